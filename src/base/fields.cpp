@@ -1,0 +1,126 @@
+#include "base/fields.h"
+
+FieldReader::FieldReader(QByteArrayView data)
+    : m_data(data)
+{
+    skipEmptyLines();
+}
+
+bool FieldReader::atEnd() const { return m_pos >= m_data.size(); }
+
+bool FieldReader::takeLineEnd()
+{
+    if (m_pos >= m_data.size())
+        return false;
+    if (m_data[m_pos] == '\r') {
+        ++m_pos;
+        if (m_pos < m_data.size() && m_data[m_pos] == '\n')
+            ++m_pos;
+        ++m_line;
+        return true;
+    }
+    if (m_data[m_pos] == '\n') {
+        ++m_pos;
+        ++m_line;
+        return true;
+    }
+    return false;
+}
+
+void FieldReader::skipEmptyLines()
+{
+    while (takeLineEnd()) {
+    }
+}
+
+bool FieldReader::next(Field &field)
+{
+    if (atEnd())
+        return false;
+    field.text.clear();
+    field.line = m_line;
+    field.quoted = false;
+    field.closed = true;
+    field.endsLine = false;
+
+    const char *d = m_data.data();
+    const qsizetype n = m_data.size();
+
+    // Leading blanks before a field are skipped, quoted or not.
+    while (m_pos < n && d[m_pos] == ' ')
+        ++m_pos;
+
+    if (m_pos < n && d[m_pos] == '"') {
+        field.quoted = true;
+        field.closed = false;
+        ++m_pos;
+        // The quote, comma and line-end bytes can never be the trail byte of a double-byte
+        // character, so a plain byte scan finds them.
+        qsizetype start = m_pos;
+        while (m_pos < n) {
+            if (d[m_pos] == '"') {
+                field.text.append(d + start, m_pos - start);
+                ++m_pos;
+                if (m_pos < n && d[m_pos] == '"') {
+                    field.text.append('"');
+                    ++m_pos;
+                    start = m_pos;
+                    continue;
+                }
+                field.closed = true;
+                break;
+            }
+            ++m_pos;
+        }
+        if (!field.closed)
+            field.text.append(d + start, m_pos - start);
+        // Skip the rest up to the comma or the line end.
+        while (m_pos < n && d[m_pos] != ',' && d[m_pos] != '\r' && d[m_pos] != '\n')
+            ++m_pos;
+    } else {
+        const qsizetype start = m_pos;
+        while (m_pos < n && d[m_pos] != ',' && d[m_pos] != '\r' && d[m_pos] != '\n')
+            ++m_pos;
+        field.text = QByteArray(d + start, m_pos - start);
+    }
+
+    if (m_pos < n && d[m_pos] == ',') {
+        ++m_pos;
+    } else {
+        field.endsLine = true;
+        takeLineEnd();
+        skipEmptyLines();
+    }
+    return true;
+}
+
+namespace fields {
+
+void appendQuoted(QByteArray &out, QByteArrayView field)
+{
+    out.append('"');
+    if (field.indexOf('"') < 0) {
+        out.append(field);
+    } else {
+        for (char c : field) {
+            out.append(c);
+            if (c == '"')
+                out.append('"');
+        }
+    }
+    out.append('"');
+}
+
+void appendRecord(QByteArray &out, std::initializer_list<QByteArrayView> record)
+{
+    bool first = true;
+    for (QByteArrayView f : record) {
+        if (!first)
+            out.append(',');
+        appendQuoted(out, f);
+        first = false;
+    }
+    out.append("\r\n", 2);
+}
+
+} // namespace fields

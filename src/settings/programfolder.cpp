@@ -1,0 +1,26 @@
+#include "settings/programfolder.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString settingsPathFor(const QString &folder)
+{
+    if (folder.endsWith(QLatin1Char('/')))
+        return folder + QStringLiteral("velda.ini");
+    return folder + QStringLiteral("/velda.ini");
+}
+
+QString programFolder()
+{
+    const QString exeDir = QCoreApplication::applicationDirPath();
+    if (QFileInfo::exists(settingsPathFor(exeDir)))
+        return exeDir;
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base))
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    const QString folder = QDir::cleanPath(base + QStringLiteral("/velda"));
+    QDir().mkpath(folder);
+    return folder;
+}
