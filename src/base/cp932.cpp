@@ -1,35 +1,55 @@
 #include "base/cp932.h"
 
 #include <cerrno>
+#include <cstring>
 #include <iconv.h>
-#include <mutex>
 
 namespace cp932 {
 
 namespace {
 
+// One converter per direction and thread, opened on first use: opening one costs far more
+// than a short conversion, and toUnicode runs for every text a widget shows.
+iconv_t converter(const char *to, const char *from)
+{
+    struct Cache
+    {
+        iconv_t toUtf8 = reinterpret_cast<iconv_t>(-1);
+        iconv_t fromUtf8 = reinterpret_cast<iconv_t>(-1);
+        ~Cache()
+        {
+            if (toUtf8 != reinterpret_cast<iconv_t>(-1))
+                iconv_close(toUtf8);
+            if (fromUtf8 != reinterpret_cast<iconv_t>(-1))
+                iconv_close(fromUtf8);
+        }
+    };
+    thread_local Cache cache;
+    iconv_t &cd = std::strcmp(to, "UTF-8") == 0 ? cache.toUtf8 : cache.fromUtf8;
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        cd = iconv_open(to, from);
+    return cd;
+}
+
 // One conversion through iconv; false on an invalid or unconvertible sequence.
 bool convert(const char *to, const char *from, QByteArrayView in, QByteArray &out)
 {
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = converter(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
-    out.resize(in.size() * 4 + 16);
+    iconv(cd, nullptr, nullptr, nullptr, nullptr); // a failed call may have left a state
+    // A code page 932 byte becomes at most three UTF-8 bytes; UTF-8 never grows.
+    out.resize(in.size() * 3 + 16);
     char *src = const_cast<char *>(in.data());
     size_t srcLeft = size_t(in.size());
     char *dst = out.data();
     size_t dstLeft = size_t(out.size());
     bool ok = true;
-    while (srcLeft > 0) {
-        if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1)) {
-            ok = false;
-            break;
-        }
-    }
+    if (srcLeft > 0 && iconv(cd, &src, &srcLeft, &dst, &dstLeft) == size_t(-1))
+        ok = false;
     if (ok && iconv(cd, nullptr, nullptr, &dst, &dstLeft) == size_t(-1))
         ok = false;
     out.resize(out.size() - qsizetype(dstLeft));
-    iconv_close(cd);
     return ok;
 }
 
@@ -105,8 +125,8 @@ int compareFolded(QByteArrayView a, QByteArrayView b)
         }
         if (ca != cb)
             return ca < cb ? -1 : 1;
-        trail = !trail && isLeadByte(ca) && i + 1 < a.size() && isTrailByte(uchar(a[i + 1]))
-                && i + 1 < b.size() && isTrailByte(uchar(b[i + 1]));
+        trail = !trail && isLeadByte(ca) && i + 1 < a.size() && isTrailByte(uchar(a[i + 1])) &&
+                i + 1 < b.size() && isTrailByte(uchar(b[i + 1]));
     }
     if (a.size() == b.size())
         return 0;

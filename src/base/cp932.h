@@ -10,10 +10,16 @@
 namespace cp932 {
 
 // 0x81-0x9F and 0xE0-0xFC start a double-byte character.
-constexpr bool isLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+constexpr bool isLeadByte(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 // The second byte of a double-byte character: 0x40-0x7E or 0x80-0xFC ("\", "|" and ASCII
 // letters among them).
-constexpr bool isTrailByte(unsigned char c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC); }
+constexpr bool isTrailByte(unsigned char c)
+{
+    return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFC);
+}
 
 // Length in bytes of the character that starts at pos: 2 for a lead byte followed by a valid
 // trail byte, 1 otherwise (a broken lead byte counts alone).

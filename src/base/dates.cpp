@@ -6,7 +6,10 @@
 namespace ch = std::chrono;
 
 namespace {
-int floorDiv(int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
+int floorDiv(int a, int b)
+{
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
 } // namespace
 
 Date Date::fromYmd(int y, int m, int d)
@@ -46,8 +49,8 @@ std::optional<Date> Date::parse(QByteArrayView text)
         }
         return true;
     };
-    if (!number(parts[0], 4, y) || parts[0].size() != 4 || !number(parts[1], 2, m)
-        || !number(parts[2], 2, d))
+    if (!number(parts[0], 4, y) || parts[0].size() != 4 || !number(parts[1], 2, m) ||
+        !number(parts[2], 2, d))
         return std::nullopt;
     const ch::year_month_day ymd{ch::year{y}, ch::month(unsigned(m)), ch::day{unsigned(d)}};
     if (!ymd.ok())
@@ -55,14 +58,35 @@ std::optional<Date> Date::parse(QByteArrayView text)
     return Date(ch::sys_days(ymd));
 }
 
-int Date::year() const { return int(ch::year_month_day(m_days).year()); }
-int Date::month() const { return int(unsigned(ch::year_month_day(m_days).month())); }
-int Date::day() const { return int(unsigned(ch::year_month_day(m_days).day())); }
-int Date::weekday() const { return int(ch::weekday(m_days).c_encoding()) + 1; }
+int Date::year() const
+{
+    return int(ch::year_month_day(m_days).year());
+}
+int Date::month() const
+{
+    return int(unsigned(ch::year_month_day(m_days).month()));
+}
+int Date::day() const
+{
+    return int(unsigned(ch::year_month_day(m_days).day()));
+}
+int Date::weekday() const
+{
+    return int(ch::weekday(m_days).c_encoding()) + 1;
+}
 
-Date Date::addMonths(int n) const { return fromYmd(year(), month() + n, day()); }
-Date Date::addYears(int n) const { return fromYmd(year() + n, month(), day()); }
-Date Date::weekStart() const { return addDays(1 - weekday()); }
+Date Date::addMonths(int n) const
+{
+    return fromYmd(year(), month() + n, day());
+}
+Date Date::addYears(int n) const
+{
+    return fromYmd(year() + n, month(), day());
+}
+Date Date::weekStart() const
+{
+    return addDays(1 - weekday());
+}
 
 QByteArray Date::toText() const
 {
@@ -93,10 +117,10 @@ DateTime DateTime::addSeconds(long long n) const
 
 long long DateTime::secondsTo(const DateTime &o) const
 {
-    const long long a = (long long)date.days().time_since_epoch().count() * 86400
-                        + (hour * 60 + minute) * 60 + second;
-    const long long b = (long long)o.date.days().time_since_epoch().count() * 86400
-                        + (o.hour * 60 + o.minute) * 60 + o.second;
+    const long long a = (long long)date.days().time_since_epoch().count() * 86400 +
+                        (hour * 60 + minute) * 60 + second;
+    const long long b = (long long)o.date.days().time_since_epoch().count() * 86400 +
+                        (o.hour * 60 + o.minute) * 60 + o.second;
     return b - a;
 }
 
@@ -118,6 +142,15 @@ QByteArray time12(int hour, int minute)
     const int h = hour % 12 == 0 ? 12 : hour % 12;
     std::snprintf(buf, sizeof buf, "%s%d:%02d", hour < 12 ? "AM" : "PM", h, minute);
     return QByteArray(buf);
+}
+
+QByteArray time12After(int hour, int minute, int minutesAhead)
+{
+    const long long day = 24 * 60;
+    long long total = ((long long)hour * 60 + minute + minutesAhead) % day;
+    if (total < 0)
+        total += day;
+    return time12(int(total / 60), int(total % 60));
 }
 
 QByteArray dateLine(const Date &d)

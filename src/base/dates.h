@@ -15,8 +15,7 @@ public:
     Date() = default; // 1900/01/01
     explicit Date(std::chrono::sys_days d)
         : m_days(d)
-    {
-    }
+    {}
     // Normalises: Date::fromYmd(2024, 13, 0) is 2024/12/31.
     static Date fromYmd(int year, int month, int day);
     // "YYYY/MM/DD" (also accepts one-digit month and day); nothing for other text.
@@ -36,7 +35,7 @@ public:
     std::chrono::sys_days days() const { return m_days; }
     int daysTo(Date other) const { return int((other.m_days - m_days).count()); }
 
-    QByteArray toText() const;      // "YYYY/MM/DD"
+    QByteArray toText() const;       // "YYYY/MM/DD"
     QByteArray monthDayText() const; // "MM/DD"
 
     auto operator<=>(const Date &) const = default;
@@ -63,6 +62,9 @@ namespace clocktext {
 QByteArray weekdayName(int weekday);
 // "AM/PMh:nn": hour 1-12 without leading zero (12 for hours 0 and 12), two-digit minutes.
 QByteArray time12(int hour, int minute);
+// The time of day minutesAhead minutes after hour:minute (before it when negative), as
+// time12: minutes carry into the hour and hours wrap round midnight (23:58 plus 5 is AM12:03).
+QByteArray time12After(int hour, int minute, int minutesAhead);
 // " yyYY/MM/DD(AAA)" - the main window's date line: a blank, the date, the weekday.
 QByteArray dateLine(const Date &d);
 // "YYYY/mm/dd(aaa) AM/PMh:nn" - the small clock window's date line.

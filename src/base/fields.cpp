@@ -6,7 +6,10 @@ FieldReader::FieldReader(QByteArrayView data)
     skipEmptyLines();
 }
 
-bool FieldReader::atEnd() const { return m_pos >= m_data.size(); }
+bool FieldReader::atEnd() const
+{
+    return m_pos >= m_data.size();
+}
 
 bool FieldReader::takeLineEnd()
 {
@@ -70,6 +73,10 @@ bool FieldReader::next(Field &field)
                 field.closed = true;
                 break;
             }
+            // The field runs on to the next quote, across line ends if need be; keep the
+            // line count true for the fields after it.
+            if (d[m_pos] == '\n' || (d[m_pos] == '\r' && (m_pos + 1 >= n || d[m_pos + 1] != '\n')))
+                ++m_line;
             ++m_pos;
         }
         if (!field.closed)

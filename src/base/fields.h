@@ -19,9 +19,9 @@ public:
     struct Field
     {
         QByteArray text;
-        int line = 0;        // 1-based line on which the field starts
-        bool quoted = false; // it began with a double quote
-        bool closed = true;  // a quoted field found its closing quote
+        int line = 0;          // 1-based line on which the field starts
+        bool quoted = false;   // it began with a double quote
+        bool closed = true;    // a quoted field found its closing quote
         bool endsLine = false; // the field ended at a line end or at the end of the data
     };
 

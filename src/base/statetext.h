@@ -14,8 +14,7 @@ public:
 
     explicit StateText(QByteArray initial = {})
         : m_text(std::move(initial))
-    {
-    }
+    {}
     StateText(const StateText &) = delete;
     StateText &operator=(const StateText &) = delete;
 

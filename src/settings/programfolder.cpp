@@ -7,9 +7,11 @@
 
 QString settingsPathFor(const QString &folder)
 {
-    if (folder.endsWith(QLatin1Char('/')))
-        return folder + QStringLiteral("velda.ini");
-    return folder + QStringLiteral("/velda.ini");
+    // A folder that ends in a separator (the root folder) gets no second one.
+    QString base = folder;
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return base + QStringLiteral("/velda.ini");
 }
 
 QString programFolder()
