@@ -16,7 +16,11 @@ QString settingsPathFor(const QString &folder)
 
 QString programFolder()
 {
-    const QString exeDir = QCoreApplication::applicationDirPath();
+    return programFolderFor(QCoreApplication::applicationDirPath());
+}
+
+QString programFolderFor(const QString &exeDir)
+{
     if (QFileInfo::exists(settingsPathFor(exeDir)))
         return exeDir;
     QString base = qEnvironmentVariable("XDG_DATA_HOME");

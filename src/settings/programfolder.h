@@ -7,5 +7,7 @@
 
 // The program's folder; call after the application object exists.
 QString programFolder();
+// The same for an executable in exeDir.
+QString programFolderFor(const QString &exeDir);
 // The settings path: the folder with exactly one separator before "velda.ini".
 QString settingsPathFor(const QString &folder);

@@ -1,0 +1,306 @@
+#include "base/cp932.h"
+#include "fakes/testsuite.h"
+#include "settings/programfolder.h"
+#include "settings/settings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
+}
+
+void writeBytes(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray golden(const char *name)
+{
+    return readBytes(QStringLiteral(VELDA_TEST_DATA "/") + QLatin1String(name));
+}
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+
+    QString folder() const { return m_dir->path(); }
+    QString iniPath() const { return m_dir->filePath(QStringLiteral("velda.ini")); }
+
+private slots:
+    void init() { m_dir = std::make_unique<QTemporaryDir>(); }
+
+    void noFileGivesDefaults()
+    {
+        Settings s;
+        s.smallClockMode = 1;
+        s.DATAFILE = "stale.txt";
+        LoadSettings(s, folder());
+        QCOMPARE(s.settingsPath, iniPath());
+        QCOMPARE(s.Top, 0);
+        QCOMPARE(s.Left, 0);
+        QCOMPARE(s.VELDATITLE, QByteArray());
+        QCOMPARE(s.DATAFILE, QByteArray("velda.txt"));
+        QCOMPARE(s.telFile, QByteArray("vdphon.txt"));
+        QCOMPARE(s.CATEGORYFILE, QByteArray("vditem.txt"));
+        QCOMPARE(s.TELline, QByteArray("Pulse"));
+        QCOMPARE(s.TELcom, QByteArray("COM1"));
+        QCOMPARE(s.STARTNO, QByteArray());
+        QCOMPARE(s.SmallPosition, QByteArray("left"));
+        QCOMPARE(s.beforetime, 5);
+        QCOMPARE(s.alarmfile, QByteArray("ding.wav"));
+        QCOMPARE(s.clockset, QByteArray("ON"));
+        QCOMPARE(s.clockfile, QByteArray("ding.wav"));
+        QCOMPARE(s.basecolor, QByteArray("Blue"));
+        QCOMPARE(s.startsmall, QByteArray("Note Style"));
+        QCOMPARE(s.smallClockMode, 0);
+        QVERIFY(!QFile::exists(iniPath())); // reading creates nothing
+    }
+
+    void readsEveryKey()
+    {
+        const QByteArray title = cp932::fromUnicode(QStringLiteral("表ソ予定")).value();
+        writeBytes(iniPath(), "[VELDA]\r\nTop= 1200\r\nLeft=-300\r\nVELDATITLE=" + title +
+                                  "\r\nDATAFILE=/data/my.txt\r\nTEL-FILE=tel.txt\r\n"
+                                  "CATEGORYFILE=cat.txt\r\nTELline=Tone\r\nTELcom=COM3\r\n"
+                                  "STARTNO=0\r\nSmallPosition=right\r\nbeforetime=10\r\n"
+                                  "alarmfile=a.wav\r\nclockset=OFF\r\nclockfile=c.wav\r\n"
+                                  "basecolor=Green\r\nstartsmall=Small Clock\r\n");
+        Settings s;
+        LoadSettings(s, folder());
+        QCOMPARE(s.Top, 1200);
+        QCOMPARE(s.Left, -300);
+        QCOMPARE(s.VELDATITLE, title);
+        QCOMPARE(s.DATAFILE, QByteArray("/data/my.txt"));
+        QCOMPARE(s.telFile, QByteArray("tel.txt"));
+        QCOMPARE(s.CATEGORYFILE, QByteArray("cat.txt"));
+        QCOMPARE(s.TELline, QByteArray("Tone"));
+        QCOMPARE(s.TELcom, QByteArray("COM3"));
+        QCOMPARE(s.STARTNO, QByteArray("0"));
+        QCOMPARE(s.SmallPosition, QByteArray("right"));
+        QCOMPARE(s.beforetime, 10);
+        QCOMPARE(s.alarmfile, QByteArray("a.wav"));
+        QCOMPARE(s.clockset, QByteArray("OFF"));
+        QCOMPARE(s.clockfile, QByteArray("c.wav"));
+        QCOMPARE(s.basecolor, QByteArray("Green"));
+        QCOMPARE(s.startsmall, QByteArray("Small Clock"));
+
+        // A second load and save gives the same bytes.
+        QVERIFY(SaveSettings(s, true, s.Top, s.Left));
+        const QByteArray once = readBytes(iniPath());
+        Settings again;
+        LoadSettings(again, folder());
+        QVERIFY(SaveSettings(again, true, again.Top, again.Left));
+        QCOMPARE(readBytes(iniPath()), once);
+        QVERIFY(once.contains("VELDATITLE=" + title + "\r\n"));
+    }
+
+    void longValueCutTo98Bytes()
+    {
+        writeBytes(iniPath(), "[VELDA]\r\nVELDATITLE=" + QByteArray(120, 'x') +
+                                  "\r\nDATAFILE=" + QByteArray(97, 'd') + "\x95\x5C\r\n");
+        Settings s;
+        LoadSettings(s, folder());
+        QCOMPARE(s.VELDATITLE, QByteArray(98, 'x'));
+        // The 98th byte would start a double-byte character: the cut stops before it.
+        QCOMPARE(s.DATAFILE, QByteArray(97, 'd'));
+    }
+
+    void beforetime_data()
+    {
+        QTest::addColumn<QByteArray>("line"); // the whole line of the file, or empty for none
+        QTest::addColumn<int>("before");      // the value before loading
+        QTest::addColumn<int>("expected");
+        QTest::newRow("missing: default 5") << QByteArray() << 0 << 5;
+        QTest::newRow("7.5 rounds to 8") << QByteArray("beforetime=7.5") << 0 << 8;
+        QTest::newRow("8.5 rounds to even 8") << QByteArray("beforetime=8.5") << 0 << 8;
+        QTest::newRow("6.5 rounds to even 6") << QByteArray("beforetime=6.5") << 0 << 6;
+        QTest::newRow("6.51 rounds up") << QByteArray("beforetime=6.51") << 0 << 7;
+        QTest::newRow("-2.5 rounds to even -2") << QByteArray("beforetime=-2.5") << 0 << -2;
+        QTest::newRow("letters give 0") << QByteArray("beforetime=abc") << 9 << 0;
+        QTest::newRow("empty gives 0") << QByteArray("beforetime=") << 9 << 0;
+        QTest::newRow("number at the start") << QByteArray("beforetime=12min") << 0 << 12;
+        QTest::newRow("quoted") << QByteArray("beforetime=\"3\"") << 0 << 3;
+        QTest::newRow("exponent") << QByteArray("beforetime=1e1") << 0 << 10;
+        QTest::newRow("fraction alone") << QByteArray("beforetime=.6") << 0 << 1;
+        QTest::newRow("negative") << QByteArray("beforetime=-3") << 0 << -3;
+        QTest::newRow("16-bit low end") << QByteArray("beforetime=-32768") << 0 << -32768;
+        QTest::newRow("16-bit high end") << QByteArray("beforetime=32767") << 0 << 32767;
+        QTest::newRow("too large: value as it was") << QByteArray("beforetime=40000") << 9 << 9;
+        QTest::newRow("rounds past 16 bits: value as it was")
+            << QByteArray("beforetime=32767.5") << 9 << 9;
+        QTest::newRow("far too large: value as it was")
+            << "beforetime=1" + QByteArray(400, '0') << 9 << 9;
+    }
+    void beforetime()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(int, before);
+        QFETCH(int, expected);
+        writeBytes(iniPath(), "[VELDA]\r\n" + line + "\r\n");
+        Settings s;
+        s.beforetime = before;
+        LoadSettings(s, folder());
+        QCOMPARE(s.beforetime, expected);
+        // The next save writes the converted number back, without a leading blank.
+        QVERIFY(SaveSettings(s, false, 0, 0));
+        QVERIFY(readBytes(iniPath()).contains("\r\nbeforetime=" + QByteArray::number(expected) +
+                                              "\r\n"));
+    }
+
+    void position_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("with the leading blank") << QByteArray(" 1200") << 1200;
+        QTest::newRow("negative") << QByteArray("-45") << -45;
+        QTest::newRow("letters") << QByteArray("abc") << 0;
+        QTest::newRow("fraction") << QByteArray("7.5") << 7;
+    }
+    void position()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, expected);
+        writeBytes(iniPath(), "[VELDA]\r\nTop=" + value + "\r\nLeft=" + value + "\r\n");
+        Settings s;
+        LoadSettings(s, folder());
+        QCOMPARE(s.Top, expected);
+        QCOMPARE(s.Left, expected);
+    }
+
+    void freshSave()
+    {
+        Settings s;
+        LoadSettings(s, folder());
+        QVERIFY(SaveSettings(s, true, 1200, -15));
+        QCOMPARE(readBytes(iniPath()), golden("velda-fresh-saved.ini"));
+    }
+
+    void saveKeepsEverythingElse()
+    {
+        writeBytes(iniPath(), golden("velda-mixed.ini"));
+        Settings s;
+        LoadSettings(s, folder());
+        QCOMPARE(s.Top, 300);
+        QCOMPARE(s.DATAFILE, QByteArray("my file.txt"));
+        QVERIFY(SaveSettings(s, true, 450, 0));
+        QCOMPARE(readBytes(iniPath()), golden("velda-mixed-saved.ini"));
+    }
+
+    void positionKeptUnlessNormal()
+    {
+        writeBytes(iniPath(), "[VELDA]\r\nTop= 300\r\nLeft= 600\r\n");
+        Settings s;
+        LoadSettings(s, folder());
+        s.TELline = "Tone";
+        QVERIFY(SaveSettings(s, false, 9999, 9999)); // minimized or maximized
+        const QByteArray saved = readBytes(iniPath());
+        QVERIFY(saved.startsWith("[VELDA]\r\nTop= 300\r\nLeft= 600\r\nVELDATITLE=\r\n"));
+        QVERIFY(saved.contains("\r\nTELline=Tone\r\n"));
+
+        // Without a file the position is not written at all.
+        QVERIFY(QFile::remove(iniPath()));
+        QVERIFY(SaveSettings(s, false, 1, 1));
+        QVERIFY(!readBytes(iniPath()).contains("Top"));
+        QVERIFY(!readBytes(iniPath()).contains("Left"));
+    }
+
+    void readWindowPosition()
+    {
+        Settings s;
+        LoadSettings(s, folder());
+        QVERIFY(SaveSettings(s, true, 720, 1440));
+        s.Top = s.Left = 5;
+        s.DATAFILE = "changed.txt";
+        ReadWindowPosition(s);
+        QCOMPARE(s.Top, 720);
+        QCOMPARE(s.Left, 1440);
+        QCOMPARE(s.DATAFILE, QByteArray("changed.txt")); // nothing else is read
+        QVERIFY(QFile::remove(iniPath()));
+        ReadWindowPosition(s);
+        QCOMPARE(s.Top, 0);
+        QCOMPARE(s.Left, 0);
+    }
+
+    void failedSaveIsReported()
+    {
+        Settings s;
+        s.settingsPath = m_dir->filePath(QStringLiteral("missing/velda.ini"));
+        QVERIFY(!SaveSettings(s, true, 0, 0));
+    }
+
+    void settingsPath_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QString>("path");
+        QTest::newRow("root folder") << QStringLiteral("/") << QStringLiteral("/velda.ini");
+        QTest::newRow("plain folder")
+            << QStringLiteral("/opt/velda") << QStringLiteral("/opt/velda/velda.ini");
+        QTest::newRow("folder with separator")
+            << QStringLiteral("/opt/velda/") << QStringLiteral("/opt/velda/velda.ini");
+    }
+    void settingsPath()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QString, path);
+        QCOMPARE(settingsPathFor(folder), path);
+        Settings s;
+        s.settingsPath = QStringLiteral("old");
+        LoadSettings(s, folder);
+        QCOMPARE(s.settingsPath, path);
+    }
+
+    void programFolderRule()
+    {
+        const QString exeDir = m_dir->filePath(QStringLiteral("bin"));
+        const QString dataHome = m_dir->filePath(QStringLiteral("data"));
+        QVERIFY(QDir().mkpath(exeDir));
+        const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+        // No velda.ini beside the executable: the per-user folder, created on first use.
+        QCOMPARE(programFolderFor(exeDir), dataHome + QStringLiteral("/velda"));
+        QVERIFY(QFileInfo(dataHome + QStringLiteral("/velda")).isDir());
+        // A portable copy: the executable's folder.
+        writeBytes(exeDir + QStringLiteral("/velda.ini"), "[VELDA]\r\n");
+        QCOMPARE(programFolderFor(exeDir), exeDir);
+        qputenv("XDG_DATA_HOME", oldXdg);
+    }
+
+    void windowColor_data()
+    {
+        QTest::addColumn<QByteArray>("basecolor");
+        QTest::addColumn<uint>("color");
+        QTest::newRow("Blue") << QByteArray("Blue") << 0x800000u;
+        QTest::newRow("Green") << QByteArray("Green") << 0x8000u;
+        QTest::newRow("Yellow") << QByteArray("Yellow") << 0x8080u;
+        QTest::newRow("Red") << QByteArray("Red") << 0x80u;
+        QTest::newRow("other case") << QByteArray("red") << 0x800000u;
+        QTest::newRow("empty") << QByteArray() << 0x800000u;
+    }
+    void windowColor()
+    {
+        QFETCH(QByteArray, basecolor);
+        QFETCH(uint, color);
+        QCOMPARE(windowColorFor(basecolor), quint32(color));
+    }
+
+    void colorParts()
+    {
+        QCOMPARE(colorRed(0x804020), 0x20);
+        QCOMPARE(colorGreen(0x804020), 0x40);
+        QCOMPARE(colorBlue(0x804020), 0x80);
+    }
+};
+
+VELDA_REGISTER_TEST(TestSettings)
+VELDA_TEST_MAIN(QCoreApplication)
+#include "tst_settings.moc"
