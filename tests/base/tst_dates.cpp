@@ -98,6 +98,7 @@ private slots:
         QTest::addColumn<int>("weekday");
         QTest::newRow("Sunday 2032/02/29") << QByteArray("2032/02/29") << 1;
         QTest::newRow("Sunday 2024/09/01") << QByteArray("2024/09/01") << 1;
+        QTest::newRow("Sunday 2026/02/01") << QByteArray("2026/02/01") << 1;
         QTest::newRow("Wednesday 2024/05/01") << QByteArray("2024/05/01") << 4;
         QTest::newRow("Friday 1996/05/03") << QByteArray("1996/05/03") << 6;
         QTest::newRow("Saturday 2024/11/23") << QByteArray("2024/11/23") << 7;
