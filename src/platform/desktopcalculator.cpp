@@ -6,8 +6,7 @@
 DesktopCalculator::DesktopCalculator(QStringList candidates, QStringList searchPaths)
     : m_candidates(std::move(candidates))
     , m_searchPaths(std::move(searchPaths))
-{
-}
+{}
 
 QStringList DesktopCalculator::defaultCandidates()
 {

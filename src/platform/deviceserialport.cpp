@@ -8,8 +8,7 @@
 
 DeviceSerialPort::DeviceSerialPort(PortMap map)
     : m_map(std::move(map))
-{
-}
+{}
 
 DeviceSerialPort::~DeviceSerialPort()
 {
@@ -39,7 +38,7 @@ int DeviceSerialPort::open(const QString &portName, int receiveQueue, int sendQu
             // Qt reports a lock held by another program and a device we may not use alike;
             // only the second fails the access test.
             return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 ? AlreadyOpen
-                                                                                      : NotOpen;
+                                                                                     : NotOpen;
         default:
             return NotOpen;
         }
@@ -83,10 +82,10 @@ int DeviceSerialPort::setLineSettings(const LineSettings &s)
         m_port.clearError();
         return BadBaudRate;
     }
-    const bool ok = m_port.setDataBits(QSerialPort::DataBits(s.dataBits))
-                    && m_port.setParity(parity) && m_port.setStopBits(stop)
-                    && m_port.setFlowControl(m_hardwareFlow ? QSerialPort::HardwareControl
-                                                            : QSerialPort::NoFlowControl);
+    const bool ok = m_port.setDataBits(QSerialPort::DataBits(s.dataBits)) &&
+                    m_port.setParity(parity) && m_port.setStopBits(stop) &&
+                    m_port.setFlowControl(m_hardwareFlow ? QSerialPort::HardwareControl
+                                                         : QSerialPort::NoFlowControl);
     if (!ok) {
         m_port.clearError();
         return BadDefaults;

@@ -6,9 +6,10 @@
 
 std::optional<LineSettings> SerialPort::parseLineSettings(const QString &text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        R"(^\s*(COM[1-9])\s*:?\s*(\d+)\s*,\s*([neoms])\s*,\s*(\d)\s*,\s*(1|1\.5|2)\s*$)"),
-                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression form(
+        QStringLiteral(
+            R"(^\s*(COM[1-9])\s*:?\s*(\d+)\s*,\s*([neoms])\s*,\s*(\d)\s*,\s*(1|1\.5|2)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = form.match(text);
     if (!m.hasMatch())
         return std::nullopt;
@@ -16,8 +17,8 @@ std::optional<LineSettings> SerialPort::parseLineSettings(const QString &text)
     LineSettings s;
     s.port = m.captured(1).toUpper();
     s.baudRate = m.captured(2).toInt();
-    static const int rates[] = {110,  300,   600,   1200,  2400,  4800,  9600,
-                                14400, 19200, 38400, 57600, 115200};
+    static const int rates[] = {110,  300,   600,   1200,  2400,  4800,
+                                9600, 14400, 19200, 38400, 57600, 115200};
     if (std::find(std::begin(rates), std::end(rates), s.baudRate) == std::end(rates))
         return std::nullopt;
     s.parity = m.captured(3).toLower().at(0).toLatin1();

@@ -39,8 +39,7 @@ QString runtimeFolder()
 LocalSocketInstance::LocalSocketInstance(const QString &programFolder, QObject *parent)
     : QObject(parent)
     , m_path(QDir(runtimeFolder()).filePath(socketName(programFolder)))
-{
-}
+{}
 
 LocalSocketInstance::~LocalSocketInstance() = default;
 

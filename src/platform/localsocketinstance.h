@@ -10,7 +10,9 @@ class QLocalServer;
 // user and the program's folder, reachable by that user only; a peer of another user is
 // not believed and not obeyed. A socket left by a copy that died is removed only when
 // nobody answers on it.
-class LocalSocketInstance : public QObject, public SingleInstance
+class LocalSocketInstance
+    : public QObject
+    , public SingleInstance
 {
     Q_OBJECT
 public:

@@ -5,8 +5,7 @@
 
 PortMap::PortMap(QString overrideFolder)
     : m_folder(std::move(overrideFolder))
-{
-}
+{}
 
 QString PortMap::defaultDevice(int number)
 {
@@ -27,8 +26,8 @@ QString PortMap::device(const QString &portName) const
 {
     // Only the four fixed names, so a stored port name never becomes an arbitrary path.
     const QString name = portName.trimmed().toUpper();
-    if (name.size() != 4 || !name.startsWith(QLatin1String("COM")) || name[3] < QLatin1Char('1')
-        || name[3] > QLatin1Char('4'))
+    if (name.size() != 4 || !name.startsWith(QLatin1String("COM")) || name[3] < QLatin1Char('1') ||
+        name[3] > QLatin1Char('4'))
         return {};
     if (!m_folder.isEmpty()) {
         const QString link = QDir(m_folder).filePath(name);

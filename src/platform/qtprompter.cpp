@@ -8,8 +8,7 @@
 
 QtPrompter::QtPrompter(QWidget *parent)
     : m_parent(parent)
-{
-}
+{}
 
 QMessageBox::StandardButtons QtPrompter::standardButtons(Buttons b)
 {
@@ -111,9 +110,9 @@ void QtPrompter::configure(QMessageBox &box, const Message &m)
     box.setStandardButtons(standardButtons(m.buttons));
     QMessageBox::StandardButton preselected = standardButton(m.defaultAnswer);
     if (!(box.standardButtons() & preselected))
-        preselected = standardButton(m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel
-                                         ? Answer::Yes
-                                         : m.buttons == Buttons::RetryCancel ? Answer::Retry
+        preselected = standardButton(
+            m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel ? Answer::Yes
+            : m.buttons == Buttons::RetryCancel                              ? Answer::Retry
                                                                              : Answer::Ok);
     box.setDefaultButton(preselected);
     box.setEscapeButton(standardButton(escapeAnswer(m.buttons)));

@@ -11,8 +11,7 @@
 
 QtSoundBackend::QtSoundBackend(QObject *parent)
     : QObject(parent)
-{
-}
+{}
 
 QtSoundBackend::~QtSoundBackend() = default;
 
@@ -49,8 +48,7 @@ void QtSoundBackend::start(const QString &path, std::function<void()> failed)
         case QSoundEffect::Ready:
             effect->play();
             break;
-        case QSoundEffect::Error:
-        {
+        case QSoundEffect::Error: {
             // Once only: the effect goes and reports nothing more.
             const std::function<void()> report = failed;
             effect->disconnect();

@@ -10,7 +10,9 @@ class QTemporaryFile;
 
 // Plays through Qt Multimedia. A new sound stops the one that plays. The default sound is
 // the built-in beep; where even that cannot be played, QApplication::beep().
-class QtSoundBackend : public QObject, public SoundBackend
+class QtSoundBackend
+    : public QObject
+    , public SoundBackend
 {
     Q_OBJECT
 public:

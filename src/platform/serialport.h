@@ -20,7 +20,8 @@ class SerialPort
 {
 public:
     // Results of open(); 0 is success.
-    enum OpenResult : int {
+    enum OpenResult : int
+    {
         Opened = 0,
         InvalidId = -1,
         AlreadyOpen = -2,
@@ -33,7 +34,8 @@ public:
     };
 
     // Error bits of status(); several may be set at once.
-    enum ErrorBit : unsigned {
+    enum ErrorBit : unsigned
+    {
         ReceiveOverflow = 0x0001,
         Overrun = 0x0002,
         Parity = 0x0004,

@@ -6,7 +6,8 @@
 class SingleInstance
 {
 public:
-    enum class Claim {
+    enum class Claim
+    {
         First,       // this is the running copy now
         AnotherRuns, // a running copy answered and was asked to come to the front: end now
     };

@@ -15,8 +15,7 @@ quint32 le32(const QByteArray &b, qsizetype at)
 WavePlayer::WavePlayer(SoundBackend &backend)
     : m_backend(backend)
     , m_alive(std::make_shared<int>(0))
-{
-}
+{}
 
 WavePlayer::~WavePlayer() = default;
 

@@ -15,7 +15,8 @@ class FakeSerialPort : public SerialPort
 public:
     int open(const QString &portName, int receiveQueue, int sendQueue) override
     {
-        calls.append(QStringLiteral("open %1 %2 %3").arg(portName).arg(receiveQueue).arg(sendQueue));
+        calls.append(
+            QStringLiteral("open %1 %2 %3").arg(portName).arg(receiveQueue).arg(sendQueue));
         if (openResult == Opened)
             isOpen = true;
         return openResult;

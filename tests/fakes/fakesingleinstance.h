@@ -7,8 +7,7 @@ class FakeSingleInstance : public SingleInstance
 public:
     explicit FakeSingleInstance(Claim answer = Claim::First)
         : result(answer)
-    {
-    }
+    {}
     Claim claim() override
     {
         ++claims;

@@ -17,8 +17,8 @@ void FileDialogTest::filterConversion_data()
 
     QTest::newRow("schedule files") << "Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|"
                                     << QStringList{"Text File (*.TXT)", "All Files (*)"};
-    QTest::newRow("no trailing bar") << "Text File (*.TXT)|*.TXT"
-                                     << QStringList{"Text File (*.TXT)"};
+    QTest::newRow("no trailing bar")
+        << "Text File (*.TXT)|*.TXT" << QStringList{"Text File (*.TXT)"};
     QTest::newRow("description without patterns")
         << "Sounds|*.WAV" << QStringList{"Sounds (*.WAV)"};
     QTest::newRow("shown patterns differ")
@@ -28,7 +28,8 @@ void FileDialogTest::filterConversion_data()
     QTest::newRow("empty description") << "|*.TXT|" << QStringList{"(*.TXT)"};
     QTest::newRow("pair without patterns dropped")
         << "Nothing||Text File|*.TXT|" << QStringList{"Text File (*.TXT)"};
-    QTest::newRow("dangling description") << "Text File|*.TXT|Other" << QStringList{"Text File (*.TXT)"};
+    QTest::newRow("dangling description")
+        << "Text File|*.TXT|Other" << QStringList{"Text File (*.TXT)"};
     QTest::newRow("empty") << "" << QStringList{};
 }
 
@@ -48,7 +49,8 @@ void FileDialogTest::dialogFlags_data()
     QTest::addColumn<QString>("selectedFilter");
 
     QTest::newRow("open, must exist") << false << false << true << 1 << "Text File (*.TXT)";
-    QTest::newRow("save with prompt, second filter") << true << true << false << 2 << "All Files (*)";
+    QTest::newRow("save with prompt, second filter")
+        << true << true << false << 2 << "All Files (*)";
     QTest::newRow("save without prompt") << true << false << false << 1 << "Text File (*.TXT)";
     QTest::newRow("index out of range") << false << false << false << 7 << "Text File (*.TXT)";
     QTest::newRow("index zero") << true << true << false << 0 << "Text File (*.TXT)";

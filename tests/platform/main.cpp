@@ -3,10 +3,10 @@
 #include <QApplication>
 #include <QTest>
 
+// Runs every test class; "test_platform SoundTest [options]" runs one of them alone.
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    int failed = 0;
     CalculatorTest calculator;
     FileDialogTest fileDialog;
     MessageBoxTest messageBox;
@@ -14,9 +14,22 @@ int main(int argc, char **argv)
     SingleInstanceTest singleInstance;
     SoundTest sound;
     WaitCursorTest waitCursor;
-    for (QObject *t : std::initializer_list<QObject *>{&calculator, &fileDialog, &messageBox,
-                                                        &serialPort, &singleInstance, &sound,
-                                                        &waitCursor})
-        failed += QTest::qExec(t, argc, argv);
-    return failed == 0 ? 0 : 1;
+    const std::initializer_list<QObject *> all{
+        &calculator, &fileDialog, &messageBox, &serialPort, &singleInstance, &sound, &waitCursor};
+
+    QStringList args = QCoreApplication::arguments();
+    QString only;
+    if (args.size() > 1 && !args[1].startsWith('-')) {
+        only = args[1];
+        args.removeAt(1);
+    }
+    int failed = 0;
+    bool found = false;
+    for (QObject *t : all) {
+        if (!only.isEmpty() && only != QLatin1String(t->metaObject()->className()))
+            continue;
+        found = true;
+        failed += QTest::qExec(t, args);
+    }
+    return found && failed == 0 ? 0 : 1;
 }

@@ -27,11 +27,11 @@ void MessageBoxTest::boxStyle_data()
         << Prompter::Message{"VELDA", "削除しますか？", B::YesNo, I::Question, A::No}
         << (QMessageBox::Yes | QMessageBox::No) << QMessageBox::Question << QMessageBox::No
         << QMessageBox::No;
-    QTest::newRow("serial error")
-        << Prompter::Message{"Communications Error", "Device already opened", B::Ok, I::Stop,
-                             A::Ok}
-        << QMessageBox::StandardButtons(QMessageBox::Ok) << QMessageBox::Critical
-        << QMessageBox::Ok << QMessageBox::Ok;
+    QTest::newRow("serial error") << Prompter::Message{"Communications Error",
+                                                       "Device already opened", B::Ok, I::Stop,
+                                                       A::Ok}
+                                  << QMessageBox::StandardButtons(QMessageBox::Ok)
+                                  << QMessageBox::Critical << QMessageBox::Ok << QMessageBox::Ok;
     QTest::newRow("yes no cancel")
         << Prompter::Message{"t", "x", B::YesNoCancel, I::Question, A::Cancel}
         << (QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel) << QMessageBox::Question
@@ -92,9 +92,8 @@ void MessageBoxTest::answers()
 void MessageBoxTest::textIsPlainAndCarriageReturnsBreakLines()
 {
     QMessageBox box;
-    QtPrompter::configure(
-        box, {"ダイアル中です", "<b>0-03</b> に電話しています\r\"はい\"で継続", B::YesNo,
-              I::Question, A::No});
+    QtPrompter::configure(box, {"ダイアル中です", "<b>0-03</b> に電話しています\r\"はい\"で継続",
+                                B::YesNo, I::Question, A::No});
     QCOMPARE(box.textFormat(), Qt::PlainText);
     QCOMPARE(box.text(), QString("<b>0-03</b> に電話しています\n\"はい\"で継続"));
 }

@@ -1,6 +1,6 @@
+#include "platform/serialport.h"
 #include "platform/deviceserialport.h"
 #include "platform/portmap.h"
-#include "platform/serialport.h"
 #include "tests.h"
 
 #include <QDeadlineTimer>
@@ -80,9 +80,12 @@ void SerialPortTest::lineSettings_data()
     QTest::addColumn<int>("dataBits");
     QTest::addColumn<int>("stopBits");
 
-    QTest::newRow("dialer's settings") << "COM2:2400,n,8,1" << true << "COM2" << 2400 << 'n' << 8 << 1;
-    QTest::newRow("without colon, blanks") << "com1 9600, E, 7, 2" << true << "COM1" << 9600 << 'e' << 7 << 2;
-    QTest::newRow("one and a half") << "COM3:1200,o,5,1.5" << true << "COM3" << 1200 << 'o' << 5 << 15;
+    QTest::newRow("dialer's settings")
+        << "COM2:2400,n,8,1" << true << "COM2" << 2400 << 'n' << 8 << 1;
+    QTest::newRow("without colon, blanks")
+        << "com1 9600, E, 7, 2" << true << "COM1" << 9600 << 'e' << 7 << 2;
+    QTest::newRow("one and a half")
+        << "COM3:1200,o,5,1.5" << true << "COM3" << 1200 << 'o' << 5 << 15;
     QTest::newRow("odd rate") << "COM1:2401,n,8,1" << false << "" << 0 << 'n' << 0 << 0;
     QTest::newRow("bad parity") << "COM1:2400,x,8,1" << false << "" << 0 << 'n' << 0 << 0;
     QTest::newRow("nine data bits") << "COM1:2400,n,9,1" << false << "" << 0 << 'n' << 0 << 0;
@@ -117,15 +120,24 @@ void SerialPortTest::portMap_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("device"); // "<folder>/" stands for the override folder
 
-    QTest::newRow("COM1") << "COM1" << "/dev/ttyS0";
-    QTest::newRow("COM2 linked") << "COM2" << "<folder>/COM2";
-    QTest::newRow("com2 lower case") << "com2" << "<folder>/COM2";
-    QTest::newRow("COM3") << "COM3" << "/dev/ttyUSB0";
-    QTest::newRow("COM4") << "COM4" << "/dev/ttyACM0";
-    QTest::newRow("COM5") << "COM5" << "";
-    QTest::newRow("COM0") << "COM0" << "";
-    QTest::newRow("a path") << "../COM1" << "";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("COM1") << "COM1"
+                          << "/dev/ttyS0";
+    QTest::newRow("COM2 linked") << "COM2"
+                                 << "<folder>/COM2";
+    QTest::newRow("com2 lower case") << "com2"
+                                     << "<folder>/COM2";
+    QTest::newRow("COM3") << "COM3"
+                          << "/dev/ttyUSB0";
+    QTest::newRow("COM4") << "COM4"
+                          << "/dev/ttyACM0";
+    QTest::newRow("COM5") << "COM5"
+                          << "";
+    QTest::newRow("COM0") << "COM0"
+                          << "";
+    QTest::newRow("a path") << "../COM1"
+                            << "";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void SerialPortTest::portMap()

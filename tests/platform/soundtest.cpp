@@ -1,5 +1,6 @@
 #include "fakes/fakesoundbackend.h"
 #include "platform/alerttone.h"
+#include "platform/qtsoundbackend.h"
 #include "platform/waveplayer.h"
 #include "tests.h"
 
@@ -18,7 +19,11 @@ QByteArray le32(quint32 v)
 
 QByteArray fmtChunk()
 {
-    return "fmt " + le32(16) + QByteArray::fromHex("01000100" "22560000" "44ac0000" "02001000");
+    return "fmt " + le32(16) +
+           QByteArray::fromHex("01000100"
+                               "22560000"
+                               "44ac0000"
+                               "02001000");
 }
 
 QByteArray wave(const QByteArray &chunks)
@@ -29,7 +34,7 @@ QByteArray wave(const QByteArray &chunks)
 
 void SoundTest::choosesFileOrDefault_data()
 {
-    QTest::addColumn<QString>("name");   // file name in the test folder; empty: no name
+    QTest::addColumn<QString>("name"); // file name in the test folder; empty: no name
     QTest::addColumn<bool>("create");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<bool>("fileIsPlayed");
@@ -112,4 +117,25 @@ void SoundTest::builtInToneIsAWave()
     // 0.2 s of 16-bit mono at 22050 Hz after the 44-byte header.
     QCOMPARE(tone.size(), 44 + 2 * 4410);
     QCOMPARE(qFromLittleEndian<quint32>(tone.constData() + 4), quint32(tone.size() - 8));
+}
+
+void SoundTest::backendReportsUndecodableFile()
+{
+    // A RIFF/WAVE file in a compressed format the audio system does not decode: the player
+    // cannot tell from the header, so the backend has to report it, once.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("adpcm.wav");
+    QByteArray bytes = alertToneWave();
+    bytes[20] = 2; // format code: ADPCM
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+
+    QtSoundBackend backend;
+    int failures = 0;
+    backend.playFile(path, [&] { ++failures; });
+    QTRY_COMPARE_WITH_TIMEOUT(failures, 1, 5000);
+    QTest::qWait(100);
+    QCOMPARE(failures, 1);
 }

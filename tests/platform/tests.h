@@ -67,6 +67,7 @@ private slots:
     void unplayableFileFallsBackLater();
     void lateFailureAfterPlayerIsGone();
     void builtInToneIsAWave();
+    void backendReportsUndecodableFile();
 };
 
 class WaitCursorTest : public QObject
