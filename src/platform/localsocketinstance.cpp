@@ -64,6 +64,7 @@ SingleInstance::Claim LocalSocketInstance::claim()
     // remove the other's fresh socket as stale: the check and the listen run under a lock.
     QLockFile lock(m_path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
+    // A lock nobody gives back within seconds belongs to a hung start: go on without it.
     lock.tryLock(5000);
 
     if (askRunningCopy())

@@ -165,7 +165,9 @@ std::optional<QString> QtPrompter::chooseFile(const FileDialog &d)
     const QStringList chosen = dialog.selectedFiles();
     if (chosen.isEmpty() || chosen.first().isEmpty())
         return std::nullopt;
-    const QString path = QFileInfo(chosen.first()).absoluteFilePath();
-    m_lastName = QFileInfo(path).fileName();
-    return path;
+    const QFileInfo info(chosen.first());
+    m_lastName = info.fileName();
+    // Relative file names are resolved against the folder of the file chosen last.
+    QDir::setCurrent(info.absolutePath());
+    return info.absoluteFilePath();
 }

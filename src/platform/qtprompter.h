@@ -8,7 +8,8 @@ class QFileDialog;
 class QWidget;
 
 // Message boxes over QMessageBox and file dialogs over QFileDialog. The file dialogs of one
-// prompter remember the file name last chosen in any of them and open in the current folder.
+// prompter remember the file name last chosen in any of them and open in the current folder;
+// choosing a file makes its folder the current folder.
 class QtPrompter : public Prompter
 {
 public:

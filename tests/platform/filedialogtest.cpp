@@ -6,9 +6,38 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+namespace {
+// Answers the next file dialog from the event loop, so that no test waits for a person.
+class Answerer
+{
+public:
+    explicit Answerer(std::function<void(QFileDialog *)> act)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, act] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog) {
+                // Something else is modal: close it rather than hang.
+                if (++m_tries > 300)
+                    if (QWidget *w = QApplication::activeModalWidget())
+                        w->close();
+                return;
+            }
+            m_timer.stop();
+            act(dialog);
+        });
+        m_timer.start(10);
+    }
+
+private:
+    QTimer m_timer;
+    int m_tries = 0;
+};
+} // namespace
 
 void FileDialogTest::filterConversion_data()
 {
@@ -88,42 +117,32 @@ void FileDialogTest::dialogFlags()
 
 void FileDialogTest::startsInCurrentFolderWithRememberedName()
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
+    QTemporaryDir start, dir;
+    QVERIFY(start.isValid() && dir.isValid());
     const QString before = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(dir.path()));
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(start.path()));
 
     Prompter::FileDialog d;
     d.kind = Prompter::FileDialog::Kind::Save;
     d.filter = "Text File (*.TXT)|*.TXT|";
     d.defaultExtension = "TXT";
+    d.initialFile = dir.filePath("old.txt");
 
-    // The user types a name without extension and accepts; the dialog is answered from the
-    // event loop, so nothing waits for a person.
+    // The user types a name without extension and accepts.
     QtPrompter prompter;
-    QTimer answer;
-    int tries = 0;
-    QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog) {
-            // Something else is modal: close it rather than hang.
-            if (++tries > 300)
-                if (QWidget *w = QApplication::activeModalWidget())
-                    w->close();
-            return;
-        }
-        answer.stop();
+    Answerer answer([](QFileDialog *dialog) {
         auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
         QVERIFY(name);
         name->setText("plan");
         static_cast<QDialog *>(dialog)->accept();
     });
-    answer.start(10);
     const std::optional<QString> chosen = prompter.chooseFile(d);
-    answer.stop();
     QVERIFY(chosen);
     QCOMPARE(*chosen, QDir(dir.path()).absoluteFilePath("plan.TXT"));
     QCOMPARE(prompter.rememberedFileName(), QString("plan.TXT"));
+    // Choosing the file made its folder the current one.
+    QCOMPARE(QDir::current().canonicalPath(), QDir(dir.path()).canonicalPath());
 
     // The next dialog of any kind starts with that name in the current folder.
     QTemporaryDir other;
@@ -133,6 +152,20 @@ void FileDialogTest::startsInCurrentFolderWithRememberedName()
     prompter.configure(next, open);
     QCOMPARE(QDir(next.directory()).canonicalPath(), QDir(other.path()).canonicalPath());
     QCOMPARE(next.selectedFiles().value(0), QDir(next.directory()).filePath("plan.TXT"));
+}
 
-    QDir::setCurrent(before);
+void FileDialogTest::cancelChoosesNothing()
+{
+    QTemporaryDir start;
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(start.path()));
+
+    QtPrompter prompter;
+    Answerer answer([](QFileDialog *dialog) { static_cast<QDialog *>(dialog)->reject(); });
+    Prompter::FileDialog d;
+    d.mustExist = true;
+    QCOMPARE(prompter.chooseFile(d), std::optional<QString>());
+    QVERIFY(prompter.rememberedFileName().isEmpty());
+    QCOMPARE(QDir::current().canonicalPath(), QDir(start.path()).canonicalPath());
 }

@@ -21,6 +21,7 @@ private slots:
     void dialogFlags_data();
     void dialogFlags();
     void startsInCurrentFolderWithRememberedName();
+    void cancelChoosesNothing();
 };
 
 class MessageBoxTest : public QObject
