@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -45,6 +46,9 @@ int DeviceSerialPort::open(const QString &portName, int receiveQueue, int sendQu
     }
     m_receiveQueue = receiveQueue;
     m_sendQueue = sendQueue;
+    m_errors = 0;
+    m_lineCounts.reset();
+    noteLineErrors(); // what happened before we opened is not ours
     m_errors = 0;
     m_port.setReadBufferSize(receiveQueue);
     return Opened;
@@ -129,6 +133,7 @@ SerialPort::Status DeviceSerialPort::status()
     pump();
     s.sendQueue = m_port.bytesToWrite() + kernelSendQueue();
     s.receiveQueue = m_port.bytesAvailable();
+    noteLineErrors();
     s.errors = m_errors;
     m_errors = 0;
     return s;
@@ -195,4 +200,25 @@ void DeviceSerialPort::noteError()
         break;
     }
     m_port.clearError();
+}
+
+void DeviceSerialPort::noteLineErrors()
+{
+    // Real serial ports count framing, parity, overrun and break events; USB adapters and
+    // pseudo-terminals have no such counts, and then there is nothing to report.
+    serial_icounter_struct now{};
+    if (::ioctl(int(m_port.handle()), TIOCGICOUNT, &now) != 0)
+        return;
+    const LineCounts counts{now.frame, now.parity, now.overrun + now.buf_overrun, now.brk};
+    if (m_lineCounts) {
+        if (counts.frame != m_lineCounts->frame)
+            m_errors |= Framing;
+        if (counts.parity != m_lineCounts->parity)
+            m_errors |= Parity;
+        if (counts.overrun != m_lineCounts->overrun)
+            m_errors |= Overrun;
+        if (counts.brk != m_lineCounts->brk)
+            m_errors |= Break;
+    }
+    m_lineCounts = counts;
 }

@@ -3,11 +3,14 @@
 #include "platform/serialport.h"
 
 #include <QSerialPort>
+#include <optional>
 
 // A serial device through QSerialPort. The dialer polls without an event loop, so every
 // call moves pending bytes between the device and Qt's buffers itself. Hardware flow
 // control is on: without a modem answering on the clear-to-send line, a command stays in
-// the send queue, which is how the dialer tells that no modem is there.
+// the send queue, which is how the dialer tells that no modem is there. Error bits: framing,
+// parity, overrun and break from the port's counters where it keeps them, device I/O for a
+// failing or vanished device, receive overflow and send queue full from the queue sizes.
 class DeviceSerialPort : public SerialPort
 {
 public:
@@ -29,6 +32,15 @@ private:
     void pump();
     qint64 kernelSendQueue() const;
     void noteError();
+    void noteLineErrors();
+
+    struct LineCounts
+    {
+        int frame = 0;
+        int parity = 0;
+        int overrun = 0;
+        int brk = 0;
+    };
 
     PortMap m_map;
     QSerialPort m_port;
@@ -36,4 +48,5 @@ private:
     int m_sendQueue = 0;
     unsigned m_errors = 0;
     bool m_hardwareFlow = true;
+    std::optional<LineCounts> m_lineCounts;
 };
