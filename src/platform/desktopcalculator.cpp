@@ -1,0 +1,34 @@
+#include "platform/desktopcalculator.h"
+
+#include <QProcess>
+#include <QStandardPaths>
+
+DesktopCalculator::DesktopCalculator(QStringList candidates, QStringList searchPaths)
+    : m_candidates(std::move(candidates))
+    , m_searchPaths(std::move(searchPaths))
+{}
+
+QStringList DesktopCalculator::defaultCandidates()
+{
+    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
+            QStringLiteral("galculator"),       QStringLiteral("mate-calc"),
+            QStringLiteral("qalculate-gtk"),    QStringLiteral("qalculate-qt"),
+            QStringLiteral("xfce4-calculator"), QStringLiteral("xcalc")};
+}
+
+QString DesktopCalculator::findProgram() const
+{
+    for (const QString &name : m_candidates) {
+        const QString path = QStandardPaths::findExecutable(name, m_searchPaths);
+        if (!path.isEmpty())
+            return path;
+    }
+    return {};
+}
+
+void DesktopCalculator::launch()
+{
+    const QString program = findProgram();
+    if (!program.isEmpty())
+        QProcess::startDetached(program, {});
+}

@@ -1,0 +1,9 @@
+#pragma once
+#include "platform/calculatorlauncher.h"
+
+class FakeCalculatorLauncher : public CalculatorLauncher
+{
+public:
+    void launch() override { ++launches; }
+    int launches = 0;
+};

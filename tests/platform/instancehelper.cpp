@@ -1,0 +1,36 @@
+// A copy of the program as far as the one-running-copy check goes. Arguments: the program
+// folder. Prints "first" and serves raise requests (printing "raised" for each) until its
+// standard input closes, or prints "another" and exits with 3.
+#include "platform/localsocketinstance.h"
+
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <cstdio>
+#include <unistd.h>
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2)
+        return 2;
+    LocalSocketInstance instance(QString::fromLocal8Bit(argv[1]));
+    if (instance.claim() == SingleInstance::Claim::AnotherRuns) {
+        std::puts("another");
+        return 3;
+    }
+    instance.setRaiseHandler([] {
+        std::puts("raised");
+        std::fflush(stdout);
+    });
+    std::puts("first");
+    std::fflush(stdout);
+
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
+        char c;
+        if (::read(STDIN_FILENO, &c, 1) <= 0)
+            app.quit();
+    });
+    return app.exec();
+}
