@@ -75,6 +75,10 @@ QWidget *createWidget(const ControlSpec &s, QWidget *parent)
     case Kind::TextBox: {
         if (s.multiLine) {
             auto *t = new QPlainTextEdit(s.caption, parent);
+            // A multi-line text box wraps at its right edge and has no scroll bars.
+            t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             setColours(t, s, QPalette::Text, QPalette::Base);
             setIme(t, s);
             return t;

@@ -12,7 +12,8 @@ void FormLine::setPoints(QPoint from, QPoint to)
 {
     m_from = from;
     m_to = to;
-    setGeometry(QRect(from, to).normalized().adjusted(0, 0, 1, 1));
+    setGeometry(QRect(QPoint(qMin(from.x(), to.x()), qMin(from.y(), to.y())),
+                      QPoint(qMax(from.x(), to.x()), qMax(from.y(), to.y()))));
     update();
 }
 

@@ -126,7 +126,7 @@ void fillWeek(WeekForm &w)
     auto *phones = get<QListWidget>(w, "telelist1");
     phones->addItems({"山田 太郎          |03-1234-5678    ",
                       "鈴木 花子          |045-987-6543    ",
-                      "VELDAサポート       |0120-000-111    "});
+                      "VELDAサポート      |0120-000-111    "});
     get<QLineEdit>(w, "teleText4")->setText("0");
     get<Option3D>(w, forms::indexed("ComPrt", 0))->setChecked(true);
     get<Option3D>(w, "teleOption3D1")->setChecked(true);
