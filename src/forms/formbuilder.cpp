@@ -96,6 +96,8 @@ QWidget *createWidget(const ControlSpec &s, QWidget *parent)
         auto *l = new QListWidget(parent);
         l->setSortingEnabled(s.sorted);
         setColours(l, s, QPalette::Text, QPalette::Base);
+        // Lines longer than a one-column list are cut at its edge, as they always were.
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         if (s.columns > 1) {
             // Columns fill top to bottom and the list scrolls sideways.
             l->setFlow(QListView::TopToBottom);
@@ -106,6 +108,7 @@ QWidget *createWidget(const ControlSpec &s, QWidget *parent)
             const int w = (twipsToPx(s.width) - 4) / s.columns;
             l->setGridSize(QSize(w, QFontMetrics(formFont(s.face, s.points, s.bold)).height()));
             l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         }
         return l;
     }

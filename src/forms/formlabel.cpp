@@ -73,6 +73,18 @@ void FormLabel::paintEvent(QPaintEvent *)
     }
     p.setPen(m_text);
     p.setFont(font());
+    const QFontMetrics fm(font());
+    const int width = fm.horizontalAdvance(m_caption);
+    // The captions were fitted to proportional faces; where the fixed-pitch substitute runs a
+    // one-line label a little past its edge, the text is condensed rather than cut.
+    if (width > r.width() && r.height() < 2 * fm.height() && width <= r.width() * 5 / 4 &&
+        !m_caption.contains(QLatin1Char('\n'))) {
+        const qreal factor = r.width() / qreal(width);
+        p.translate(r.left(), r.top());
+        p.scale(factor, 1);
+        p.drawText(QRect(0, 0, width, r.height()), int(Qt::AlignLeft | Qt::AlignTop), m_caption);
+        return;
+    }
     p.drawText(r, int(m_alignment | Qt::AlignTop | Qt::TextWordWrap), m_caption);
 }
 

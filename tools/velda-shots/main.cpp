@@ -195,6 +195,10 @@ bool save(QWidget &w, const QString &path, qreal scale)
     // Rendering needs the widget tree laid out as when it is shown; offscreen nothing appears.
     w.setAttribute(Qt::WA_DontShowOnScreen);
     w.show();
+    // List views lay their items out on a later turn of the event loop.
+    QCoreApplication::processEvents();
+    for (auto *list : w.findChildren<QListWidget *>())
+        list->doItemsLayout();
     QPixmap pix(w.size() * scale);
     pix.setDevicePixelRatio(scale);
     pix.fill(Qt::transparent);
