@@ -9,6 +9,7 @@
 #include "forms/startform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
+#include "forms/weekholders.h"
 
 #include <QApplication>
 #include <QFontInfo>
@@ -224,6 +225,12 @@ private slots:
         QCOMPARE(texts.value("Label27"), QByteArray("COPY"));
         QCOMPARE(texts.value("inpLabel3"), QByteArray("Label3"));
         QCOMPARE(texts.value("Label7"), QByteArray());
+
+        // The observable holders start where the layout's labels do.
+        WeekHolders holders;
+        QCOMPARE(qsizetype(holders.all().size()), texts.size());
+        for (const auto &[name, holder] : holders.all())
+            QCOMPARE(holder->text(), texts.value(name));
 
         for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
             auto *label = w.control<FormLabel>(it.key());
