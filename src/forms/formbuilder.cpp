@@ -25,7 +25,7 @@ namespace forms {
 
 namespace {
 
-void setColours(QWidget *w, const ControlSpec &s, QPalette::ColorRole textRole,
+void setColours(QWidget *w, const ControlRow &s, QPalette::ColorRole textRole,
                 QPalette::ColorRole backRole)
 {
     if (!s.textColor && !s.backColor)
@@ -38,7 +38,7 @@ void setColours(QWidget *w, const ControlSpec &s, QPalette::ColorRole textRole,
     w->setPalette(pal);
 }
 
-void setIme(QWidget *w, const ControlSpec &s)
+void setIme(QWidget *w, const ControlRow &s)
 {
     if (s.ime == Ime::Uncontrolled)
         return;
@@ -51,7 +51,7 @@ void setIme(QWidget *w, const ControlSpec &s)
     }
 }
 
-QWidget *createWidget(const ControlSpec &s, QWidget *parent)
+QWidget *createWidget(const ControlRow &s, QWidget *parent)
 {
     switch (s.kind) {
     case Kind::Label: {
@@ -192,7 +192,7 @@ QWidget *createWidget(const ControlSpec &s, QWidget *parent)
 
 } // namespace
 
-QObject *createControl(const ControlSpec &s, QWidget *parent)
+QObject *createControl(const ControlRow &s, QWidget *parent)
 {
     if (s.kind == Kind::Timer) {
         auto *t = new QTimer(parent);
@@ -215,13 +215,13 @@ QObject *createControl(const ControlSpec &s, QWidget *parent)
     return w;
 }
 
-void buildForm(QWidget *root, const QList<ControlSpec> &table)
+void buildForm(QWidget *root, const QList<ControlRow> &table)
 {
     QHash<QString, QWidget *> containers;
     // Front to back per container, window-like children first.
     QHash<QWidget *, QList<QWidget *>> windowed, drawn;
     QList<QWidget *> order;
-    for (const ControlSpec &s : table) {
+    for (const ControlRow &s : table) {
         QWidget *parent = root;
         if (!s.parent.isEmpty()) {
             parent = containers.value(s.parent);

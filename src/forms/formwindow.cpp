@@ -4,7 +4,7 @@
 #include "forms/formbuilder.h"
 #include "forms/twips.h"
 
-FormWindow::FormWindow(QList<forms::ControlSpec> table, int clientWidthTwips, int clientHeightTwips,
+FormWindow::FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int clientHeightTwips,
                        QWidget *parent)
     : QWidget(parent)
     , m_table(std::move(table))
@@ -15,7 +15,7 @@ FormWindow::FormWindow(QList<forms::ControlSpec> table, int clientWidthTwips, in
     forms::buildForm(this, m_table);
 }
 
-const forms::ControlSpec *FormWindow::spec(const QString &name) const
+const forms::ControlRow *FormWindow::rowOf(const QString &name) const
 {
     for (const auto &s : m_table) {
         if (s.name == name)
@@ -24,7 +24,7 @@ const forms::ControlSpec *FormWindow::spec(const QString &name) const
     return nullptr;
 }
 
-QMap<QString, QByteArray> FormWindow::hiddenLabelTexts(const QList<forms::ControlSpec> &table)
+QMap<QString, QByteArray> FormWindow::hiddenLabelTexts(const QList<forms::ControlRow> &table)
 {
     QMap<QString, QByteArray> texts;
     for (const auto &s : table) {

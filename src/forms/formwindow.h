@@ -2,7 +2,7 @@
 // A window built from its table. Controls are found by their names in the table
 // (objectName; element k of array Name is "Name(k)").
 
-#include "forms/controlspec.h"
+#include "forms/controlrow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -24,21 +24,21 @@ public:
         return findChild<T *>(forms::indexed(name, k));
     }
 
-    const QList<forms::ControlSpec> &table() const { return m_table; }
+    const QList<forms::ControlRow> &table() const { return m_table; }
     // The row of a control, or nullptr.
-    const forms::ControlSpec *spec(const QString &name) const;
+    const forms::ControlRow *rowOf(const QString &name) const;
 
     // Initial texts of the labels a table marks hidden (the state holders), by name, as code
     // page 932 bytes.
-    static QMap<QString, QByteArray> hiddenLabelTexts(const QList<forms::ControlSpec> &table);
+    static QMap<QString, QByteArray> hiddenLabelTexts(const QList<forms::ControlRow> &table);
 
     QColor backColor() const;
     void setBackColor(const QColor &color);
 
 protected:
-    FormWindow(QList<forms::ControlSpec> table, int clientWidthTwips, int clientHeightTwips,
+    FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int clientHeightTwips,
                QWidget *parent = nullptr);
 
 private:
-    QList<forms::ControlSpec> m_table;
+    QList<forms::ControlRow> m_table;
 };

@@ -8,9 +8,9 @@
 using namespace forms;
 using enum Kind;
 
-QList<ControlSpec> InpCategForm::layout()
+QList<ControlRow> InpCategForm::layout()
 {
-    QList<ControlSpec> t;
+    QList<ControlRow> t;
     t << row(Button, "Command1", 270, 780, 1365, 270, "OK").isDefault()
       << row(TextBox, "Text1", 300, 315, 1335, 405, "")
       << row(Label, "Label1", 120, 75, 1710, 180, "入力は全角４文字まで")

@@ -9,5 +9,5 @@ class InpCategForm : public FormWindow
 public:
     explicit InpCategForm(QWidget *parent = nullptr);
 
-    static QList<forms::ControlSpec> layout();
+    static QList<forms::ControlRow> layout();
 };

@@ -8,9 +8,9 @@
 using namespace forms;
 using enum Kind;
 
-QList<ControlSpec> InpTelForm::layout()
+QList<ControlRow> InpTelForm::layout()
 {
-    QList<ControlSpec> t;
+    QList<ControlRow> t;
     t << row(Button, "Command1", 180, 1350, 2400, 270, "OK")
       << row(TextBox, "Text2", 225, 405, 2340, 345, "Text2").font(Face::PM, 10.5).imeOn()
       << row(TextBox, "Text1", 555, 855, 2010, 315, "Text1").font(Face::PM, 10.5).imeOff()

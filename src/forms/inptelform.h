@@ -9,5 +9,5 @@ class InpTelForm : public FormWindow
 public:
     explicit InpTelForm(QWidget *parent = nullptr);
 
-    static QList<forms::ControlSpec> layout();
+    static QList<forms::ControlRow> layout();
 };

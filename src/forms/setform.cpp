@@ -11,7 +11,7 @@ using enum Kind;
 
 namespace {
 
-void workingArea(QList<ControlSpec> &t)
+void workingArea(QList<ControlRow> &t)
 {
     const QString p = "Panel3D2";
     t << row(Panel3D, p, 195, 240, 8880, 6330)
@@ -190,7 +190,7 @@ void workingArea(QList<ControlSpec> &t)
 }
 
 // The strips repeat the main window's look and do nothing.
-void strips(QList<ControlSpec> &t)
+void strips(QList<ControlRow> &t)
 {
     struct Tab
     {
@@ -244,9 +244,9 @@ void strips(QList<ControlSpec> &t)
 
 } // namespace
 
-QList<ControlSpec> SetForm::layout()
+QList<ControlRow> SetForm::layout()
 {
-    QList<ControlSpec> t;
+    QList<ControlRow> t;
     workingArea(t);
     strips(t);
     return t;

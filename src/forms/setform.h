@@ -9,5 +9,5 @@ class SetForm : public FormWindow
 public:
     explicit SetForm(QWidget *parent = nullptr);
 
-    static QList<forms::ControlSpec> layout();
+    static QList<forms::ControlRow> layout();
 };

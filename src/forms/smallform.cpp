@@ -3,9 +3,9 @@
 using namespace forms;
 using enum Kind;
 
-QList<ControlSpec> SmallForm::layout()
+QList<ControlRow> SmallForm::layout()
 {
-    QList<ControlSpec> t;
+    QList<ControlRow> t;
     t << row(Panel3D, "Panel3D2", 0, 330, 3390, 1170)
       << row(ListBox, "List1", 75, 75, 3225, 1005)
              .in("Panel3D2")

@@ -9,5 +9,5 @@ class SmallForm : public FormWindow
 public:
     explicit SmallForm(QWidget *parent = nullptr);
 
-    static QList<forms::ControlSpec> layout();
+    static QList<forms::ControlRow> layout();
 };

@@ -8,10 +8,10 @@
 using namespace forms;
 using enum Kind;
 
-QList<ControlSpec> StartForm::layout()
+QList<ControlRow> StartForm::layout()
 {
     const QString p = "Panel3D1";
-    QList<ControlSpec> t;
+    QList<ControlRow> t;
     t << row(Panel3D, p, 0, 0, 3390, 1890)
       << row(Label, "Label1", 315, 1365, 2745, 225)
              .in(p)

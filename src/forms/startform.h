@@ -9,5 +9,5 @@ class StartForm : public FormWindow
 public:
     explicit StartForm(QWidget *parent = nullptr);
 
-    static QList<forms::ControlSpec> layout();
+    static QList<forms::ControlRow> layout();
 };

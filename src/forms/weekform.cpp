@@ -13,7 +13,7 @@ using enum Kind;
 
 const QStringList weekdays{"日", "月", "火", "水", "木", "金", "土"};
 
-void commandStripLabels(QList<ControlSpec> &t)
+void commandStripLabels(QList<ControlRow> &t)
 {
     struct Cmd
     {
@@ -47,7 +47,7 @@ void commandStripLabels(QList<ControlSpec> &t)
     }
 }
 
-void commandStripShapes(QList<ControlSpec> &t)
+void commandStripShapes(QList<ControlRow> &t)
 {
     const quint32 fills[12] = {0xE0E0E0, 0x8080, 0x404040, 0x8000,   0x800000, 0x80,
                                0xFFFF,   0x80FF, 0x800080, 0x808000, 0x40C0,   0xFF};
@@ -60,7 +60,7 @@ void commandStripShapes(QList<ControlSpec> &t)
     }
 }
 
-void marginLabels(QList<ControlSpec> &t)
+void marginLabels(QList<ControlRow> &t)
 {
     for (int k = 0; k < 12; ++k)
         t << row(Label, indexed("label9", k), 5, 450 + 405 * k, 225, 375, QString::number(k + 1))
@@ -93,7 +93,7 @@ void marginLabels(QList<ControlSpec> &t)
              .transp();
 }
 
-void marginShapes(QList<ControlSpec> &t)
+void marginShapes(QList<ControlRow> &t)
 {
     for (int k = 0; k < 12; ++k)
         t << row(Shape, indexed("Shape1", k), 15, 450 + 405 * k, 285, 375)
@@ -116,7 +116,7 @@ void marginShapes(QList<ControlSpec> &t)
                  .borderW(2);
 }
 
-void stateHolderLabels(QList<ControlSpec> &t)
+void stateHolderLabels(QList<ControlRow> &t)
 {
     t << row(Label, "Label2", 1515, 6120, 7245, 270, "Label2").covered("Panel3D1")
       << row(Label, "Label5", 540, 7110, 1605, 225, "Label5").outside()
@@ -141,7 +141,7 @@ void stateHolderLabels(QList<ControlSpec> &t)
       << row(Label, "inpLabel4", 5535, 7695, 1200, 270, "Label4").outside();
 }
 
-void weekView(QList<ControlSpec> &t)
+void weekView(QList<ControlRow> &t)
 {
     const QString p = "Panel3D1";
     t << row(Panel3D, "Panel3D2", 1365, 150, 1620, 240).in(p).font(Face::M, 9, true)
@@ -202,7 +202,7 @@ void weekView(QList<ControlSpec> &t)
              .transp();
 }
 
-void lastYearPanel(QList<ControlSpec> &t)
+void lastYearPanel(QList<ControlRow> &t)
 {
     const QString p = "lastPicture1";
     t << row(HScroll, "HScroll2", 1420, 105, 480, 270).in(p).range(-35, 35, 7, 7)
@@ -228,7 +228,7 @@ void lastYearPanel(QList<ControlSpec> &t)
              .transp();
 }
 
-void searchPanel(QList<ControlSpec> &t)
+void searchPanel(QList<ControlRow> &t)
 {
     const QString p = "serPicture1";
     t << row(Button, "Command1", 2670, 5160, 1300, 261, "Save As").in(p).font(Face::TNR, 9)
@@ -252,7 +252,7 @@ void searchPanel(QList<ControlSpec> &t)
       << row(Label, "serLabel1", 165, 6315, 4830, 315, "Label1").in(p).outside();
 }
 
-void inputPanel(QList<ControlSpec> &t)
+void inputPanel(QList<ControlRow> &t)
 {
     const QString p = "inpPicture1";
     t << row(ComboBox, "inpCombo1", 2340, 1515, 1605, 300).in(p).font(Face::M, 9).text(0x0).imeOn()
@@ -290,7 +290,7 @@ void inputPanel(QList<ControlSpec> &t)
              .rightAligned();
 }
 
-void phonePanel(QList<ControlSpec> &t)
+void phonePanel(QList<ControlRow> &t)
 {
     const QString p = "telePicture1";
     t << row(Button, "teleCommand2", 1950, 120, 2000, 260, "Close").in(p).font(Face::TNR, 9)
@@ -368,7 +368,7 @@ void phonePanel(QList<ControlSpec> &t)
       << row(Label, "Label32", 3315, 5325, 405, 225, "外線").in(p).font(Face::PG, 9).back(0xC0C0C0);
 }
 
-void calendarPanel(QList<ControlSpec> &t)
+void calendarPanel(QList<ControlRow> &t)
 {
     const QString p = "calendPicture1";
     const QString g = "calendPanel3D1";
@@ -451,7 +451,7 @@ void calendarPanel(QList<ControlSpec> &t)
       << row(Label, "calendLabel24", 1155, 2070, 1020, 345, "").in(p).covered(g);
 }
 
-void categoryPanel(QList<ControlSpec> &t)
+void categoryPanel(QList<ControlRow> &t)
 {
     const QString p = "catPicture1";
     const QString f1 = "catFrame3D1";
@@ -509,9 +509,9 @@ void categoryPanel(QList<ControlSpec> &t)
 
 } // namespace
 
-QList<ControlSpec> WeekForm::layout()
+QList<ControlRow> WeekForm::layout()
 {
-    QList<ControlSpec> t;
+    QList<ControlRow> t;
     // Children of the window, front to back.
     t << row(PlainPanel, "lastPicture1", 9585, 375, 4095, 6180).back(0xC0C0C0)
       << row(ListBox, "List3", 3060, 7140, 2130, 300).outside() << timer("Timer1", 1000)
@@ -539,7 +539,7 @@ QList<ControlSpec> WeekForm::layout()
 
 QMap<QString, QByteArray> WeekForm::stateHolderTexts()
 {
-    QList<ControlSpec> t;
+    QList<ControlRow> t;
     stateHolderLabels(t);
     return hiddenLabelTexts(t);
 }

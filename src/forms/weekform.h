@@ -10,7 +10,7 @@ class WeekForm : public FormWindow
 public:
     explicit WeekForm(QWidget *parent = nullptr);
 
-    static QList<forms::ControlSpec> layout();
+    static QList<forms::ControlRow> layout();
     // The state holders that are children of the window itself (Label5, Label6, Label7,
     // Label8, Label27-Label30, Label34, inpLabel1, inpLabel3, inpLabel4 and the others of
     // their table), each with its initial text as code page 932 bytes. List2 and List3 start

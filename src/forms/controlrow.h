@@ -57,7 +57,7 @@ enum class Image
     DecorBitmap
 };
 
-struct ControlSpec
+struct ControlRow
 {
     QString name;
     Kind kind = Kind::Label;
@@ -95,152 +95,152 @@ struct ControlSpec
     int minimum = 0, maximum = 0, smallStep = 1, largeStep = 1; // scroll bars
     int interval = 0;                                           // timer, ms
 
-    ControlSpec &in(const QString &container)
+    ControlRow &in(const QString &container)
     {
         parent = container;
         return *this;
     }
-    ControlSpec &font(Face f, double pt, bool isBold = false)
+    ControlRow &font(Face f, double pt, bool isBold = false)
     {
         face = f;
         points = pt;
         bold = isBold;
         return *this;
     }
-    ControlSpec &text(quint32 c)
+    ControlRow &text(quint32 c)
     {
         textColor = c;
         return *this;
     }
-    ControlSpec &back(quint32 c)
+    ControlRow &back(quint32 c)
     {
         backColor = c;
         return *this;
     }
-    ControlSpec &fill(quint32 c)
+    ControlRow &fill(quint32 c)
     {
         filled = true;
         fillColor = c;
         return *this;
     }
-    ControlSpec &border(quint32 c)
+    ControlRow &border(quint32 c)
     {
         borderColor = c;
         return *this;
     }
-    ControlSpec &borderW(int w)
+    ControlRow &borderW(int w)
     {
         borderWidth = w;
         return *this;
     }
-    ControlSpec &noBorder()
+    ControlRow &noBorder()
     {
         borderWidth = 0;
         return *this;
     }
-    ControlSpec &round()
+    ControlRow &round()
     {
         rounded = true;
         return *this;
     }
-    ControlSpec &centred()
+    ControlRow &centred()
     {
         alignment = Qt::AlignHCenter;
         return *this;
     }
-    ControlSpec &rightAligned()
+    ControlRow &rightAligned()
     {
         alignment = Qt::AlignRight;
         return *this;
     }
-    ControlSpec &transp()
+    ControlRow &transp()
     {
         transparent = true;
         return *this;
     }
-    ControlSpec &boxed()
+    ControlRow &boxed()
     {
         singleBorder = true;
         return *this;
     }
-    ControlSpec &hide()
+    ControlRow &hide()
     {
         hidden = Hidden::Created;
         return *this;
     }
-    ControlSpec &outside()
+    ControlRow &outside()
     {
         hidden = Hidden::Outside;
         return *this;
     }
-    ControlSpec &covered(const QString &by)
+    ControlRow &covered(const QString &by)
     {
         hidden = Hidden::Covered;
         coveredBy = by;
         return *this;
     }
-    ControlSpec &off()
+    ControlRow &off()
     {
         disabled = true;
         return *this;
     }
-    ControlSpec &sort()
+    ControlRow &sort()
     {
         sorted = true;
         return *this;
     }
-    ControlSpec &cols(int n)
+    ControlRow &cols(int n)
     {
         columns = n;
         return *this;
     }
-    ControlSpec &imeOn()
+    ControlRow &imeOn()
     {
         ime = Ime::On;
         return *this;
     }
-    ControlSpec &imeOff()
+    ControlRow &imeOff()
     {
         ime = Ime::Off;
         return *this;
     }
-    ControlSpec &atMostBytes(int n)
+    ControlRow &atMostBytes(int n)
     {
         maxBytes = n;
         return *this;
     }
-    ControlSpec &multi()
+    ControlRow &multi()
     {
         multiLine = true;
         return *this;
     }
-    ControlSpec &listOnly()
+    ControlRow &listOnly()
     {
         dropDownList = true;
         return *this;
     }
-    ControlSpec &isDefault()
+    ControlRow &isDefault()
     {
         defaultButton = true;
         return *this;
     }
-    ControlSpec &on()
+    ControlRow &on()
     {
         selected = true;
         return *this;
     }
-    ControlSpec &attached(const QString &t)
+    ControlRow &attached(const QString &t)
     {
         tag = t;
         return *this;
     }
-    ControlSpec &image(Image p, bool stretched = false)
+    ControlRow &image(Image p, bool stretched = false)
     {
         picture = p;
         stretch = stretched;
         return *this;
     }
-    ControlSpec &range(int min, int max, int small, int large)
+    ControlRow &range(int min, int max, int small, int large)
     {
         minimum = min;
         maximum = max;
@@ -256,10 +256,10 @@ inline QString indexed(const QString &name, int k)
     return name + QLatin1Char('(') + QString::number(k) + QLatin1Char(')');
 }
 
-inline ControlSpec row(Kind kind, const QString &name, int l, int t, int w, int h,
-                       const QString &caption = {})
+inline ControlRow row(Kind kind, const QString &name, int l, int t, int w, int h,
+                      const QString &caption = {})
 {
-    ControlSpec s;
+    ControlRow s;
     s.kind = kind;
     s.name = name;
     s.left = l;
@@ -270,9 +270,9 @@ inline ControlSpec row(Kind kind, const QString &name, int l, int t, int w, int 
     return s;
 }
 
-inline ControlSpec timer(const QString &name, int ms)
+inline ControlRow timer(const QString &name, int ms)
 {
-    ControlSpec s;
+    ControlRow s;
     s.kind = Kind::Timer;
     s.name = name;
     s.interval = ms;
