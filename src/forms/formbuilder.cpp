@@ -1,0 +1,250 @@
+#include "forms/formbuilder.h"
+
+#include "forms/bytelengthvalidator.h"
+#include "forms/formlabel.h"
+#include "forms/formline.h"
+#include "forms/formpicture.h"
+#include "forms/formshape.h"
+#include "forms/frame3d.h"
+#include "forms/images.h"
+#include "forms/option3d.h"
+#include "forms/panel3d.h"
+#include "forms/plainpanel.h"
+#include "forms/twips.h"
+
+#include <QComboBox>
+#include <QHash>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace forms {
+
+namespace {
+
+void setColours(QWidget *w, const ControlRow &s, QPalette::ColorRole textRole,
+                QPalette::ColorRole backRole)
+{
+    if (!s.textColor && !s.backColor)
+        return;
+    QPalette pal = w->palette();
+    if (s.textColor)
+        pal.setColor(textRole, vbColor(*s.textColor));
+    if (s.backColor)
+        pal.setColor(backRole, vbColor(*s.backColor));
+    w->setPalette(pal);
+}
+
+void setIme(QWidget *w, const ControlRow &s)
+{
+    if (s.ime == Ime::Uncontrolled)
+        return;
+    // No input method on Linux can be switched per field the way the original desktop did;
+    // the hint tells the input method what the field expects, and "off" fields take none.
+    w->setProperty("ime", s.ime == Ime::On ? "on" : "off");
+    if (s.ime == Ime::Off) {
+        w->setAttribute(Qt::WA_InputMethodEnabled, false);
+        w->setInputMethodHints(w->inputMethodHints() | Qt::ImhPreferLatin);
+    }
+}
+
+QWidget *createWidget(const ControlRow &s, QWidget *parent)
+{
+    switch (s.kind) {
+    case Kind::Label: {
+        auto *l = new FormLabel(parent);
+        l->setCaption(s.caption);
+        l->setAlignment(s.alignment);
+        l->setTransparent(s.transparent);
+        l->setBorder(s.singleBorder);
+        if (s.textColor)
+            l->setTextColor(vbColor(*s.textColor));
+        if (s.backColor)
+            l->setBackColor(vbColor(*s.backColor));
+        return l;
+    }
+    case Kind::Button: {
+        auto *b = new QPushButton(s.caption, parent);
+        b->setDefault(s.defaultButton);
+        b->setAutoDefault(s.defaultButton);
+        return b;
+    }
+    case Kind::TextBox: {
+        if (s.multiLine) {
+            auto *t = new QPlainTextEdit(s.caption, parent);
+            // A multi-line text box wraps at its right edge and has no scroll bars.
+            t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+            t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setColours(t, s, QPalette::Text, QPalette::Base);
+            setIme(t, s);
+            return t;
+        }
+        auto *t = new QLineEdit(s.caption, parent);
+        setColours(t, s, QPalette::Text, QPalette::Base);
+        setIme(t, s);
+        if (s.maxBytes > 0) {
+            t->setValidator(new ByteLengthValidator(s.maxBytes, t));
+            t->setProperty("maxBytes", s.maxBytes);
+        }
+        return t;
+    }
+    case Kind::ListBox: {
+        auto *l = new QListWidget(parent);
+        l->setSortingEnabled(s.sorted);
+        setColours(l, s, QPalette::Text, QPalette::Base);
+        // Lines longer than a one-column list are cut at its edge, as they always were.
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        if (s.columns > 1) {
+            // Columns fill top to bottom and the list scrolls sideways.
+            l->setFlow(QListView::TopToBottom);
+            l->setWrapping(true);
+            l->setResizeMode(QListView::Adjust);
+            l->setUniformItemSizes(true);
+            l->setProperty("columns", s.columns);
+            const int w = (twipsToPx(s.width) - 4) / s.columns;
+            l->setGridSize(QSize(w, QFontMetrics(formFont(s.face, s.points, s.bold)).height()));
+            l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        }
+        return l;
+    }
+    case Kind::ComboBox: {
+        auto *c = new QComboBox(parent);
+        c->setEditable(!s.dropDownList);
+        setColours(c, s, QPalette::Text, QPalette::Base);
+        setIme(c, s);
+        return c;
+    }
+    case Kind::HScroll:
+    case Kind::VScroll: {
+        auto *b = new QScrollBar(s.kind == Kind::HScroll ? Qt::Horizontal : Qt::Vertical, parent);
+        b->setRange(s.minimum, s.maximum);
+        b->setSingleStep(s.smallStep);
+        b->setPageStep(s.largeStep);
+        return b;
+    }
+    case Kind::PlainPanel: {
+        auto *p = new PlainPanel(parent);
+        if (s.backColor)
+            p->setBackColor(vbColor(*s.backColor));
+        return p;
+    }
+    case Kind::Panel3D: {
+        auto *p = new Panel3D(parent);
+        p->setCaption(s.caption);
+        if (s.textColor)
+            p->setTextColor(vbColor(*s.textColor));
+        if (s.backColor)
+            p->setBackColor(vbColor(*s.backColor));
+        return p;
+    }
+    case Kind::Frame3D: {
+        auto *f = new Frame3D(parent);
+        f->setCaption(s.caption);
+        if (s.textColor)
+            f->setTextColor(vbColor(*s.textColor));
+        return f;
+    }
+    case Kind::Option3D: {
+        auto *o = new Option3D(parent);
+        o->setText(s.caption);
+        o->setTag(s.tag);
+        o->setChecked(s.selected);
+        if (s.textColor)
+            o->setTextColor(vbColor(*s.textColor));
+        return o;
+    }
+    case Kind::Shape: {
+        auto *sh = new FormShape(parent);
+        sh->setKind(s.rounded ? FormShape::Kind::RoundedRectangle : FormShape::Kind::Rectangle);
+        sh->setFilled(s.filled);
+        if (s.fillColor)
+            sh->setFillColor(vbColor(*s.fillColor));
+        if (s.borderColor)
+            sh->setBorderColor(vbColor(*s.borderColor));
+        sh->setBorderWidth(s.borderWidth);
+        return sh;
+    }
+    case Kind::Line: {
+        auto *l = new FormLine(parent);
+        l->setPoints(QPoint(twipsToPx(s.left), twipsToPx(s.top)),
+                     QPoint(twipsToPx(s.width), twipsToPx(s.height)));
+        return l;
+    }
+    case Kind::Picture: {
+        auto *p = new FormPicture(parent);
+        if (s.picture == Image::ProgramIcon)
+            p->setImage(programIcon());
+        else if (s.picture == Image::DecorBitmap)
+            p->setImage(decorBitmap());
+        p->setStretched(s.stretch);
+        return p;
+    }
+    case Kind::Timer:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+QObject *createControl(const ControlRow &s, QWidget *parent)
+{
+    if (s.kind == Kind::Timer) {
+        auto *t = new QTimer(parent);
+        t->setObjectName(s.name);
+        t->setInterval(s.interval);
+        return t;
+    }
+    QWidget *w = createWidget(s, parent);
+    if (!w)
+        return nullptr;
+    w->setObjectName(s.name);
+    if (s.kind != Kind::Line)
+        w->setGeometry(twipsRect(s.left, s.top, s.width, s.height));
+    if (s.face != Face::Default || s.points > 0 || s.bold)
+        w->setFont(formFont(s.face, s.points, s.bold));
+    if (s.disabled)
+        w->setEnabled(false);
+    if (s.hidden != Hidden::No)
+        w->setVisible(false);
+    return w;
+}
+
+void buildForm(QWidget *root, const QList<ControlRow> &table)
+{
+    QHash<QString, QWidget *> containers;
+    // Front to back per container, window-like children first.
+    QHash<QWidget *, QList<QWidget *>> windowed, drawn;
+    QList<QWidget *> order;
+    for (const ControlRow &s : table) {
+        QWidget *parent = root;
+        if (!s.parent.isEmpty()) {
+            parent = containers.value(s.parent);
+            Q_ASSERT_X(parent, "buildForm", qPrintable(s.name + " before its container"));
+            if (!parent)
+                parent = root;
+        }
+        QObject *o = createControl(s, parent);
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w)
+            continue;
+        Q_ASSERT_X(!containers.contains(s.name), "buildForm", qPrintable("twice: " + s.name));
+        containers.insert(s.name, w);
+        if (!order.contains(parent))
+            order.append(parent);
+        (isDrawnOnSurface(s.kind) ? drawn : windowed)[parent].append(w);
+    }
+    // raise() puts a widget in front of all its siblings: go from the back to the front.
+    for (QWidget *parent : order) {
+        const QList<QWidget *> front = windowed.value(parent) + drawn.value(parent);
+        for (auto it = front.crbegin(); it != front.crend(); ++it)
+            (*it)->raise();
+    }
+}
+
+} // namespace forms

@@ -1,0 +1,53 @@
+#pragma once
+// Static text drawn on its container's surface: caption, alignment, an opaque or transparent
+// background, an optional thin border, text and back colour and a font. It reports clicks,
+// double clicks and changes of its own caption; a change is reported synchronously, before
+// setCaption() returns, and only when the text really differs.
+
+#include <QByteArray>
+#include <QColor>
+#include <QWidget>
+
+class FormLabel : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit FormLabel(QWidget *parent = nullptr);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    // The caption as a code page 932 byte string, for the holders whose texts are bytes.
+    QByteArray bytes() const;
+    void setBytes(const QByteArray &text);
+
+    Qt::Alignment alignment() const { return m_alignment; }
+    void setAlignment(Qt::Alignment alignment);
+    bool isTransparent() const { return m_transparent; }
+    void setTransparent(bool transparent);
+    bool hasBorder() const { return m_border; }
+    void setBorder(bool border);
+    QColor textColor() const { return m_text; }
+    void setTextColor(const QColor &color);
+    QColor backColor() const { return m_back; }
+    void setBackColor(const QColor &color);
+
+signals:
+    void clicked();
+    void doubleClicked();
+    void changed();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    QString m_caption;
+    Qt::Alignment m_alignment = Qt::AlignLeft;
+    bool m_transparent = false;
+    bool m_border = false;
+    bool m_pressed = false;
+    QColor m_text = Qt::black;
+    QColor m_back = Qt::white;
+};

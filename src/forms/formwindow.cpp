@@ -1,0 +1,47 @@
+#include "forms/formwindow.h"
+
+#include "base/cp932.h"
+#include "forms/formbuilder.h"
+#include "forms/twips.h"
+
+FormWindow::FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int clientHeightTwips,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_table(std::move(table))
+{
+    setAutoFillBackground(true);
+    setBackColor(forms::vbColor(0xC0C0C0));
+    resize(forms::twipsToPx(clientWidthTwips), forms::twipsToPx(clientHeightTwips));
+    forms::buildForm(this, m_table);
+}
+
+const forms::ControlRow *FormWindow::rowOf(const QString &name) const
+{
+    for (const auto &s : m_table) {
+        if (s.name == name)
+            return &s;
+    }
+    return nullptr;
+}
+
+QMap<QString, QByteArray> FormWindow::hiddenLabelTexts(const QList<forms::ControlRow> &table)
+{
+    QMap<QString, QByteArray> texts;
+    for (const auto &s : table) {
+        if (s.kind == forms::Kind::Label && s.hidden != forms::Hidden::No)
+            texts.insert(s.name, cp932::fromUnicode(s.caption).value_or(QByteArray()));
+    }
+    return texts;
+}
+
+QColor FormWindow::backColor() const
+{
+    return palette().color(QPalette::Window);
+}
+
+void FormWindow::setBackColor(const QColor &color)
+{
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, color);
+    setPalette(pal);
+}

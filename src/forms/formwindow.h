@@ -1,0 +1,44 @@
+#pragma once
+// A window built from its table. Controls are found by their names in the table
+// (objectName; element k of array Name is "Name(k)").
+
+#include "forms/controlrow.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMap>
+#include <QWidget>
+
+class FormWindow : public QWidget
+{
+    Q_OBJECT
+public:
+    // The control of that name and type, or nullptr.
+    template<class T = QWidget> T *control(const QString &name) const
+    {
+        return findChild<T *>(name);
+    }
+    // The same for element k of a control array.
+    template<class T = QWidget> T *control(const QString &name, int k) const
+    {
+        return findChild<T *>(forms::indexed(name, k));
+    }
+
+    const QList<forms::ControlRow> &table() const { return m_table; }
+    // The row of a control, or nullptr.
+    const forms::ControlRow *rowOf(const QString &name) const;
+
+    // Initial texts of the labels a table marks hidden (the state holders), by name, as code
+    // page 932 bytes.
+    static QMap<QString, QByteArray> hiddenLabelTexts(const QList<forms::ControlRow> &table);
+
+    QColor backColor() const;
+    void setBackColor(const QColor &color);
+
+protected:
+    FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int clientHeightTwips,
+               QWidget *parent = nullptr);
+
+private:
+    QList<forms::ControlRow> m_table;
+};

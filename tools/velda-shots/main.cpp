@@ -1,0 +1,290 @@
+// velda-shots OUTDIR [--scale N]: renders every window, and the main window with each side
+// panel open, to PNG files at a fixed date (Thursday 2024/05/02, AM10:00) with a small
+// sample schedule, offscreen.
+
+#include "forms/fonts.h"
+#include "forms/formlabel.h"
+#include "forms/formshape.h"
+#include "forms/inpcategform.h"
+#include "forms/inptelform.h"
+#include "forms/option3d.h"
+#include "forms/panel3d.h"
+#include "forms/setform.h"
+#include "forms/smallform.h"
+#include "forms/startform.h"
+#include "forms/twips.h"
+#include "forms/weekform.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+const QDate today(2024, 5, 2);
+const QColor todayColour = forms::vbColor(0xFFFFC0);
+const QColor navy = forms::vbColor(0x800000);
+const QString weekdayNames = QStringLiteral("日月火水木金土");
+
+// Day-list lines as the week view shows them: the item blank-filled to 8 bytes, "|", the text.
+struct Sample
+{
+    QDate date;
+    const char *line;
+};
+const Sample samples[] = {
+    {QDate(2024, 4, 29), "祝日    |昭和の日"},
+    {QDate(2024, 4, 30), "仕事    |AM9:30 週間ミーティング"},
+    {QDate(2024, 4, 30), "仕事    |PM3:00 見積書提出"},
+    {QDate(2024, 5, 1), "私用    |PM7:00 歯医者"},
+    {QDate(2024, 5, 2), "仕事    |AM10:30 営業会議"},
+    {QDate(2024, 5, 2), "電話    |PM1:00 山田様へ連絡"},
+    {QDate(2024, 5, 2), "私用    |PM6:30 ジム"},
+    {QDate(2024, 5, 3), "祝日    |憲法記念日"},
+    {QDate(2024, 5, 4), "旅行    |AM8:00 箱根へ出発"},
+    {QDate(2024, 5, 5), "祝日    |こどもの日"},
+    {QDate(2024, 5, 7), "仕事    |AM9:00 月次報告"},
+    {QDate(2024, 5, 9), "会議    |PM2:00 企画会議"},
+    {QDate(2024, 5, 10), "私用    |PM8:00 友人と食事"},
+    {QDate(2023, 4, 30), "私用    |PM1:00 花見"},
+    {QDate(2023, 5, 3), "旅行    |AM7:00 京都旅行"},
+};
+
+template<class T> T *get(const FormWindow &w, const QString &name)
+{
+    T *c = w.control<T>(name);
+    if (!c) {
+        std::fprintf(stderr, "velda-shots: no control %s\n", qPrintable(name));
+        std::exit(1);
+    }
+    return c;
+}
+
+QString ymd(QDate d)
+{
+    return d.toString(QStringLiteral("yyyy/MM/dd"));
+}
+
+void fillDays(const FormWindow &w, const QString &list, const QString &label, QDate first, int days)
+{
+    for (int i = 0; i < days; ++i) {
+        const QDate d = first.addDays(i);
+        get<FormLabel>(w, forms::indexed(label, i))->setCaption(QString::number(d.day()));
+        auto *l = get<QListWidget>(w, forms::indexed(list, i));
+        for (const Sample &s : samples) {
+            if (s.date == d)
+                l->addItem(QString::fromUtf8(s.line));
+        }
+    }
+}
+
+void fillWeek(WeekForm &w)
+{
+    w.setWindowTitle(QStringLiteral("VELDA  [velda.txt]"));
+    w.setBackColor(navy);
+    const QDate start = today.addDays(-(today.dayOfWeek() % 7));
+    get<FormLabel>(w, "Label3")->setCaption(start.toString("yyyy/MM"));
+    get<FormLabel>(w, "Label4")->setCaption(start.addDays(7).toString("yyyy/MM"));
+    get<FormLabel>(w, "Label17")
+        ->setCaption(
+            QStringLiteral(" %1(%2)").arg(ymd(today)).arg(weekdayNames[today.dayOfWeek() % 7]));
+    get<FormLabel>(w, "Label13")->setCaption(QStringLiteral("AM10:00"));
+    fillDays(w, "List1", "Label1", start, 14);
+    get<FormLabel>(w, forms::indexed("Label1", int(start.daysTo(today))))
+        ->setBackColor(todayColour);
+    // Months up to the one shown are reached (left margin), the later ones lie ahead (right).
+    const int month = start.month();
+    for (int m = 1; m <= 12; ++m) {
+        const bool reached = m <= month;
+        get<FormShape>(w, forms::indexed("Shape1", m - 1))->setVisible(reached);
+        get<FormShape>(w, forms::indexed("Shape3", m - 1))->setVisible(!reached);
+        get<FormLabel>(w, forms::indexed("label9", m - 1))->setVisible(reached);
+        get<FormLabel>(w, forms::indexed("label9", m + 11))->setVisible(!reached);
+    }
+
+    // The panels as their own steps fill them.
+    const QDate lastStart = start.addYears(-1);
+    get<FormLabel>(w, "lastLabel3")->setCaption(lastStart.toString("yyyy/MM"));
+    fillDays(w, "lastList1", "lastLabel1", lastStart, 7);
+
+    get<FormLabel>(w, "inpLabel9")->setCaption(ymd(today));
+    auto *items = get<QComboBox>(w, "inpCombo2");
+    items->addItems({"仕事", "私用", "会議", "電話", "旅行"});
+    get<QComboBox>(w, "inpCombo1")->addItems({"来客", "外出", "出張"});
+    get<QPlainTextEdit>(w, "inpText1")->setPlainText(QStringLiteral("AM10:30 営業会議"));
+    get<Option3D>(w, "inpOption3D1")->setChecked(true);
+    get<QScrollBar>(w, "inpHScroll1")->setValue(630);
+
+    auto *phones = get<QListWidget>(w, "telelist1");
+    phones->addItems({"山田 太郎          |03-1234-5678    ",
+                      "鈴木 花子          |045-987-6543    ",
+                      "VELDAサポート      |0120-000-111    "});
+    get<QLineEdit>(w, "teleText4")->setText("0");
+    get<Option3D>(w, forms::indexed("ComPrt", 0))->setChecked(true);
+    get<Option3D>(w, "teleOption3D1")->setChecked(true);
+
+    get<FormLabel>(w, "calendLabel21")->setCaption(QString::number(today.month()));
+    get<FormLabel>(w, "calendlabel2")->setCaption(QString::number(today.year()));
+    const QDate first(today.year(), today.month(), 1);
+    const int offset = first.dayOfWeek() % 7;
+    for (int d = 1; d <= first.daysInMonth(); ++d) {
+        auto *cell = get<FormLabel>(w, forms::indexed("calendLabel13", offset + d - 1));
+        cell->setCaption(QString::number(d));
+        if (first.addDays(d - 1) == today)
+            cell->setBackColor(todayColour);
+    }
+    get<FormLabel>(w, "calendLabel1")->setCaption(QString::number(today.year()));
+    get<FormLabel>(w, "calendLabel4")->setCaption(QString::number(today.month()));
+    get<FormLabel>(w, "calendLabel6")->setCaption(QString::number(today.day()));
+    get<FormLabel>(w, "calendLabel8")->setCaption(ymd(today));
+
+    get<QComboBox>(w, "serCombo1")->addItems({"仕事", "私用", "会議"});
+    get<QComboBox>(w, "serCombo3")->addItems({"2024", "2023"});
+    auto *found = get<QListWidget>(w, "serList1");
+    for (const Sample &s : samples) {
+        if (QByteArray(s.line).startsWith("仕事"))
+            found->addItem(ymd(s.date) + "|" + QString::fromUtf8(s.line));
+    }
+
+    const QStringList mainItems{"仕事", "私用", "会議", "電話", "旅行"};
+    get<QListWidget>(w, "catList1")->addItems(mainItems);
+    get<QListWidget>(w, "catList2")->addItems({"来客", "外出", "出張"});
+    get<FormLabel>(w, "catLabel3")->setCaption("15");
+    get<FormLabel>(w, "catLabel8")->setCaption("17");
+}
+
+void fillSmall(SmallForm &w)
+{
+    get<Panel3D>(w, "Panel3D1")
+        ->setCaption(QStringLiteral("%1(%2) AM10:00")
+                         .arg(ymd(today))
+                         .arg(weekdayNames[today.dayOfWeek() % 7]));
+    get<FormLabel>(w, "Label4")->setCaption("3");
+    get<QListWidget>(w, "List1")
+        ->addItems({"AM10:30 営業会議", "PM1:00 山田様へ連絡", "PM6:30 ジム"});
+}
+
+void fillSettings(SetForm &w)
+{
+    w.setBackColor(navy);
+    get<FormLabel>(w, "Label21")->setCaption("VELDA Ver 2.2");
+    get<QLineEdit>(w, "Text1")->setText("5");
+    get<QLineEdit>(w, "Text2")->setText("VELDA");
+    get<FormLabel>(w, "Label5")->setCaption("ding.wav");
+    get<FormLabel>(w, "Label6")->setCaption("chime.wav");
+    get<FormLabel>(w, "Label7")->setCaption("velda.txt");
+    get<FormLabel>(w, "Label10")->setCaption("vdphon.txt");
+    get<FormLabel>(w, "Label14")->setCaption("vditem.txt");
+    get<FormLabel>(w, "Label18")->setCaption(QDir::homePath() + "/.local/share/velda");
+    get<Option3D>(w, forms::indexed("Option3D3", 0))->setChecked(true);
+    get<Option3D>(w, forms::indexed("Option3D2", 1))->setChecked(true);
+    get<Option3D>(w, forms::indexed("Option3D1", 0))->setChecked(true);
+}
+
+bool save(QWidget &w, const QString &path, qreal scale)
+{
+    w.ensurePolished();
+    // Rendering needs the widget tree laid out as when it is shown; offscreen nothing appears.
+    w.setAttribute(Qt::WA_DontShowOnScreen);
+    w.show();
+    // List views lay their items out on a later turn of the event loop.
+    QCoreApplication::processEvents();
+    for (auto *list : w.findChildren<QListWidget *>())
+        list->doItemsLayout();
+    QPixmap pix(w.size() * scale);
+    pix.setDevicePixelRatio(scale);
+    pix.fill(Qt::transparent);
+    w.render(&pix);
+    if (!pix.save(path)) {
+        std::fprintf(stderr, "velda-shots: cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(path));
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    forms::installLook();
+
+    QStringList args = app.arguments().mid(1);
+    qreal scale = 1;
+    if (const qsizetype i = args.indexOf("--scale"); i >= 0 && i + 1 < args.size()) {
+        scale = args.at(i + 1).toDouble();
+        args.remove(i, 2);
+    }
+    if (args.size() != 1 || scale <= 0) {
+        std::fprintf(stderr, "usage: velda-shots OUTDIR [--scale N]\n");
+        return 2;
+    }
+    const QDir out(args.first());
+    if (!QDir().mkpath(out.path())) {
+        std::fprintf(stderr, "velda-shots: cannot create %s\n", qPrintable(out.path()));
+        return 1;
+    }
+    bool ok = true;
+    {
+        StartForm w;
+        get<FormLabel>(w, "Label1")->setCaption("VELDA");
+        get<FormLabel>(w, "Label7")->setCaption("VELDA Ver 2.2");
+        ok &= save(w, out.filePath("START.png"), scale);
+    }
+    {
+        WeekForm w;
+        fillWeek(w);
+        ok &= save(w, out.filePath("WEEK.png"), scale);
+    }
+    {
+        SetForm w;
+        fillSettings(w);
+        ok &= save(w, out.filePath("SETFORM.png"), scale);
+    }
+    {
+        SmallForm w;
+        fillSmall(w);
+        ok &= save(w, out.filePath("SMALL.png"), scale);
+    }
+    {
+        InpCategForm w;
+        get<QLineEdit>(w, "Text1")->setText("仕事");
+        ok &= save(w, out.filePath("INPCATEG.png"), scale);
+    }
+    {
+        InpTelForm w;
+        get<QLineEdit>(w, "Text2")->setText("山田 太郎");
+        get<QLineEdit>(w, "Text1")->setText("03-1234-5678");
+        ok &= save(w, out.filePath("INPTEL.png"), scale);
+    }
+    // Frame elements of the command strip that turn light grey while their panel is open.
+    const QMap<QString, int> frameElement{{"lastPicture1", 6},
+                                          {"serPicture1", 9},
+                                          {"telePicture1", 10},
+                                          {"calendPicture1", 7},
+                                          {"catPicture1", 3}};
+    for (const QString &panel : WeekForm::sidePanels()) {
+        WeekForm w;
+        fillWeek(w);
+        QWidget *p = get<QWidget>(w, panel);
+        const int left = panel == "inpPicture1" ? 265 : 4970;
+        p->move(forms::twipsToPx(left), forms::twipsToPx(270));
+        p->raise();
+        if (frameElement.contains(panel))
+            get<FormShape>(w, forms::indexed("Shape7", frameElement.value(panel)))
+                ->setFillColor(forms::vbColor(0xC0C0C0));
+        ok &= save(w, out.filePath("WEEK-" + panel + ".png"), scale);
+    }
+    return ok ? 0 : 1;
+}
