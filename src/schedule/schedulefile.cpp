@@ -5,6 +5,8 @@
 #include "schedule/scheduleentry.h"
 
 #include <QFile>
+#include <algorithm>
+#include <cstring>
 
 namespace {
 bool isDigit(char c)
@@ -108,22 +110,58 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
     return result;
 }
 
+namespace {
+// The record writer of the data files on a raw buffer: the same bytes as
+// fields::appendRecord, but a million lines go out at copying speed rather than through many
+// small appends.
+inline char *putQuoted(char *p, QByteArrayView f)
+{
+    *p++ = '"';
+    for (char c : f) {
+        *p++ = c;
+        if (c == '"')
+            *p++ = '"';
+    }
+    *p++ = '"';
+    return p;
+}
+
+QByteArrayView itemField(QByteArrayView e, bool trimItem)
+{
+    QByteArrayView item = entry::item(e);
+    if (trimItem) {
+        while (!item.isEmpty() && item.back() == ' ')
+            item.chop(1);
+    }
+    return item;
+}
+} // namespace
+
 QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
 {
-    QByteArray out;
-    qsizetype estimate = 0;
+    qsizetype estimate = 64;
     for (qsizetype i = 0; i < list.size(); ++i)
         estimate += list.at(i).size() + 10;
-    out.reserve(estimate + 64);
+    QByteArray out(estimate, Qt::Uninitialized);
+    qsizetype pos = 0;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QByteArrayView e = list.at(i);
-        QByteArrayView item = entry::item(e);
-        if (trimItem) {
-            while (!item.isEmpty() && item.back() == ' ')
-                item.chop(1);
-        }
-        fields::appendRecord(out, {entry::date(e), item, entry::text(e)});
+        // Room for the worst case, every byte a doubled quote.
+        const qsizetype worst = 2 * e.size() + 10;
+        if (pos + worst > out.size())
+            out.resize(std::max(out.size() + out.size() / 2, pos + worst));
+        char *p = out.data() + pos;
+        p = putQuoted(p, entry::date(e));
+        *p++ = ',';
+        p = putQuoted(p, itemField(e, trimItem));
+        *p++ = ',';
+        p = putQuoted(p, entry::text(e));
+        *p++ = '\r';
+        *p++ = '\n';
+        pos = p - out.constData();
     }
+    out.resize(pos);
+    // The records kept aside follow as they were read.
     for (const OddRecord &r : list.oddRecords()) {
         for (qsizetype i = 0; i < r.fields.size(); ++i) {
             if (i > 0)
