@@ -1,0 +1,186 @@
+// velda-bench: times the schedule store at 1 000 to 1 000 000 entries, each figure as a ratio
+// against the raw baseline of the same run (read the whole file and split it into lines).
+
+#include "base/cp932.h"
+#include "base/dates.h"
+#include "platform/atomicsave.h"
+#include "schedule/scheduleentry.h"
+#include "schedule/schedulefile.h"
+#include "schedule/schedulelist.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <functional>
+#include <sys/resource.h>
+
+namespace {
+
+QByteArray sjis(const char *utf8)
+{
+    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
+}
+
+// A schedule of n entries over many years, about 45 bytes a line, written sorted as the
+// program writes it.
+QByteArray generate(qsizetype n)
+{
+    const QList<QByteArray> items = {sjis("会議"), sjis("打合せ"), sjis("出張"),   sjis("来客"),
+                                     sjis("休暇"), sjis("誕生日"), sjis("締切り"), sjis("病院"),
+                                     sjis("買物"), sjis("ＴＥＬ")};
+    const QList<QByteArray> words = {sjis("営業部と打合せ"), sjis("東京本社"),    sjis("資料作成"),
+                                     sjis("大阪支店へ"),     sjis("山田様来社"),  sjis("定例会"),
+                                     sjis("歯医者"),         sjis("表計算の確認")};
+    QRandomGenerator rng(42);
+    ScheduleList list;
+    const Date first = Date::fromYmd(1990, 1, 1);
+    // Spread over at least 30 years, about four entries a day at the largest size.
+    const int days = int(std::max<qsizetype>(30 * 365, n / 4));
+    for (qsizetype i = 0; i < n; ++i) {
+        const Date d = first.addDays(int(rng.bounded(days)));
+        QByteArray text = clocktext::time12(int(rng.bounded(24)), int(rng.bounded(60)));
+        text += ' ';
+        text += words[rng.bounded(int(words.size()))];
+        if (rng.bounded(2))
+            text += words[rng.bounded(int(words.size()))];
+        list.appendUnsorted(d.toText(), items[rng.bounded(int(items.size()))], text);
+    }
+    list.finishLoading();
+    return scheduleFileData(list, true);
+}
+
+// Best of reps runs, in milliseconds.
+double timeMs(int reps, const std::function<void()> &f)
+{
+    double best = 1e300;
+    for (int r = 0; r < reps; ++r) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
+    }
+    return best;
+}
+
+long peakRssKb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+void run(qsizetype n, const QString &dir)
+{
+    const QString path = dir + QStringLiteral("/bench%1.txt").arg(n);
+    const QByteArray bytes = generate(n);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        qFatal("cannot write the bench file");
+    f.close();
+    const int reps = n >= 1000000 ? 3 : n >= 100000 ? 5 : 50;
+
+    qsizetype lines = 0;
+    const double baseline = timeMs(reps, [&] {
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        const QByteArray data = in.readAll();
+        const QList<QByteArray> split = data.split('\n');
+        lines = split.size();
+    });
+
+    ScheduleList list;
+    QList<QByteArray> today;
+    const Date someDay = Date::fromYmd(2005, 6, 15);
+    const double load = timeMs(reps, [&] {
+        list.clear();
+        ReadScheduleFile(path, list);
+        today = list.textsOf(someDay);
+    });
+    const bool sorted = list.sortedOnLoad();
+
+    const QString outPath = dir + QStringLiteral("/out%1.txt").arg(n);
+    const double rawWrite = timeMs(reps, [&] {
+        QFile o(outPath);
+        o.open(QIODevice::WriteOnly);
+        o.write(bytes);
+        o.close();
+    });
+    const double save = timeMs(reps, [&] { WriteScheduleFile(outPath, list, true); });
+    QByteArray image;
+    const double serialize = timeMs(reps, [&] { image = scheduleFileData(list, true); });
+    const double atomic = timeMs(reps, [&] { atomicSave(outPath, image); });
+    {
+        QFile o(outPath);
+        o.open(QIODevice::ReadOnly);
+        if (o.readAll() != bytes)
+            qFatal("the saved file differs from the file read");
+    }
+
+    qsizetype shown = 0;
+    const double week = timeMs(200, [&] {
+        const Date start = someDay.weekStart();
+        QList<QByteArray> dayList[14];
+        for (int i = 0; i < 14; ++i) {
+            const auto [a, b] = list.dayRange(start.addDays(i));
+            for (qsizetype k = a; k < b; ++k)
+                dayList[i].append(entry::dayLine(list.at(k)).toByteArray());
+            shown += dayList[i].size();
+        }
+    });
+
+    const QByteArray extra = MakeEntry(someDay.toText(), sjis("会議"), sjis("PM3:05 追加"));
+    const double insertRemove = timeMs(200, [&] {
+        const qsizetype at = list.insert(extra);
+        list.removeAt(at);
+    });
+
+    const QByteArray needle = sjis("山田様");
+    qsizetype hits = 0;
+    const double scan = timeMs(reps, [&] {
+        hits = 0;
+        for (qsizetype i = 0; i < list.size(); ++i) {
+            if (entry::text(list.at(i)).indexOf(needle) >= 0)
+                ++hits;
+        }
+    });
+
+    std::printf("%9lld entries  file %6.1f MB (%.1f bytes/line)  %s\n", (long long)n,
+                bytes.size() / 1e6, double(bytes.size()) / double(lines - 1),
+                sorted ? "SORTED ON LOAD" : "in order, not sorted");
+    std::printf("  baseline read+split %9.3f ms\n", baseline);
+    std::printf("  load                %9.3f ms  %5.2fx baseline (target <= 6x)\n", load,
+                load / baseline);
+    std::printf("  raw write           %9.3f ms\n", rawWrite);
+    std::printf("  save                %9.3f ms  %5.2fx raw write (target <= 4x)\n", save,
+                save / rawWrite);
+    std::printf("    of which: file image %.3f ms, atomic write %.3f ms\n", serialize, atomic);
+    std::printf("  14-day view         %9.4f ms  %5.3fx baseline (target < 1 ms)\n", week,
+                week / baseline);
+    std::printf("  insert+remove       %9.4f ms  %5.3fx baseline (target < 5 ms)\n", insertRemove,
+                insertRemove / baseline);
+    std::printf("  full scan           %9.3f ms  %5.2fx baseline (target < 100 ms), %lld hits\n",
+                scan, scan / baseline, (long long)hits);
+    std::printf("  schedule memory     %9.1f MB  %5.2fx file size (target <= 2x)\n",
+                list.memoryUsed() / 1e6, double(list.memoryUsed()) / double(bytes.size()));
+    std::printf("  peak process memory %9.1f MB so far\n", peakRssKb() / 1e3);
+    (void)shown;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    QList<qsizetype> sizes = {1000, 100000, 1000000};
+    if (argc > 1)
+        sizes = {qsizetype(QByteArray(argv[1]).toLongLong())};
+    for (qsizetype n : sizes)
+        run(n, dir.path());
+    return 0;
+}

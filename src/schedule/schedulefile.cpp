@@ -1,0 +1,198 @@
+#include "schedule/schedulefile.h"
+
+#include "base/fields.h"
+#include "platform/atomicsave.h"
+#include "schedule/scheduleentry.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+
+namespace {
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool hasLineBreak(const FieldReader::Field &f)
+{
+    return !f.closed || (f.quoted && (f.text.contains('\r') || f.text.contains('\n')));
+}
+} // namespace
+
+bool isOldDateField(QByteArrayView f)
+{
+    return f.size() == 8 && isDigit(f[0]) && isDigit(f[1]) && f[2] == '/' && isDigit(f[3]) &&
+           isDigit(f[4]) && f[5] == '/' && isDigit(f[6]) && isDigit(f[7]);
+}
+
+ScheduleReadResult readScheduleData(QByteArrayView data, ScheduleList &list)
+{
+    using Kind = ScheduleReadNote::Kind;
+    ScheduleReadResult result;
+    result.opened = true;
+    result.fileSize = data.size();
+    // Entry strings are about as long as their lines; a little more for padded items.
+    list.reserveBytes(data.size() + data.size() / 8 + 64);
+
+    FieldReader reader(data);
+    FieldReader::Field f[3];
+    bool startsLine = true; // the next field is the first of its line
+    for (;;) {
+        int got = 0;
+        bool aligned = startsLine;
+        while (got < 3 && reader.next(f[got])) {
+            if (got < 2 && f[got].endsLine)
+                aligned = false;
+            startsLine = f[got].endsLine;
+            ++got;
+        }
+        if (got == 0)
+            break;
+        const int line = f[0].line;
+        if (got < 3) {
+            OddRecord r{OddRecord::Kind::Incomplete, line, {}};
+            for (int i = 0; i < got; ++i)
+                r.fields.append(f[i].text);
+            list.addOddRecord(std::move(r));
+            result.notes.append({Kind::Incomplete, line});
+            break;
+        }
+        ++result.records;
+        if (!aligned || !f[2].endsLine)
+            result.notes.append({Kind::FieldsAcrossLines, line});
+
+        std::optional<OddRecord::Kind> odd;
+        if (hasLineBreak(f[0]) || hasLineBreak(f[1]) || hasLineBreak(f[2]))
+            odd = OddRecord::Kind::LineBreak;
+        else if (f[0].text.size() != entry::DateLength && !isOldDateField(f[0].text))
+            odd = OddRecord::Kind::OddDate;
+        else if (f[1].text.size() > entry::ItemLength)
+            odd = OddRecord::Kind::LongItem;
+        if (odd) {
+            list.addOddRecord({*odd, line, {f[0].text, f[1].text, f[2].text}});
+            result.notes.append({*odd == OddRecord::Kind::LineBreak ? Kind::LineBreak
+                                 : *odd == OddRecord::Kind::OddDate ? Kind::OddDate
+                                                                    : Kind::LongItem,
+                                 line});
+            continue;
+        }
+        if (f[0].text.size() == 8) {
+            result.notes.append({Kind::OldDate, line});
+            const char century[2] = {'1', '9'};
+            QByteArray date(century, 2);
+            date.append(f[0].text);
+            list.appendUnsorted(date, f[1].text, f[2].text);
+        } else {
+            list.appendUnsorted(f[0].text, f[1].text, f[2].text);
+        }
+    }
+    list.finishLoading();
+    return result;
+}
+
+ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
+                                    const std::function<void(qint64 size)> &beforeReading)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        list.finishLoading();
+        return {};
+    }
+    if (beforeReading)
+        beforeReading(file.size());
+    const QByteArray data = file.readAll();
+    const bool whole = file.error() == QFileDevice::NoError;
+    file.close();
+    ScheduleReadResult result = readScheduleData(data, list);
+    // A read error keeps what was read, as a failing read always has.
+    result.opened = whole;
+    return result;
+}
+
+namespace {
+// The record writer of the data files on a raw buffer: the same bytes as
+// fields::appendRecord, but a million lines go out at copying speed rather than through many
+// small appends.
+inline char *putQuoted(char *p, QByteArrayView f)
+{
+    *p++ = '"';
+    for (char c : f) {
+        *p++ = c;
+        if (c == '"')
+            *p++ = '"';
+    }
+    *p++ = '"';
+    return p;
+}
+
+QByteArrayView itemField(QByteArrayView e, bool trimItem)
+{
+    QByteArrayView item = entry::item(e);
+    if (trimItem) {
+        while (!item.isEmpty() && item.back() == ' ')
+            item.chop(1);
+    }
+    return item;
+}
+} // namespace
+
+QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
+{
+    qsizetype estimate = 64;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        estimate += list.at(i).size() + 10;
+    QByteArray out(estimate, Qt::Uninitialized);
+    qsizetype pos = 0;
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArrayView e = list.at(i);
+        // Room for the worst case, every byte a doubled quote.
+        const qsizetype worst = 2 * e.size() + 10;
+        if (pos + worst > out.size())
+            out.resize(std::max(out.size() + out.size() / 2, pos + worst));
+        char *p = out.data() + pos;
+        p = putQuoted(p, entry::date(e));
+        *p++ = ',';
+        p = putQuoted(p, itemField(e, trimItem));
+        *p++ = ',';
+        p = putQuoted(p, entry::text(e));
+        *p++ = '\r';
+        *p++ = '\n';
+        pos = p - out.constData();
+    }
+    out.resize(pos);
+    // The records kept aside follow as they were read.
+    for (const OddRecord &r : list.oddRecords()) {
+        for (qsizetype i = 0; i < r.fields.size(); ++i) {
+            if (i > 0)
+                out.append(',');
+            fields::appendQuoted(out, r.fields[i]);
+        }
+        out.append("\r\n", 2);
+    }
+    return out;
+}
+
+bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error)
+{
+    return atomicSave(path, scheduleFileData(list, trimItem), error);
+}
+
+const char *noteKindName(ScheduleReadNote::Kind kind)
+{
+    switch (kind) {
+    case ScheduleReadNote::Kind::OldDate:
+        return "old date form YY/MM/DD, read as 19YY/MM/DD";
+    case ScheduleReadNote::Kind::OddDate:
+        return "date field neither YYYY/MM/DD nor YY/MM/DD, kept aside unchanged";
+    case ScheduleReadNote::Kind::LongItem:
+        return "item field longer than 8 bytes, kept aside unchanged";
+    case ScheduleReadNote::Kind::LineBreak:
+        return "line break inside a field (unbalanced quote), kept aside unchanged";
+    case ScheduleReadNote::Kind::Incomplete:
+        return "incomplete last record (fewer than three fields), kept aside unchanged";
+    case ScheduleReadNote::Kind::FieldsAcrossLines:
+        return "fields of one entry are spread over more than one line";
+    }
+    return "";
+}

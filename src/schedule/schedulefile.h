@@ -1,0 +1,58 @@
+#pragma once
+// The schedule file: one entry per line, three fields in double quotes (date, item, text)
+// separated by commas, lines ended by CR LF, code page 932.
+//
+// Reading takes every three fields as one entry. A date field of the older "YY/MM/DD" shape
+// gets "19" in front; a record that does not fit the entry layout is kept aside (OddRecord)
+// and written back after the entries, so a save never drops a byte of it.
+
+#include "schedule/oddrecord.h"
+#include "schedule/schedulelist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <functional>
+
+// What the reader noticed, for velda-tool check.
+struct ScheduleReadNote
+{
+    enum class Kind
+    {
+        OldDate,          // "YY/MM/DD" read as "19YY/MM/DD"
+        OddDate,          // kept aside
+        LongItem,         // kept aside
+        LineBreak,        // kept aside
+        Incomplete,       // kept aside, not in the list
+        FieldsAcrossLines // a record whose fields do not start and end one line
+    };
+    Kind kind;
+    int line;
+};
+
+struct ScheduleReadResult
+{
+    bool opened = false; // the file could be opened and read
+    qint64 fileSize = 0;
+    int records = 0;
+    QList<ScheduleReadNote> notes;
+};
+
+// True for "YY/MM/DD": two digits, "/", two digits, "/", two digits.
+bool isOldDateField(QByteArrayView field);
+
+// Reads the file's bytes into list (emptied by the caller): entries appended, then ordered.
+ScheduleReadResult readScheduleData(QByteArrayView data, ScheduleList &list);
+// Reads the file; a file that cannot be opened or read gives an empty list (opened false).
+// beforeReading runs once the file is open, with its size.
+ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
+                                    const std::function<void(qint64 size)> &beforeReading = {});
+
+// The file's bytes for list: every entry first to last, then the odd records. With trimItem
+// the item field is written without its trailing blanks, otherwise in its 8-byte form.
+QByteArray scheduleFileData(const ScheduleList &list, bool trimItem);
+// Writes through the atomic save; false, and the old file as it was, on any failure.
+bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem,
+                       QString *error = nullptr);
+
+const char *noteKindName(ScheduleReadNote::Kind kind);

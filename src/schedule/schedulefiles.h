@@ -1,0 +1,74 @@
+#pragma once
+// The schedule file operations: load, save, open, save as and new. The schedule lives in the
+// list; the file is only its load and save image. Every write goes through the atomic save, so
+// a failed save leaves the old file whole and takes the path that asks for another file.
+
+#include "platform/clock.h"
+#include "platform/prompter.h"
+#include "schedule/schedulefile.h"
+#include "schedule/schedulehost.h"
+#include "schedule/schedulelist.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+class ScheduleFiles
+{
+public:
+    // A file larger than this is loaded after a warning.
+    static constexpr qint64 SizeWarningBytes = 41000;
+
+    // dataFile is the setting DATAFILE (code page 932 bytes), changed in place.
+    ScheduleFiles(ScheduleList &list2, QList<QByteArray> &list3, QByteArray &dataFile,
+                  Prompter &prompter, const Clock &clock, ScheduleHost &host);
+
+    // Empties the list, reads the file into it and rebuilds today's list. Silent on failure.
+    void LoadSchedule(const QByteArray &name);
+    // Writes the list into the named file (item trimmed), or asks for a name when it is empty,
+    // or for another name when the file cannot be written. True when the list reached a file;
+    // false when a dialog was cancelled and nothing was written.
+    bool SaveSchedule(const QByteArray &name);
+    // The cannot-write path: asks for another file until one is written or the dialog is
+    // cancelled; the written file becomes current. True when the list reached a file.
+    bool SaveScheduleToNewFile();
+    // When name differs from the current file name: makes it current and reloads.
+    void SetCurrentFile(const QByteArray &name);
+
+    void OpenScheduleCommand();
+    void SaveAsCommand();
+    void NewScheduleCommand();
+
+    // The current file name as last given to SetCurrentFile (the main window's Label7).
+    const QByteArray &currentName() const { return m_current; }
+    // The file a name stands for: the current file's own path for its name (resolved when it
+    // became current, so a later change of folder does not move it), otherwise the name
+    // resolved against the current folder.
+    QString pathOf(const QByteArray &name) const;
+    // What the last load read.
+    const ScheduleReadResult &lastRead() const { return m_lastRead; }
+
+private:
+    struct Chosen
+    {
+        QString path;
+        QByteArray name; // the path in code page 932
+    };
+    std::optional<Chosen> chooseFile(Prompter::FileDialog::Kind kind, const QString &title);
+    bool writeTo(const QString &path, bool trimItem);
+    bool holdsEntries() const { return !m_list2.isEmpty() || !m_list2.oddRecords().isEmpty(); }
+
+    ScheduleList &m_list2;
+    QList<QByteArray> &m_list3;
+    QByteArray &m_dataFile;
+    Prompter &m_prompter;
+    const Clock &m_clock;
+    ScheduleHost &m_host;
+    QByteArray m_current;
+    QString m_currentPath;
+    // A file that exists but could not be read loads as an empty schedule; it is not
+    // overwritten with that empty schedule afterwards.
+    QString m_unreadablePath;
+    ScheduleReadResult m_lastRead;
+};

@@ -1,0 +1,26 @@
+#pragma once
+// What the schedule file operations need of the main window, which implements it.
+
+#include <QByteArray>
+
+class ScheduleHost
+{
+public:
+    virtual ~ScheduleHost() = default;
+
+    // The window caption (code page 932 bytes), "VELDA  [file]" while not minimized.
+    virtual void setCaption(const QByteArray &caption) = 0;
+    virtual void clearWeekView() = 0;     // ClearWeekView
+    virtual void clearLastYearView() = 0; // ClearLastYearView
+    virtual bool lastYearViewOpen() const = 0;
+    virtual void buildLastYearView() = 0; // for its base date Label30
+    virtual void buildWeekView() = 0;     // for its week start Label5
+    // Label8 := text; its change selects the first entry beginning with it.
+    virtual void selectEntry(const QByteArray &text) = 0;
+    // The two guards of the command strip: show the refusal and return false while the entry
+    // input panel or the category panel is open.
+    virtual bool commandAllowed() = 0;
+    // The waiting pointer, shown between the two calls (see waitpointer.h).
+    virtual void beginWait() = 0;
+    virtual void endWait() = 0;
+};

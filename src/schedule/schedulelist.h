@@ -1,0 +1,96 @@
+#pragma once
+// The schedule list: every entry string, kept in ascending order compared with ASCII letters
+// folded (cp932::compareFolded), so it is in date order and the entries of one day or month
+// stand together and are found by binary search.
+//
+// The strings live in a few large byte buffers addressed by a sorted table of positions:
+// a million entries take little more than the file's own size. Removed entries leave their
+// bytes in the buffer until the list is emptied.
+
+#include "base/dates.h"
+#include "schedule/oddrecord.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <utility>
+#include <vector>
+
+class ScheduleList
+{
+public:
+    // [first, last) of list positions.
+    using Range = std::pair<qsizetype, qsizetype>;
+
+    qsizetype size() const { return qsizetype(m_refs.size()); }
+    bool isEmpty() const { return m_refs.empty(); }
+    QByteArrayView at(qsizetype i) const;
+    QByteArray entry(qsizetype i) const { return at(i).toByteArray(); }
+
+    // Empties the list, its odd records and the current and top positions.
+    void clear();
+
+    // Inserts in sorted place, after entries that compare equal; returns the position. The
+    // current entry stays on the same entry.
+    qsizetype insert(QByteArrayView entry);
+    // Removes the entry at i; when it was the current entry there is none afterwards.
+    void removeAt(qsizetype i);
+
+    // The first entry that begins with prefix (ASCII letters folded); -1 when none does.
+    qsizetype findFirst(QByteArrayView prefix) const;
+    // Every entry that begins with prefix.
+    Range range(QByteArrayView prefix) const;
+    Range dayRange(const Date &day) const { return range(day.toText()); }
+    Range monthRange(int year, int month) const;
+    // The texts (from byte 21 on) of a day's entries in list order: today's list.
+    QList<QByteArray> textsOf(const Date &day) const;
+
+    // The current entry and the top line, -1 when there is none.
+    qsizetype currentIndex() const { return m_current; }
+    void setCurrentIndex(qsizetype i);
+    qsizetype topIndex() const { return m_top; }
+    void setTopIndex(qsizetype i);
+    // The selection by text: the first entry that begins with prefix becomes the current entry
+    // and the top line. False, and nothing moves, when no entry begins so.
+    bool selectPrefix(QByteArrayView prefix);
+
+    // Loading: append entries in file order, then finishLoading() puts them in order. A list
+    // already in order is not sorted; otherwise one stable sort gives the order that inserting
+    // them one by one would.
+    void reserveBytes(qsizetype bytes);
+    void appendUnsorted(QByteArrayView date, QByteArrayView item, QByteArrayView text);
+    void finishLoading();
+    bool sortedOnLoad() const { return m_sortedOnLoad; }
+
+    const QList<OddRecord> &oddRecords() const { return m_odd; }
+    void addOddRecord(OddRecord r) { m_odd.append(std::move(r)); }
+
+    // Bytes held for the entries: buffers and position table.
+    qsizetype memoryUsed() const;
+
+private:
+    struct Ref
+    {
+        quint32 chunk;
+        quint32 offset;
+        quint32 length;
+    };
+    QByteArrayView view(const Ref &r) const
+    {
+        return QByteArrayView(m_chunks[r.chunk].constData() + r.offset, r.length);
+    }
+    // Room for n more bytes at the end of the last buffer; a buffer never grows in place, so
+    // a position stays valid and an insertion never copies the whole schedule.
+    QByteArray &bufferFor(qsizetype n);
+    Ref store(QByteArrayView bytes);
+    qsizetype lowerBound(QByteArrayView prefix) const;
+    qsizetype upperBoundPrefix(QByteArrayView prefix) const;
+
+    std::vector<QByteArray> m_chunks;
+    std::vector<Ref> m_refs;
+    QList<OddRecord> m_odd;
+    qsizetype m_current = -1;
+    qsizetype m_top = -1;
+    bool m_loadInOrder = true;
+    bool m_sortedOnLoad = false;
+};

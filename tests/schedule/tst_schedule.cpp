@@ -1,0 +1,434 @@
+#include "base/cp932.h"
+#include "fakes/fakeclock.h"
+// GCC 12 sees the optional<QString> copy in FakePrompter::chooseFile as maybe uninitialized
+// (a false alarm at -O2).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#include "fakes/fakeprompter.h"
+#pragma GCC diagnostic pop
+#include "fakeschedulehost.h"
+#include "schedule/scheduleentry.h"
+#include "schedule/schedulefile.h"
+#include "schedule/schedulefiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+QByteArray sj(const char *utf8)
+{
+    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(data), data.size());
+}
+
+QByteArray line(const QByteArray &d, const QByteArray &i, const QByteArray &t)
+{
+    return '"' + d + "\",\"" + i + "\",\"" + t + "\"\r\n";
+}
+
+QByteArrayList entries(const ScheduleList &l)
+{
+    QByteArrayList out;
+    for (qsizetype i = 0; i < l.size(); ++i)
+        out.append(l.entry(i));
+    return out;
+}
+
+QString golden(const char *name)
+{
+    return QStringLiteral(VELDA_TEST_DATA "/schedule/") + name;
+}
+} // namespace
+
+// The operations with their fakes around one list, in a folder of their own.
+struct Store
+{
+    QTemporaryDir dir;
+    ScheduleList list2;
+    QList<QByteArray> list3;
+    QByteArray dataFile;
+    FakePrompter prompter;
+    FakeClock clock{{Date::fromYmd(2024, 5, 2), 10, 0, 0}};
+    FakeScheduleHost host{list2};
+    ScheduleFiles files{list2, list3, dataFile, prompter, clock, host};
+
+    Store() { QDir::setCurrent(dir.path()); }
+    QString path(const QString &name) const { return dir.filePath(name); }
+    QByteArray name(const QString &n) const { return path(n).toUtf8(); }
+};
+
+class TestSchedule : public QObject
+{
+    Q_OBJECT
+private slots:
+    void goldenFiles_data();
+    void goldenFiles();
+    void reading_data();
+    void reading();
+    void oddRecordsSurviveSave();
+    void order();
+    void loadSortsLikeInsertion();
+    void ranges();
+    void sizeWarning_data();
+    void sizeWarning();
+    void loadBuildsTodayList();
+    void openCurrentFile();
+    void saveAsKeepsCurrentFile();
+    void newThenCloseCancelled();
+    void failedSaveKeepsListOnNewAndOpen();
+    void saveIntoUnwritableFolder();
+    void saveFailingHalfWayKeepsOldFile();
+};
+
+void TestSchedule::goldenFiles_data()
+{
+    QTest::addColumn<QString>("in");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("sorted");
+    QTest::newRow("in order: byte-exact") << "roundtrip.txt"
+                                          << "roundtrip.txt" << false;
+    QTest::newRow("out of order, padded, old date") << "unsorted.txt"
+                                                    << "unsorted-normalized.txt" << true;
+}
+
+void TestSchedule::goldenFiles()
+{
+    QFETCH(QString, in);
+    QFETCH(QString, expected);
+    QFETCH(bool, sorted);
+    ScheduleList list;
+    QVERIFY(ReadScheduleFile(golden(in.toLatin1()), list).opened);
+    QCOMPARE(list.sortedOnLoad(), sorted);
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.txt");
+    QVERIFY(WriteScheduleFile(out, list, true));
+    QCOMPARE(readAll(out), readAll(golden(expected.toLatin1())));
+}
+
+void TestSchedule::reading_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::addColumn<int>("odd");
+    const QByteArray d = "2024/05/02";
+    QTest::newRow("old date") << line("97/03/21", "a", "t")
+                              << QByteArrayList{"1997/03/21|a       |t"} << 0;
+    QTest::newRow("8 bytes of another shape kept aside")
+        << line("2024/5/2", "a", "t") << QByteArrayList{} << 1;
+    QTest::newRow("comma in text")
+        << line(d, "a", "x,y, z") << QByteArrayList{d + "|a       |x,y, z"} << 0;
+    QTest::newRow("empty text and item")
+        << QByteArray("\"2024/05/02\",\"\",\"\"\r\n") << QByteArrayList{d + "|        |"} << 0;
+    QTest::newRow("doubled quote") << QByteArray("\"2024/05/02\",\"a\",\"say \"\"hi\"\"\"\r\n")
+                                   << QByteArrayList{d + "|a       |say \"hi\""} << 0;
+    // 表 ends in 0x5C, ポ in 0x7C: neither is a separator inside a character.
+    QTest::newRow("trail bytes 5C and 7C")
+        << line(d, sj("表ポ"), sj("表|ポ\\"))
+        << QByteArrayList{d + "|" + sj("表ポ") + "    |" + sj("表|ポ\\")} << 0;
+    QTest::newRow("four double-byte item fills the field")
+        << line(d, sj("会議会議"), "t") << QByteArrayList{d + "|" + sj("会議会議") + "|t"} << 0;
+    QTest::newRow("two-field last record") << line(d, "a", "1") + "\"2024/05/03\",\"b\"\r\n"
+                                           << QByteArrayList{d + "|a       |1"} << 1;
+    QTest::newRow("item over 8 bytes kept aside, later lines read")
+        << line(d, "123456789", "t") + line(d, "b", "2") << QByteArrayList{d + "|b       |2"} << 1;
+    QTest::newRow("unquoted fields, no line end at the end")
+        << QByteArray("2024/05/02, a,t") << QByteArrayList{d + "|a       |t"} << 0;
+    QTest::newRow("empty file") << QByteArray() << QByteArrayList{} << 0;
+}
+
+void TestSchedule::reading()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, expected);
+    QFETCH(int, odd);
+    ScheduleList list;
+    readScheduleData(file, list);
+    QCOMPARE(entries(list), expected);
+    QCOMPARE(list.oddRecords().size(), odd);
+}
+
+void TestSchedule::oddRecordsSurviveSave()
+{
+    ScheduleList list;
+    const ScheduleReadResult r = ReadScheduleFile(golden("odd.txt"), list);
+    QCOMPARE(list.size(), 2);
+    QList<int> lines;
+    for (const ScheduleReadNote &n : r.notes)
+        lines.append(n.line);
+    QCOMPARE(lines, (QList<int>{2, 3, 4, 6}));
+
+    // Saved and read again: the same entries and every field of the odd records.
+    const QByteArray saved = scheduleFileData(list, true);
+    ScheduleList again;
+    readScheduleData(saved, again);
+    QCOMPARE(entries(again), entries(list));
+    QCOMPARE(again.oddRecords().size(), list.oddRecords().size());
+    for (qsizetype i = 0; i < list.oddRecords().size(); ++i)
+        QCOMPARE(again.oddRecords()[i].fields, list.oddRecords()[i].fields);
+    QCOMPARE(scheduleFileData(again, true), saved);
+}
+
+void TestSchedule::order()
+{
+    ScheduleList list;
+    const QByteArray d = "2024/05/02";
+    // ア is 83 41 and ヂ is 83 61: the trail bytes are "A" and "a" and must not be folded.
+    list.insert(MakeEntry(d, sj("ヂ"), "1"));
+    list.insert(MakeEntry(d, sj("ア"), "2"));
+    QCOMPARE(list.entry(0), MakeEntry(d, sj("ア"), "2"));
+    // ASCII letters are folded: "abd" sorts after "ABC".
+    list.clear();
+    QCOMPARE(list.insert(MakeEntry(d, "abd", "")), 0);
+    QCOMPARE(list.insert(MakeEntry(d, "ABC", "")), 0);
+    QCOMPARE(list.insert(MakeEntry("2024/05/01", "z", "")), 0);
+    QCOMPARE(list.insert(MakeEntry("2024/05/03", "a", "")), 3);
+    // The current entry stays on its entry across an insertion before it and a removal.
+    list.setCurrentIndex(2);
+    const QByteArray current = list.entry(2);
+    list.insert(MakeEntry("2024/04/01", "a", ""));
+    QCOMPARE(list.entry(list.currentIndex()), current);
+    list.removeAt(0);
+    QCOMPARE(list.entry(list.currentIndex()), current);
+    list.removeAt(list.currentIndex());
+    QCOMPARE(list.currentIndex(), -1);
+}
+
+void TestSchedule::loadSortsLikeInsertion()
+{
+    // Equal under folding ("abc"/"ABC") keep their file order, as insertion does.
+    const QByteArrayList file = {
+        MakeEntry("2024/05/03", "b", "1"), MakeEntry("2024/05/02", "abc", "x"),
+        MakeEntry("2024/05/02", "ABC", "x"), MakeEntry("2023/01/01", "c", "")};
+    QByteArray data;
+    ScheduleList inserted;
+    for (const QByteArray &e : file) {
+        data += line(entry::date(e).toByteArray(), cp932::rtrim(entry::item(e)),
+                     entry::text(e).toByteArray());
+        inserted.insert(e);
+    }
+    ScheduleList loaded;
+    readScheduleData(data, loaded);
+    QVERIFY(loaded.sortedOnLoad());
+    QCOMPARE(entries(loaded), entries(inserted));
+}
+
+void TestSchedule::ranges()
+{
+    ScheduleList list;
+    for (const char *d :
+         {"2024/04/30", "2024/05/01", "2024/05/02", "2024/05/02", "2024/05/31", "2024/06/01"})
+        list.insert(MakeEntry(d, "a", d));
+    QCOMPARE(list.dayRange(Date::fromYmd(2024, 5, 2)), ScheduleList::Range(2, 4));
+    QCOMPARE(list.monthRange(2024, 5), ScheduleList::Range(1, 5));
+    const auto empty = list.dayRange(Date::fromYmd(2024, 5, 3));
+    QCOMPARE(empty.first, empty.second);
+    QCOMPARE(list.textsOf(Date::fromYmd(2024, 5, 2)), (QByteArrayList{"2024/05/02", "2024/05/02"}));
+    // Prefix selection ignores ASCII case; no match leaves the current entry where it was.
+    QVERIFY(list.selectPrefix("2024/05/31|A"));
+    QCOMPARE(list.currentIndex(), 4);
+    QCOMPARE(list.topIndex(), 4);
+    QVERIFY(!list.selectPrefix("2024/07"));
+    QCOMPARE(list.currentIndex(), 4);
+}
+
+void TestSchedule::sizeWarning_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("41000") << 41000 << false;
+    QTest::newRow("41001") << 41001 << true;
+}
+
+void TestSchedule::sizeWarning()
+{
+    QFETCH(int, size);
+    QFETCH(bool, warned);
+    Store s;
+    const QByteArray one = line("2024/05/02", "a", "");
+    QByteArray data = line("2024/05/02", "a", QByteArray(size - one.size(), 'x'));
+    QCOMPARE(data.size(), size);
+    writeAll(s.path("big.txt"), data);
+    for (int round = 0; round < 2; ++round) {
+        s.prompter.messages.clear();
+        s.files.LoadSchedule("big.txt");
+        QCOMPARE(s.list2.size(), 1);
+        QCOMPARE(s.prompter.messages.size(), warned ? 1 : 0);
+    }
+    if (warned) {
+        const Prompter::Message &m = s.prompter.messages[0];
+        QCOMPARE(m.title, QStringLiteral("スケジュールファイルの大きさ"));
+        QVERIFY(
+            m.text.startsWith(QStringLiteral(" big.txtのサイズが大きくなりました。\n　ファイル")));
+        QCOMPARE(m.icon, Prompter::Icon::Exclamation);
+    }
+    QCOMPARE(s.host.waiting, 0);
+}
+
+void TestSchedule::loadBuildsTodayList()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/01", "a", "y") + line("2024/05/02", "b", "AM9:00 1") +
+                                  line("2024/05/02", "c", "PM1:00 2") +
+                                  line("2024/05/03", "a", "z"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    QCOMPARE(s.host.caption, QByteArray("VELDA  [v.txt]"));
+    QCOMPARE(s.list3, (QByteArrayList{"AM9:00 1", "PM1:00 2"}));
+    QCOMPARE(s.host.label8, QByteArray("2024/05/02"));
+    QCOMPARE(s.list2.currentIndex(), 1);
+    QCOMPARE(s.host.weekBuilt, 1);
+    QCOMPARE(s.host.lastYearBuilt, 0);
+}
+
+void TestSchedule::openCurrentFile()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", "a", "old"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/03", "b", "new"));
+    s.prompter.files.push_back(s.path("v.txt"));
+    s.files.OpenScheduleCommand();
+    // Saved, not read again.
+    QCOMPARE(s.host.weekBuilt, 1);
+    QCOMPARE(s.list2.size(), 2);
+    QCOMPARE(readAll(s.path("v.txt")),
+             line("2024/05/02", "a", "old") + line("2024/05/03", "b", "new"));
+    const Prompter::FileDialog &d = s.prompter.dialogs.at(0);
+    QCOMPARE(d.kind, Prompter::FileDialog::Kind::Open);
+    QCOMPARE(d.title, QStringLiteral("ファイルを開く"));
+    QCOMPARE(d.filter, QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|"));
+    QCOMPARE(d.filterIndex, 1);
+    QCOMPARE(d.defaultExtension, QStringLiteral("TXT"));
+    QVERIFY(d.mustExist && d.hideReadOnly && !d.overwritePrompt);
+}
+
+void TestSchedule::saveAsKeepsCurrentFile()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", sj("会議"), "1"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    QVERIFY(QDir().mkdir(s.path("other")));
+    s.prompter.files.push_back(s.path("other/copy.txt"));
+    s.files.SaveAsCommand();
+    QCOMPARE(readAll(s.path("other/copy.txt")), line("2024/05/02", sj("会議"), "1"));
+    QCOMPARE(s.prompter.dialogs.at(0).title, QStringLiteral("名前を付けて保存"));
+    QVERIFY(s.prompter.dialogs.at(0).overwritePrompt);
+    QCOMPARE(s.host.caption, QByteArray("VELDA  [v.txt]"));
+    QCOMPARE(QDir::current().absolutePath(), QDir(s.path("other")).absolutePath());
+    // A later save goes to the old file, although the current folder moved to the copy's.
+    s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(readAll(s.path("v.txt")),
+             line("2024/05/02", sj("会議"), "1") + line("2024/05/03", "b", "2"));
+    QVERIFY(!QFile::exists(s.path("other/v.txt")));
+}
+
+void TestSchedule::newThenCloseCancelled()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", "a", "1"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.files.NewScheduleCommand();
+    QCOMPARE(s.dataFile, QByteArray());
+    QCOMPARE(s.host.caption, QByteArray("VELDA  []"));
+    QVERIFY(s.list2.isEmpty());
+    QVERIFY(s.list3.isEmpty());
+    // Closing: the save asks for a name; cancelled, it reports that nothing was written.
+    s.list2.insert(MakeEntry("2024/05/02", "b", "2"));
+    s.prompter.messages.clear();
+    QVERIFY(!s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.messages[0].title, QStringLiteral("VELDA ファイルの保存"));
+    QCOMPARE(s.prompter.messages[0].text,
+             QStringLiteral("現在のデータを保存するファイル名を入力してください。"));
+    QCOMPARE(s.list2.size(), 1);
+    QCOMPARE(readAll(s.path("v.txt")), line("2024/05/02", "a", "1"));
+    // Given a name, the list is written with padded items and that file becomes current.
+    s.prompter.files.push_back(s.path("n.txt"));
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(readAll(s.path("n.txt")), line("2024/05/02", "b       ", "2"));
+    QCOMPARE(s.dataFile, s.name("n.txt"));
+    QCOMPARE(s.list2.size(), 1);
+}
+
+void TestSchedule::failedSaveKeepsListOnNewAndOpen()
+{
+    Store s;
+    s.files.SetCurrentFile(QByteArray()); // nothing current
+    s.list2.insert(MakeEntry("2024/05/02", "b", "typed"));
+    s.files.NewScheduleCommand(); // the name dialog is cancelled
+    QCOMPARE(s.list2.size(), 1);
+    writeAll(s.path("o.txt"), line("2024/05/09", "a", "other"));
+    s.prompter.files = {std::nullopt, s.path("o.txt")};
+    s.files.OpenScheduleCommand(); // cancelled again: the other file is not opened over it
+    QCOMPARE(s.list2.entry(0), MakeEntry("2024/05/02", "b", "typed"));
+    QCOMPARE(s.prompter.dialogs.size(), 2);
+}
+
+void TestSchedule::saveIntoUnwritableFolder()
+{
+    Store s;
+    // A folder that is a regular file cannot be written into, not even by root.
+    writeAll(s.path("notadir"), "x");
+    s.dataFile = s.name("notadir/v.txt");
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/02", sj("会議"), "1"));
+    s.prompter.files = {s.path("notadir/again.txt"), s.path("saved.txt")};
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(s.prompter.messages.size(), 2); // asked again after the second failure
+    QCOMPARE(s.prompter.messages[0].text,
+             QStringLiteral("パスの変更等によりデータを保存するファイルがなくなりました。\n"
+                            "現在のデータを保存するファイル名を入力してください。"));
+    QCOMPARE(readAll(s.path("saved.txt")), line("2024/05/02", sj("会議") + "    ", "1"));
+    QCOMPARE(s.dataFile, s.name("saved.txt"));
+    QCOMPARE(s.host.caption, "VELDA  [" + s.name("saved.txt") + "]");
+    QCOMPARE(s.list2.size(), 1);
+}
+
+void TestSchedule::saveFailingHalfWayKeepsOldFile()
+{
+    Store s;
+    const QByteArray old = line("2024/05/02", "a", "old");
+    writeAll(s.path("v.txt"), old);
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    for (int i = 0; i < 2000; ++i)
+        s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
+    // A file size limit makes the write fail after the first bytes, as a full disk does.
+    rlimit saved{};
+    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 4096;
+    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = s.files.SaveSchedule(s.dataFile);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+    QVERIFY(!written);
+    QCOMPARE(s.prompter.messages.size(), 1); // the cannot-write path, its dialog cancelled
+    QCOMPARE(readAll(s.path("v.txt")), old);
+    QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{"v.txt"});
+    QCOMPARE(s.list2.size(), 2001);
+}
+
+QTEST_GUILESS_MAIN(TestSchedule)
+#include "tst_schedule.moc"

@@ -1,0 +1,147 @@
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+QString golden(const char *name)
+{
+    return QStringLiteral(VELDA_TEST_DATA "/schedule/") + name;
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct Run
+{
+    int status = -1;
+    QByteArray out, err;
+};
+
+Run run(const QStringList &args, QProcess *p = nullptr)
+{
+    QProcess own;
+    QProcess &proc = p ? *p : own;
+    proc.start(Tool, args);
+    if (!proc.waitForFinished(60000))
+        return {};
+    return {proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1,
+            proc.readAllStandardOutput(), proc.readAllStandardError()};
+}
+} // namespace
+
+class TestVeldaTool : public QObject
+{
+    Q_OBJECT
+private slots:
+    void check_data();
+    void check();
+    void normalize();
+    void day();
+    void badArguments_data();
+    void badArguments();
+    void normalizeFailingHalfWayKeepsOldFile();
+};
+
+void TestVeldaTool::check_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QStringList>("reported");
+    QTest::newRow("clean") << golden("roundtrip.txt") << 0 << QStringList{};
+    QTest::newRow("odd records") << golden("odd.txt") << 1
+                                 << QStringList{"odd.txt:2: date field",
+                                                "odd.txt:3: item field longer",
+                                                "odd.txt:4: date field",
+                                                "odd.txt:6: incomplete last record"};
+    QTest::newRow("old date") << golden("unsorted.txt") << 1
+                              << QStringList{"unsorted.txt:2: old date form"};
+}
+
+void TestVeldaTool::check()
+{
+    QFETCH(QString, file);
+    QFETCH(int, status);
+    QFETCH(QStringList, reported);
+    const Run r = run({"check", file});
+    QCOMPARE(r.status, status);
+    const QStringList lines = QString::fromUtf8(r.out).split('\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), reported.size() + 1); // and the summary
+    for (qsizetype i = 0; i < reported.size(); ++i)
+        QVERIFY2(lines[i].contains(reported[i]), qPrintable(lines[i]));
+}
+
+void TestVeldaTool::normalize()
+{
+    QTemporaryDir dir;
+    const QString out = dir.filePath("out.txt");
+    QCOMPARE(run({"normalize", golden("unsorted.txt"), out}).status, 0);
+    QCOMPARE(readAll(out), readAll(golden("unsorted-normalized.txt")));
+}
+
+void TestVeldaTool::day()
+{
+    const Run r = run({"day", golden("roundtrip.txt"), "2024/05/02"});
+    QCOMPARE(r.status, 0);
+    QCOMPARE(QString::fromUtf8(r.out), QStringLiteral("        |\n"
+                                                      "ポスト  |PM1:00 a,b,c\n"
+                                                      "会議会議|PM5:00 ソ|ポ\n"
+                                                      "表計算  |PM3:05 \"X\" 社へ\n"));
+    QCOMPARE(run({"day", golden("roundtrip.txt"), "2024/05/04"}).out, QByteArray());
+}
+
+void TestVeldaTool::badArguments_data()
+{
+    QTest::addColumn<QStringList>("args");
+    QTest::newRow("none") << QStringList{};
+    QTest::newRow("unknown command") << QStringList{"list", golden("roundtrip.txt")};
+    QTest::newRow("check without file") << QStringList{"check"};
+    QTest::newRow("normalize without output") << QStringList{"normalize", golden("roundtrip.txt")};
+    QTest::newRow("bad date") << QStringList{"day", golden("roundtrip.txt"), "2024/5/2x"};
+    QTest::newRow("unreadable check") << QStringList{"check", "/nonexistent/v.txt"};
+    QTest::newRow("unreadable day") << QStringList{"day", "/nonexistent/v.txt"};
+    QTest::newRow("unwritable output")
+        << QStringList{"normalize", golden("roundtrip.txt"), golden("roundtrip.txt") + "/x.txt"};
+}
+
+void TestVeldaTool::badArguments()
+{
+    QFETCH(QStringList, args);
+    const Run r = run(args);
+    QCOMPARE(r.status, 2);
+    QVERIFY(!r.err.isEmpty());
+}
+
+void TestVeldaTool::normalizeFailingHalfWayKeepsOldFile()
+{
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; i < 5000; ++i)
+        big += "\"2024/05/02\",\"a\",\"" + QByteArray::number(i) + "\"\r\n";
+    const QString in = dir.filePath("in.txt");
+    {
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(big);
+    }
+    const QString out = dir.filePath("out.txt");
+    QVERIFY(QFile::copy(golden("roundtrip.txt"), out));
+    // The child may write at most 8 KB per file, as on a disk that fills up.
+    QProcess p;
+    p.setChildProcessModifier([] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit l{8192, 8192};
+        setrlimit(RLIMIT_FSIZE, &l);
+    });
+    QCOMPARE(run({"normalize", in, out}, &p).status, 2);
+    QCOMPARE(readAll(out), readAll(golden("roundtrip.txt")));
+}
+
+QTEST_GUILESS_MAIN(TestVeldaTool)
+#include "tst_veldatool.moc"

@@ -1,0 +1,156 @@
+// velda-tool: checks, normalises and lists schedule files from the command line.
+
+#include "base/cp932.h"
+#include "platform/clock.h"
+#include "schedule/scheduleentry.h"
+#include "schedule/schedulefile.h"
+#include "schedule/schedulelist.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QStringList>
+#include <cstdio>
+
+namespace {
+
+void out(const QString &s)
+{
+    std::fputs(s.toUtf8().constData(), stdout);
+}
+void err(const QString &s)
+{
+    std::fputs(s.toUtf8().constData(), stderr);
+}
+
+int usage()
+{
+    err(QStringLiteral("usage: velda-tool check FILE\n"
+                       "       velda-tool normalize IN OUT\n"
+                       "       velda-tool day FILE [YYYY/MM/DD]\n"));
+    return 2;
+}
+
+bool readFile(const QString &path, QByteArray &data)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
+        return false;
+    }
+    data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+// Line numbers (1-based) of the lines holding bytes that are not valid code page 932. The
+// converter is asked about large blocks first and about single lines only inside a bad block.
+QList<int> invalidLines(QByteArrayView data)
+{
+    QList<int> lines;
+    if (cp932::isValid(data))
+        return lines;
+    // Line starts; CR and LF are never part of a double-byte character.
+    QList<qsizetype> starts{0};
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        if (data[i] == '\n' || (data[i] == '\r' && (i + 1 >= data.size() || data[i + 1] != '\n')))
+            starts.append(i + 1);
+    }
+    if (starts.back() != data.size())
+        starts.append(data.size());
+    const qsizetype count = starts.size() - 1;
+    auto slice = [&](qsizetype from, qsizetype to) {
+        return data.sliced(starts[from], starts[to] - starts[from]);
+    };
+    constexpr qsizetype Block = 4096;
+    for (qsizetype b = 0; b < count; b += Block) {
+        const qsizetype e = std::min(count, b + Block);
+        if (cp932::isValid(slice(b, e)))
+            continue;
+        for (qsizetype l = b; l < e; ++l) {
+            if (!cp932::isValid(slice(l, l + 1)))
+                lines.append(int(l + 1));
+        }
+    }
+    return lines;
+}
+
+int check(const QString &path)
+{
+    QByteArray data;
+    if (!readFile(path, data))
+        return 2;
+    ScheduleList list;
+    const ScheduleReadResult r = readScheduleData(data, list);
+    // Notes and invalid lines, in line order.
+    QList<std::pair<int, QString>> reports;
+    for (const ScheduleReadNote &n : r.notes)
+        reports.append({n.line, QString::fromUtf8(noteKindName(n.kind))});
+    for (int line : invalidLines(data))
+        reports.append({line, QStringLiteral("bytes that are not valid code page 932")});
+    std::stable_sort(reports.begin(), reports.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (const auto &[line, text] : reports)
+        out(QStringLiteral("%1:%2: %3\n").arg(path).arg(line).arg(text));
+    out(QStringLiteral("%1: %2 entries, %3 records kept aside, %4 lines reported%5\n")
+            .arg(path)
+            .arg(list.size())
+            .arg(list.oddRecords().size())
+            .arg(reports.size())
+            .arg(list.sortedOnLoad() ? QStringLiteral(", not in date order") : QString()));
+    return reports.isEmpty() ? 0 : 1;
+}
+
+int normalize(const QString &in, const QString &outPath)
+{
+    QByteArray data;
+    if (!readFile(in, data))
+        return 2;
+    ScheduleList list;
+    readScheduleData(data, list);
+    QString error;
+    if (!WriteScheduleFile(outPath, list, true, &error)) {
+        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+        return 2;
+    }
+    return 0;
+}
+
+int day(const QString &path, const QString &dateText)
+{
+    Date date = SystemClock().today();
+    if (!dateText.isEmpty()) {
+        const std::optional<Date> d = Date::parse(dateText.toLatin1());
+        if (!d || d->toText() != dateText.toLatin1()) {
+            err(QStringLiteral("velda-tool: not a date YYYY/MM/DD: %1\n").arg(dateText));
+            return 2;
+        }
+        date = *d;
+    }
+    QByteArray data;
+    if (!readFile(path, data))
+        return 2;
+    ScheduleList list;
+    readScheduleData(data, list);
+    const auto [first, last] = list.dayRange(date);
+    for (qsizetype i = first; i < last; ++i)
+        out(cp932::toUnicode(entry::dayLine(list.at(i))) + QLatin1Char('\n'));
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments().mid(1);
+    if (args.size() == 2 && args[0] == QLatin1String("check"))
+        return check(args[1]);
+    if (args.size() == 3 && args[0] == QLatin1String("normalize"))
+        return normalize(args[1], args[2]);
+    if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("day"))
+        return day(args[1], args.value(2));
+    return usage();
+}
