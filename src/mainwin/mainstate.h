@@ -1,0 +1,82 @@
+#pragma once
+// The shared state of the main window: the schedule list List2, today's list List3, the
+// holiday table, the hidden state holders (Label5, Label6, Label7, Label8, Label27-Label30,
+// Label34, inpLabel1, inpLabel3, inpLabel4 ...) and the named operations through which the
+// panels reach each other. One exists per load of the main window; the settings and the
+// services outlive it. No widgets here.
+
+#include "base/holidays.h"
+#include "forms/weekholders.h"
+#include "mainwin/operation.h"
+#include "schedule/schedulelist.h"
+#include "settings/settings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+class Prompter;
+class Clock;
+class Clipboard;
+class SoundPlayer;
+class CalculatorLauncher;
+
+// The services every panel may use; owned by the application.
+struct Services
+{
+    Prompter &prompter;
+    const Clock &clock;
+    Clipboard &clipboard;
+    SoundPlayer &sound;
+    CalculatorLauncher &calculator;
+};
+
+class MainState : public WeekHolders
+{
+public:
+    MainState(Settings &settings, Services services)
+        : settings(settings)
+        , services(services)
+    {
+    }
+    MainState(const MainState &) = delete;
+    MainState &operator=(const MainState &) = delete;
+
+    Settings &settings;
+    Services services;
+
+    ScheduleList List2;      // every entry, sorted
+    QList<QByteArray> List3; // the texts of today's entries
+    HolidayTable holidayTable;
+
+    // --- Operations, each registered by the panel that owns it ---
+
+    // Week view: marks day heading `day` as chosen, clearing headings 0..last first.
+    Operation<void(int day, int last)> MarkChosenDay;
+    // Week view and last-year panel, used by the file switch.
+    Operation<void()> ClearWeekView;
+    Operation<void()> ClearLastYearView;
+    Operation<void()> BuildWeekView;     // for the week start Label5
+    Operation<void()> BuildLastYearView; // for the base date Label30
+    // Input panel: the calendar's way in (a new entry on `date`, shown in week column
+    // `column`, the panel in the left slot).
+    Operation<void(QByteArray date, int column)> OpenInputPanelFromCalendar;
+    // Categories: reads the category file into the table (main window load).
+    Operation<void()> LoadCategories;
+    // Categories: refills the item boxes of the input panel (and of the search panel).
+    Operation<void()> FillCategoryBoxes;
+    // Side panels closed by the settings command and the shutdown.
+    Operation<void()> CloseSearchPanel;
+    Operation<void()> ClosePhonePanel;
+    // Clock: runs after the main window's clock line was written on each tick (reminder).
+    Operation<void()> ReminderTick;
+    // Frame: the two guards of the command strip, in the order G1, G2; true when the
+    // command may go on (a refusal has shown its message and brought its panel to front).
+    Operation<bool()> GuardsAllow{true};      // G1 then G2
+    Operation<bool()> InputGuardAllows{true}; // G1 only
+    // Frame: whether a side panel (by its control name, e.g. "lastPicture1") is open.
+    Operation<bool(QString panel)> PanelOpen{false};
+    // Frame: the waiting pointer while files are read or views filled.
+    Operation<void()> BeginWait;
+    Operation<void()> EndWait;
+};
