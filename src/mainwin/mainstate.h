@@ -65,6 +65,12 @@ public:
     Operation<void()> LoadCategories;
     // Categories: refills the item boxes of the input panel (and of the search panel).
     Operation<void()> FillCategoryBoxes;
+    // Prepare the content of a right-slot panel that is about to open from its command (the
+    // frame calls these only when the panel was closed, then moves it into the slot).
+    Operation<void()> PrepareCategoryPanel;
+    Operation<void()> PrepareCalendarPanel;
+    Operation<void()> PrepareSearchPanel;
+    Operation<void()> PreparePhonePanel;
     // Side panels closed by the settings command and the shutdown.
     Operation<void()> CloseSearchPanel;
     Operation<void()> ClosePhonePanel;
