@@ -24,8 +24,12 @@ public:
         dialogs.append(d);
         if (files.empty())
             return std::nullopt;
-        std::optional<QString> f = files.front();
+        // A plain QString and a flag: GCC 12 misreads a moved-from optional<QString> at -O2.
+        const bool chosen = files.front().has_value();
+        const QString f = chosen ? *files.front() : QString();
         files.pop_front();
+        if (!chosen)
+            return std::nullopt;
         return f;
     }
 

@@ -1,11 +1,6 @@
 #include "base/cp932.h"
 #include "fakes/fakeclock.h"
-// GCC 12 sees the optional<QString> copy in FakePrompter::chooseFile as maybe uninitialized
-// (a false alarm at -O2).
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include "fakes/fakeprompter.h"
-#pragma GCC diagnostic pop
 #include "fakeschedulehost.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
