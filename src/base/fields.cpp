@@ -1,5 +1,7 @@
 #include "base/fields.h"
 
+#include <cstring>
+
 FieldReader::FieldReader(QByteArrayView data)
     : m_data(data)
 {
@@ -103,19 +105,33 @@ bool FieldReader::next(Field &field)
 
 namespace fields {
 
+char *putQuoted(char *p, QByteArrayView f)
+{
+    *p++ = '"';
+    const char *s = f.data();
+    const char *const end = s + f.size();
+    while (s < end) {
+        const char *q = static_cast<const char *>(std::memchr(s, '"', size_t(end - s)));
+        if (!q) {
+            std::memcpy(p, s, size_t(end - s));
+            p += end - s;
+            break;
+        }
+        std::memcpy(p, s, size_t(q - s + 1));
+        p += q - s + 1;
+        *p++ = '"';
+        s = q + 1;
+    }
+    *p++ = '"';
+    return p;
+}
+
 void appendQuoted(QByteArray &out, QByteArrayView field)
 {
-    out.append('"');
-    if (field.indexOf('"') < 0) {
-        out.append(field);
-    } else {
-        for (char c : field) {
-            out.append(c);
-            if (c == '"')
-                out.append('"');
-        }
-    }
-    out.append('"');
+    const qsizetype start = out.size();
+    out.resize(start + 2 * field.size() + 2);
+    char *end = putQuoted(out.data() + start, field);
+    out.resize(end - out.constData());
 }
 
 void appendRecord(QByteArray &out, std::initializer_list<QByteArrayView> record)

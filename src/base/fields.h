@@ -44,6 +44,10 @@ private:
 
 namespace fields {
 
+// Writes one field in double quotes at p, a quote inside it doubled; returns the end. The
+// buffer needs room for 2 * field.size() + 2 bytes. The writer of large files uses this on a
+// raw buffer, so a million lines go out at copying speed.
+char *putQuoted(char *p, QByteArrayView field);
 // Appends one field in double quotes; a quote inside it is doubled.
 void appendQuoted(QByteArray &out, QByteArrayView field);
 // Appends a whole record: quoted fields separated by commas, ended by CR LF.

@@ -111,21 +111,6 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
 }
 
 namespace {
-// The record writer of the data files on a raw buffer: the same bytes as
-// fields::appendRecord, but a million lines go out at copying speed rather than through many
-// small appends.
-inline char *putQuoted(char *p, QByteArrayView f)
-{
-    *p++ = '"';
-    for (char c : f) {
-        *p++ = c;
-        if (c == '"')
-            *p++ = '"';
-    }
-    *p++ = '"';
-    return p;
-}
-
 QByteArrayView itemField(QByteArrayView e, bool trimItem)
 {
     QByteArrayView item = entry::item(e);
@@ -151,11 +136,11 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
         if (pos + worst > out.size())
             out.resize(std::max(out.size() + out.size() / 2, pos + worst));
         char *p = out.data() + pos;
-        p = putQuoted(p, entry::date(e));
+        p = fields::putQuoted(p, entry::date(e));
         *p++ = ',';
-        p = putQuoted(p, itemField(e, trimItem));
+        p = fields::putQuoted(p, itemField(e, trimItem));
         *p++ = ',';
-        p = putQuoted(p, entry::text(e));
+        p = fields::putQuoted(p, entry::text(e));
         *p++ = '\r';
         *p++ = '\n';
         pos = p - out.constData();
