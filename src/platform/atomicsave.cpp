@@ -2,7 +2,8 @@
 
 #include <QSaveFile>
 
-bool atomicSave(const QString &path, const QByteArray &data, QString *error)
+bool atomicSave(const QString &path, const std::function<bool(QByteArray &piece)> &next,
+                QString *error)
 {
     QSaveFile file(path);
     auto fail = [&] {
@@ -13,8 +14,14 @@ bool atomicSave(const QString &path, const QByteArray &data, QString *error)
     };
     if (!file.open(QIODevice::WriteOnly))
         return fail();
-    if (file.write(data) != data.size())
-        return fail();
+    QByteArray piece;
+    bool more = true;
+    while (more) {
+        piece.resize(0); // keeps the capacity for the next piece
+        more = next(piece);
+        if (!piece.isEmpty() && file.write(piece) != piece.size())
+            return fail();
+    }
     if (!file.flush())
         return fail();
     if (!file.commit()) {
@@ -23,4 +30,15 @@ bool atomicSave(const QString &path, const QByteArray &data, QString *error)
         return false;
     }
     return true;
+}
+
+bool atomicSave(const QString &path, const QByteArray &data, QString *error)
+{
+    return atomicSave(
+        path,
+        [&](QByteArray &piece) {
+            piece = data;
+            return false;
+        },
+        error);
 }

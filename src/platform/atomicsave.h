@@ -5,6 +5,13 @@
 
 #include <QByteArray>
 #include <QString>
+#include <functional>
 
 // Writes data as the whole new content of path; false (old file intact) on any failure.
 bool atomicSave(const QString &path, const QByteArray &data, QString *error = nullptr);
+
+// The same for content made piece by piece, so a large file never stands whole in memory:
+// `next` fills its buffer (emptied before each call) with the next piece and returns false
+// once nothing is left.
+bool atomicSave(const QString &path, const std::function<bool(QByteArray &piece)> &next,
+                QString *error = nullptr);

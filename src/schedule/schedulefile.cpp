@@ -7,6 +7,7 @@
 #include <QFile>
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 bool isDigit(char c)
@@ -122,15 +123,17 @@ QByteArrayView itemField(QByteArrayView e, bool trimItem)
 }
 } // namespace
 
-QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
+namespace {
+
+// Appends the lines of the entries from `index` on until `out` holds at least `limit` bytes
+// or the list ends; the records kept aside follow the last entry as they were read. Returns
+// false once everything is written.
+bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsizetype &index,
+                 qsizetype limit)
 {
-    qsizetype estimate = 64;
-    for (qsizetype i = 0; i < list.size(); ++i)
-        estimate += list.at(i).size() + 10;
-    QByteArray out(estimate, Qt::Uninitialized);
-    qsizetype pos = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const QByteArrayView e = list.at(i);
+    qsizetype pos = out.size();
+    while (index < list.size() && pos < limit) {
+        const QByteArrayView e = list.at(index++);
         // Room for the worst case, every byte a doubled quote.
         const qsizetype worst = 2 * e.size() + 10;
         if (pos + worst > out.size())
@@ -146,7 +149,8 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
         pos = p - out.constData();
     }
     out.resize(pos);
-    // The records kept aside follow as they were read.
+    if (index < list.size())
+        return true;
     for (const OddRecord &r : list.oddRecords()) {
         for (qsizetype i = 0; i < r.fields.size(); ++i) {
             if (i > 0)
@@ -155,12 +159,31 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
         }
         out.append("\r\n", 2);
     }
+    return false;
+}
+
+} // namespace
+
+QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
+{
+    QByteArray out;
+    qsizetype index = 0;
+    appendLines(out, list, trimItem, index, std::numeric_limits<qsizetype>::max());
     return out;
 }
 
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error)
 {
-    return atomicSave(path, scheduleFileData(list, trimItem), error);
+    // Pieces of about 1 MB, so the buffer stays warm and the file is never whole in memory.
+    constexpr qsizetype pieceBytes = 1 << 20;
+    qsizetype index = 0;
+    return atomicSave(
+        path,
+        [&](QByteArray &piece) {
+            piece.reserve(pieceBytes + 4096);
+            return appendLines(piece, list, trimItem, index, pieceBytes);
+        },
+        error);
 }
 
 const char *noteKindName(ScheduleReadNote::Kind kind)
