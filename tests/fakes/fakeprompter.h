@@ -24,8 +24,12 @@ public:
         dialogs.append(d);
         if (files.empty())
             return std::nullopt;
-        std::optional<QString> f = files.front();
+        // Not copied as an optional: GCC 12 then warns of a maybe-uninitialized string.
+        const bool chosen = files.front().has_value();
+        const QString f = files.front().value_or(QString());
         files.pop_front();
+        if (!chosen)
+            return std::nullopt;
         return f;
     }
 
