@@ -47,15 +47,15 @@ bool MainSession::unload(const QString &programFolder)
         m_state->ClosePhonePanel();
 
     if (!m_window->files().SaveSchedule(s.DATAFILE)) {
-        const bool holdsEntries = !m_state->List2.isEmpty() || !m_state->List2.oddRecords().isEmpty();
+        const bool holdsEntries =
+            !m_state->List2.isEmpty() || !m_state->List2.oddRecords().isEmpty();
         // The user cancelled the file dialog: closing now would lose the schedule.
-        if (holdsEntries &&
-            m_state->services.prompter.message(
-                {QStringLiteral("VELDA ファイルの保存"),
-                 QStringLiteral("現在のデータはファイルに保存されていません。\n"
-                                "保存しないで閉じますか？"),
-                 Prompter::Buttons::YesNo, Prompter::Icon::Question, Prompter::Answer::No}) !=
-                Prompter::Answer::Yes)
+        if (holdsEntries && m_state->services.prompter.message(
+                                {QStringLiteral("VELDA ファイルの保存"),
+                                 QStringLiteral("現在のデータはファイルに保存されていません。\n"
+                                                "保存しないで閉じますか？"),
+                                 Prompter::Buttons::YesNo, Prompter::Icon::Question,
+                                 Prompter::Answer::No}) != Prompter::Answer::Yes)
             return false;
     }
 

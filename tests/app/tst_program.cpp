@@ -73,9 +73,9 @@ struct Run
     QString schedulePath() const { return dir.filePath("velda.txt"); }
     bool waitForMainWindow()
     {
-        return QTest::qWaitFor([&] {
-            return program.mainSession() && program.mainSession()->form().isVisible();
-        }, 5000);
+        return QTest::qWaitFor(
+            [&] { return program.mainSession() && program.mainSession()->form().isVisible(); },
+            5000);
     }
     void click(const QString &name)
     {

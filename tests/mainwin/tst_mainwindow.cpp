@@ -1,10 +1,10 @@
+#include "base/cp932.h"
 #include "fakes/fakecalculatorlauncher.h"
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/testsuite.h"
-#include "base/cp932.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/setform.h"
@@ -236,11 +236,16 @@ private slots:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("panel");
-        QTest::newRow("Category") << "Label20" << "catPicture1";
-        QTest::newRow("LastYear") << "Label21" << "lastPicture1";
-        QTest::newRow("Calendar") << "Label22" << "calendPicture1";
-        QTest::newRow("Search") << "Label24" << "serPicture1";
-        QTest::newRow("TEL") << "Label25" << "telePicture1";
+        QTest::newRow("Category") << "Label20"
+                                  << "catPicture1";
+        QTest::newRow("LastYear") << "Label21"
+                                  << "lastPicture1";
+        QTest::newRow("Calendar") << "Label22"
+                                  << "calendPicture1";
+        QTest::newRow("Search") << "Label24"
+                                << "serPicture1";
+        QTest::newRow("TEL") << "Label25"
+                             << "telePicture1";
     }
     void commandsOpenTheirPanels()
     {
@@ -248,10 +253,9 @@ private slots:
         QFETCH(QString, panel);
         Frame f;
         int prepared = 0;
-        for (Operation<void()> *op :
-             {&f.state.PrepareCategoryPanel, &f.state.BuildLastYearView,
-              &f.state.PrepareCalendarPanel, &f.state.PrepareSearchPanel,
-              &f.state.PreparePhonePanel})
+        for (Operation<void()> *op : {&f.state.PrepareCategoryPanel, &f.state.BuildLastYearView,
+                                      &f.state.PrepareCalendarPanel, &f.state.PrepareSearchPanel,
+                                      &f.state.PreparePhonePanel})
             op->set([&] { ++prepared; });
         f.window.load();
         const int afterLoad = prepared;
