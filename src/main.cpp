@@ -1,9 +1,16 @@
+#include "app/program.h"
 #include "base/cp932.h"
+#include "forms/fonts.h"
+#include "platform/clock.h"
+#include "platform/desktopcalculator.h"
+#include "platform/localsocketinstance.h"
+#include "platform/qtprompter.h"
+#include "platform/qtsoundbackend.h"
+#include "platform/systemclipboard.h"
+#include "platform/waveplayer.h"
 #include "settings/programfolder.h"
 
 #include <QApplication>
-#include <QLabel>
-#include <QMessageBox>
 #include <cstdio>
 #include <cstring>
 
@@ -15,12 +22,32 @@ int main(int argc, char **argv)
         return 0;
     }
     QApplication app(argc, argv);
+    // The program ends when its main window unloads for good, not when its last window hides
+    // (the main window is hidden while the settings dialog stands in for it).
+    QApplication::setQuitOnLastWindowClosed(false);
+    forms::installLook();
+
+    QtPrompter prompter;
     if (!cp932::converterAvailable()) {
-        QMessageBox::critical(nullptr, QStringLiteral("VELDA"),
-                              QStringLiteral("The code page 932 converter is missing."));
+        prompter.message({QStringLiteral("VELDA"),
+                          QStringLiteral("The code page 932 converter is missing; VELDA cannot "
+                                         "read or write its files."),
+                          Prompter::Buttons::Ok, Prompter::Icon::Stop, Prompter::Answer::Ok});
         return 1;
     }
-    QLabel placeholder(QStringLiteral("VELDA"));
-    placeholder.show();
+
+    const QString folder = programFolder();
+    LocalSocketInstance instance(folder);
+    SystemClock clock;
+    SystemClipboard clipboard;
+    QtSoundBackend soundBackend;
+    WavePlayer sound(soundBackend);
+    DesktopCalculator calculator;
+
+    Program program({prompter, clock, clipboard, sound, calculator}, instance, folder);
+    if (!program.StartProgram())
+        return 0;
+    QObject::connect(&program, &Program::finished, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
     return app.exec();
 }

@@ -58,6 +58,9 @@ public:
     Operation<void()> ClearLastYearView;
     Operation<void()> BuildWeekView;     // for the week start Label5
     Operation<void()> BuildLastYearView; // for the base date Label30
+    // Calendar: its date calculator starts at today (year, month and day from today, offset
+    // "0"); the main window's load calls it.
+    Operation<void()> ResetDateCalculator;
     // Input panel: the calendar's way in (a new entry on `date`, shown in week column
     // `column`, the panel in the left slot).
     Operation<void(QByteArray date, int column)> OpenInputPanelFromCalendar;

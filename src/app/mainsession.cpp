@@ -1,0 +1,69 @@
+#include "app/mainsession.h"
+
+#include "forms/twips.h"
+#include "forms/weekform.h"
+#include "mainwin/mainwindow.h"
+#include "mainwin/panelslots.h"
+#include "platform/prompter.h"
+#include "settings/settings.h"
+
+#include <QDir>
+
+MainSession::MainSession(Settings &settings, Services services, QObject *parent)
+    : QObject(parent)
+    , m_form(std::make_unique<WeekForm>())
+    , m_state(std::make_unique<MainState>(settings, services))
+    , m_window(std::make_unique<MainWindow>(*m_form, *m_state))
+{
+    createPanels();
+    m_window->load();
+}
+
+MainSession::~MainSession()
+{
+    // Panels first: they hold references to the frame's form and state.
+    while (!m_panels.empty())
+        m_panels.pop_back();
+    m_window.reset();
+    m_state.reset();
+    m_form.reset();
+}
+
+void MainSession::createPanels()
+{
+    // === The side panels of the main window are created here, in this order, each as
+    // === m_panels.push_back(std::make_unique<Panel>(*m_form, *m_state, ...)):
+    // ===   week view and clock line (mainwin/), last-year panel, month calendar,
+    // ===   entry input panel and drag and drop (editing/), category panel (categories/, with
+    // ===   the application's category table), search panel (search/), phone panel (phone/).
+    // === Each registers its operations on the state in its constructor; the load sequence
+    // === runs after all of them exist.
+}
+
+bool MainSession::unload(const QString &programFolder)
+{
+    Settings &s = m_state->settings;
+    if (panelslot::isOpen(m_form->control(QStringLiteral("telePicture1"))))
+        m_state->ClosePhonePanel();
+
+    if (!m_window->files().SaveSchedule(s.DATAFILE)) {
+        const bool holdsEntries =
+            !m_state->List2.isEmpty() || !m_state->List2.oddRecords().isEmpty();
+        // The user cancelled the file dialog: closing now would lose the schedule.
+        if (holdsEntries && m_state->services.prompter.message(
+                                {QStringLiteral("VELDA ファイルの保存"),
+                                 QStringLiteral("現在のデータはファイルに保存されていません。\n"
+                                                "保存しないで閉じますか？"),
+                                 Prompter::Buttons::YesNo, Prompter::Icon::Question,
+                                 Prompter::Answer::No}) != Prompter::Answer::Yes)
+            return false;
+    }
+
+    QDir::setCurrent(programFolder);
+
+    const Qt::WindowStates st = m_form->windowState();
+    const bool normal = !(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
+    const QPoint pos = m_form->pos();
+    SaveSettings(s, normal, pos.y() * forms::twipsPerPixel, pos.x() * forms::twipsPerPixel);
+    return true;
+}

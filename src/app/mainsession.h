@@ -1,0 +1,45 @@
+#pragma once
+// Everything that exists for one load of the main window: its form, the shared state, the
+// frame and (added here as they are built) the side panels. The application creates one for
+// every load and destroys it when the main window unloads.
+
+#include "mainwin/mainstate.h"
+
+#include <QObject>
+#include <memory>
+#include <vector>
+
+class MainWindow;
+class WeekForm;
+
+class MainSession : public QObject
+{
+    Q_OBJECT
+public:
+    // Creates the form, the state, the frame and the panels, then runs the load sequence. The
+    // window is not shown.
+    MainSession(Settings &settings, Services services, QObject *parent = nullptr);
+    ~MainSession() override;
+
+    // The shutdown steps, in their order: the open phone book panel is closed (and written
+    // when changed), the schedule is saved into DATAFILE, the program's folder becomes the
+    // current folder and the settings are written. When the schedule reached no file (the
+    // user cancelled the file dialog) while it holds entries, the user is asked whether to
+    // close without saving; on No nothing further runs and false is returned: the window
+    // stays. True when the main window may go.
+    bool unload(const QString &programFolder);
+
+    WeekForm &form() { return *m_form; }
+    MainState &state() { return *m_state; }
+    MainWindow &window() { return *m_window; }
+
+private:
+    void createPanels();
+
+    std::unique_ptr<WeekForm> m_form;
+    std::unique_ptr<MainState> m_state;
+    std::unique_ptr<MainWindow> m_window;
+    // The panels of this load, each taking (WeekForm &, MainState &, ...); they go before the
+    // frame, the state and the form.
+    std::vector<std::unique_ptr<QObject>> m_panels;
+};

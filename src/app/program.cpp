@@ -1,0 +1,179 @@
+#include "app/program.h"
+
+#include "app/mainsession.h"
+#include "clock/smallclockwindow.h"
+#include "forms/formlabel.h"
+#include "forms/setform.h"
+#include "forms/smallform.h"
+#include "forms/startform.h"
+#include "forms/weekform.h"
+#include "mainwin/mainwindow.h"
+#include "platform/qtprompter.h"
+#include "platform/singleinstance.h"
+#include "platform/waitcursor.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QTimer>
+
+Program::Program(Services services, SingleInstance &instance, QString programFolder,
+                 QObject *parent)
+    : QObject(parent)
+    , m_services(services)
+    , m_instance(instance)
+    , m_programFolder(std::move(programFolder))
+{}
+
+Program::~Program()
+{
+    m_small.reset();
+    m_session.reset();
+    m_start.reset();
+    m_retired.clear();
+}
+
+bool Program::StartProgram()
+{
+    if (m_instance.claim() == SingleInstance::Claim::AnotherRuns)
+        return false;
+    m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
+
+    LoadSettings(m_settings, m_programFolder);
+    m_settings.smallClockMode = 0;
+
+    m_start = std::make_unique<StartForm>();
+    if (auto *title = m_start->control<FormLabel>(QStringLiteral("Label1")))
+        title->setBytes(m_settings.VELDATITLE);
+    if (auto *version = m_start->control<FormLabel>(QStringLiteral("Label7")))
+        version->setCaption(QStringLiteral("VELDA Ver 2.2"));
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect g = screen->geometry();
+        m_start->move(g.x() + (g.width() - m_start->width()) / 2,
+                      g.y() + (g.height() - m_start->height()) / 2);
+    }
+    if (auto *timer = m_start->control<QTimer>(QStringLiteral("Timer1"))) {
+        connect(timer, &QTimer::timeout, this, [this, timer] {
+            timer->stop();
+            handOver();
+        });
+        timer->start();
+    }
+    m_start->show();
+    return true;
+}
+
+void Program::handOver()
+{
+    WaitCursor wait;
+    if (m_settings.startsmall == "Small Clock") {
+        createMainSession();
+        switchToSmallClock(true);
+        if (!m_small)
+            showMainWindow(); // the user kept the main window rather than lose the schedule
+    } else {
+        createMainSession();
+        showMainWindow();
+    }
+    wait.release();
+    retire(std::move(m_start));
+}
+
+void Program::createMainSession()
+{
+    m_session = std::make_unique<MainSession>(m_settings, m_services);
+    MainWindow &w = m_session->window();
+    connect(&w, &MainWindow::smallClockRequested, this, [this] { switchToSmallClock(false); });
+    connect(&w, &MainWindow::closeRequested, this, &Program::closeMainWindow);
+    if (auto *qt = dynamic_cast<QtPrompter *>(&m_services.prompter))
+        qt->setParentWindow(&m_session->form());
+}
+
+void Program::showMainWindow()
+{
+    if (!m_session)
+        return;
+    WeekForm &form = m_session->form();
+    form.show();
+    form.raise();
+    form.activateWindow();
+}
+
+bool Program::unloadMainWindow()
+{
+    if (!m_session)
+        return true;
+    if (!m_session->unload(m_programFolder))
+        return false;
+    m_session->form().hide();
+    retire(std::move(m_session));
+    return true;
+}
+
+void Program::switchToSmallClock(bool atStartUp)
+{
+    if (!m_session || m_small)
+        return;
+    m_small = std::make_unique<SmallClockWindow>(m_settings, m_services);
+    connect(m_small.get(), &SmallClockWindow::returnRequested, this,
+            &Program::returnFromSmallClock);
+    m_small->open(m_session->state().List3, atStartUp);
+    m_settings.smallClockMode = 1;
+    if (!unloadMainWindow()) {
+        m_settings.smallClockMode = 0;
+        m_small->form()->hide();
+        retire(std::move(m_small));
+    }
+}
+
+void Program::returnFromSmallClock()
+{
+    if (!m_small)
+        return;
+    WaitCursor wait;
+    ReadWindowPosition(m_settings);
+    createMainSession();
+    showMainWindow();
+    wait.release();
+    m_settings.smallClockMode = 0;
+    m_small->form()->hide();
+    retire(std::move(m_small));
+}
+
+void Program::closeMainWindow()
+{
+    m_settings.smallClockMode = 0;
+    if (!unloadMainWindow())
+        return;
+    emit finished();
+}
+
+void Program::raiseRunningWindow()
+{
+    QWidget *w = nullptr;
+    if (m_small) {
+        m_small->raiseWindow();
+        return;
+    }
+    if (m_session) {
+        // While the settings dialog is shown it stands for the hidden main window.
+        if (QWidget *dialog = m_session->window().settingsDialog())
+            w = dialog;
+        else
+            w = &m_session->form();
+    } else if (m_start) {
+        w = m_start.get();
+    }
+    if (!w)
+        return;
+    w->showNormal();
+    w->raise();
+    w->activateWindow();
+}
+
+void Program::retire(std::unique_ptr<QObject> object)
+{
+    if (!object)
+        return;
+    m_retired.push_back(std::move(object));
+    QTimer::singleShot(0, this, [this] { m_retired.clear(); });
+}

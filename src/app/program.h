@@ -1,0 +1,70 @@
+#pragma once
+// The program: the start sequence, the start window and its hand-over, the switches between
+// the main window and the small clock window, and the end. One exists for the whole run; it
+// owns the settings values and, for each load of the main window, a MainSession.
+
+#include "mainwin/mainstate.h"
+#include "settings/settings.h"
+
+#include <QObject>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class MainSession;
+class SingleInstance;
+class SmallClockWindow;
+class StartForm;
+
+class Program : public QObject
+{
+    Q_OBJECT
+public:
+    // programFolder holds velda.ini and is made current whenever the main window unloads.
+    Program(Services services, SingleInstance &instance, QString programFolder,
+            QObject *parent = nullptr);
+    ~Program() override;
+
+    // The start sequence: one running copy (a second start asks the first to come to the
+    // front and returns false at once, having shown nothing), the settings, then the start
+    // window, whose timer hands over 700 ms later.
+    bool StartProgram();
+
+    // The Small command, and at start-up with "Small Clock": opens the small clock window with
+    // today's list and unloads the main window without ending the program.
+    void switchToSmallClock(bool atStartUp);
+    // The Close command and the window's own close: unload, then end.
+    void closeMainWindow();
+    // A later start asked us to come to the front: whichever window stands for the program
+    // is restored and raised.
+    void raiseRunningWindow();
+
+    Settings &settings() { return m_settings; }
+    StartForm *startWindow() const { return m_start.get(); }
+    MainSession *mainSession() const { return m_session.get(); }
+    SmallClockWindow *smallClockWindow() const { return m_small.get(); }
+
+signals:
+    // The program has ended: every window is closed.
+    void finished();
+
+private:
+    void handOver();
+    void createMainSession();
+    void showMainWindow();
+    bool unloadMainWindow();
+    void returnFromSmallClock();
+    // Objects are retired from inside their own handlers; they go once those have returned.
+    void retire(std::unique_ptr<QObject> object);
+
+    Settings m_settings;
+    Services m_services;
+    SingleInstance &m_instance;
+    QString m_programFolder;
+    // === The category table (categories/) belongs here: it outlives the main window and is
+    // === handed to the category panel of every MainSession.
+    std::unique_ptr<StartForm> m_start;
+    std::unique_ptr<MainSession> m_session;
+    std::unique_ptr<SmallClockWindow> m_small;
+    std::vector<std::unique_ptr<QObject>> m_retired;
+};

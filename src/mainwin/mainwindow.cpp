@@ -1,0 +1,291 @@
+#include "mainwin/mainwindow.h"
+
+#include "base/cp932.h"
+#include "forms/formlabel.h"
+#include "forms/setform.h"
+#include "forms/twips.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/panelslots.h"
+#include "platform/calculatorlauncher.h"
+#include "platform/waitcursor.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTimer>
+
+namespace {
+const QString InputPanel = QStringLiteral("inpPicture1");
+const QString CategoryPanel = QStringLiteral("catPicture1");
+const QString LastYearPanel = QStringLiteral("lastPicture1");
+const QString CalendarPanel = QStringLiteral("calendPicture1");
+const QString SearchPanel = QStringLiteral("serPicture1");
+const QString PhonePanel = QStringLiteral("telePicture1");
+} // namespace
+
+MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_state(state)
+    , m_files(state.List2, state.List3, state.settings.DATAFILE, state.services.prompter,
+              state.services.clock, *this)
+{
+    m_state.GuardsAllow.set([this] { return inputGuard() && categoryGuard(); });
+    m_state.InputGuardAllows.set([this] { return inputGuard(); });
+    m_state.PanelOpen.set([this](QString panel) { return panelOpen(panel); });
+    m_state.BeginWait.set([this] { m_waits.push_back(std::make_unique<WaitCursor>()); });
+    m_state.EndWait.set([this] {
+        if (!m_waits.empty())
+            m_waits.pop_back();
+    });
+    // Label7 holds the current file name; a new name switches the file.
+    m_state.Label7.onChange([this] { m_files.SetCurrentFile(m_state.Label7.text()); });
+
+    connectCommands();
+    m_form.installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    m_form.removeEventFilter(this);
+    if (m_setForm)
+        m_setForm->removeEventFilter(this);
+}
+
+void MainWindow::load()
+{
+    Settings &s = m_state.settings;
+    m_form.move(forms::twipsToPx(s.Left), forms::twipsToPx(s.Top));
+    m_state.ResetDateCalculator();
+    s.windowColor = windowColorFor(s.basecolor);
+    m_form.setBackColor(forms::vbColor(s.windowColor));
+    m_state.Label7 = s.DATAFILE;
+    FillHolidayTable(m_state.holidayTable);
+    m_state.LoadCategories();
+    m_state.Label6 = m_state.services.clock.today().toText();
+    m_state.FillCategoryBoxes();
+    updateCaption();
+}
+
+void MainWindow::activate()
+{
+    m_form.setBackColor(forms::vbColor(m_state.settings.windowColor));
+    if (m_setForm) {
+        // Activation may come from inside the dialog's own close; let it finish first.
+        m_setForm->removeEventFilter(this);
+        m_setForm.release()->deleteLater();
+    }
+}
+
+void MainWindow::updateCaption()
+{
+    if (m_form.isMinimized())
+        m_form.setWindowTitle(cp932::toUnicode(m_state.settings.VELDATITLE));
+    else
+        setCaption(QByteArray("VELDA ") + " [" + m_state.settings.DATAFILE + "]");
+}
+
+bool MainWindow::panelOpen(const QString &panel) const
+{
+    return panelslot::isOpen(m_form.control(panel));
+}
+
+bool MainWindow::inputGuard()
+{
+    if (!panelOpen(InputPanel))
+        return true;
+    panelslot::bringToFront(m_form.control(InputPanel));
+    m_state.services.prompter.refuse(QStringLiteral("スケジュールの登録・変更"),
+                                     QStringLiteral("まずスケジュールの入力を終了してください。"));
+    return false;
+}
+
+bool MainWindow::categoryGuard()
+{
+    if (!panelOpen(CategoryPanel))
+        return true;
+    panelslot::bringToFront(m_form.control(CategoryPanel));
+    m_state.services.prompter.refuse(QStringLiteral("入力項目の登録・変更"),
+                                     QStringLiteral("まず入力項目設定を終了してください"));
+    return false;
+}
+
+void MainWindow::openRightPanel(const QString &panel, const std::function<void()> &prepare)
+{
+    if (!panelOpen(panel))
+        prepare();
+    panelslot::openRight(m_form, panel);
+}
+
+void MainWindow::closeLastYearPanel()
+{
+    if (!panelOpen(LastYearPanel))
+        return;
+    panelslot::closePanel(m_form, LastYearPanel);
+    for (const char *name : {"HScroll1", "HScroll2"}) {
+        if (auto *bar = m_form.control<QScrollBar>(QLatin1String(name)))
+            bar->setValue(0);
+    }
+    m_state.ClearLastYearView();
+}
+
+void MainWindow::connectCommands()
+{
+    auto onClick = [this](const char *name, auto handler) {
+        if (auto *label = m_form.control<FormLabel>(QLatin1String(name)))
+            connect(label, &FormLabel::clicked, this, handler);
+    };
+    // Label16(k) and Label17 (week navigation) belong to the week view.
+    onClick("Label10", [this] { m_files.NewScheduleCommand(); });
+    onClick("Label14", [this] {
+        if (m_state.GuardsAllow())
+            emit smallClockRequested();
+    });
+    onClick("Label15", [this] { emit closeRequested(); });
+    onClick("Label18", [this] { m_files.OpenScheduleCommand(); });
+    onClick("Label19", [this] { m_files.SaveAsCommand(); });
+    onClick("Label20", [this] {
+        if (m_state.InputGuardAllows())
+            openRightPanel(CategoryPanel, [this] { m_state.PrepareCategoryPanel(); });
+    });
+    onClick("Label21", [this] {
+        if (m_state.GuardsAllow())
+            openRightPanel(LastYearPanel, [this] { m_state.BuildLastYearView(); });
+    });
+    onClick("Label22", [this] {
+        if (m_state.GuardsAllow())
+            openRightPanel(CalendarPanel, [this] { m_state.PrepareCalendarPanel(); });
+    });
+    onClick("Label23", [this] { m_state.services.calculator.launch(); });
+    onClick("Label24", [this] {
+        if (m_state.GuardsAllow())
+            openRightPanel(SearchPanel, [this] { m_state.PrepareSearchPanel(); });
+    });
+    onClick("Label25", [this] {
+        if (m_state.GuardsAllow())
+            openRightPanel(PhonePanel, [this] { m_state.PreparePhonePanel(); });
+    });
+    onClick("Label26", [this] {
+        if (m_state.InputGuardAllows())
+            openSettingsDialog();
+    });
+    if (auto *close = m_form.control<QPushButton>(QStringLiteral("lastCommand3")))
+        connect(close, &QPushButton::clicked, this, &MainWindow::closeLastYearPanel);
+}
+
+void MainWindow::openSettingsDialog()
+{
+    if (m_setForm)
+        return;
+    // An open category panel stays open.
+    if (panelOpen(PhonePanel))
+        m_state.ClosePhonePanel();
+    closeLastYearPanel();
+    if (panelOpen(SearchPanel))
+        m_state.CloseSearchPanel();
+
+    m_setForm = std::make_unique<SetForm>();
+    m_setForm->move(m_form.pos());
+    m_setForm->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_setForm->installEventFilter(this);
+    if (auto *close = m_setForm->control<QPushButton>(QStringLiteral("Command3")))
+        connect(close, &QPushButton::clicked, m_setForm.get(), &QWidget::close);
+    emit settingsDialogOpened(m_setForm.get());
+    m_setForm->show();
+    m_form.hide();
+}
+
+void MainWindow::settingsDialogClosed()
+{
+    // The main window takes the dialog's place and comes back; its activation applies the
+    // colour and unloads the dialog.
+    m_form.move(m_setForm->pos());
+    m_form.show();
+    m_form.raise();
+    m_form.activateWindow();
+    // Not every desktop activates a window that is shown again (nor does the offscreen one).
+    QTimer::singleShot(0, this, [this] { activate(); });
+}
+
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == &m_form) {
+        switch (event->type()) {
+        case QEvent::WindowActivate:
+            activate();
+            break;
+        case QEvent::WindowStateChange:
+        case QEvent::Resize:
+            updateCaption();
+            break;
+        case QEvent::Close:
+            // The system's close: the same unload as the Close command; the application
+            // decides whether the window goes.
+            event->ignore();
+            emit closeRequested();
+            return true;
+        default:
+            break;
+        }
+    } else if (m_setForm && watched == m_setForm.get() && event->type() == QEvent::Close) {
+        settingsDialogClosed();
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+// --- ScheduleHost ---
+
+void MainWindow::setCaption(const QByteArray &caption)
+{
+    if (!m_form.isMinimized())
+        m_form.setWindowTitle(cp932::toUnicode(caption));
+    // A file chosen in a save dialog becomes current without passing through Label7; keep the
+    // holder on the current name (its handler then finds nothing to switch).
+    m_state.Label7 = m_files.currentName();
+}
+
+void MainWindow::clearWeekView()
+{
+    m_state.ClearWeekView();
+}
+
+void MainWindow::clearLastYearView()
+{
+    m_state.ClearLastYearView();
+}
+
+bool MainWindow::lastYearViewOpen() const
+{
+    return panelOpen(LastYearPanel);
+}
+
+void MainWindow::buildLastYearView()
+{
+    m_state.BuildLastYearView();
+}
+
+void MainWindow::buildWeekView()
+{
+    m_state.BuildWeekView();
+}
+
+void MainWindow::selectEntry(const QByteArray &text)
+{
+    m_state.Label8 = text;
+}
+
+bool MainWindow::commandAllowed()
+{
+    return m_state.GuardsAllow();
+}
+
+void MainWindow::beginWait()
+{
+    m_state.BeginWait();
+}
+
+void MainWindow::endWait()
+{
+    m_state.EndWait();
+}

@@ -1,0 +1,91 @@
+#pragma once
+// The frame of the main window `weekly`: load, activation, resize captions, the command strip
+// with its two guards, the last-year panel's slot and the hand-over to the settings dialog.
+// It owns the schedule file operations for the shared state's lists and implements what they
+// need of the window. The side panels' content belongs to their own classes; the frame knows
+// them only as widgets of the layout. Unloading (the shutdown steps) and the switches to the
+// small clock window are the application's: the frame reports them as requests.
+
+#include "schedule/schedulefiles.h"
+#include "schedule/schedulehost.h"
+
+#include <QObject>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class MainState;
+class SetForm;
+class WaitCursor;
+class WeekForm;
+
+class MainWindow
+    : public QObject
+    , public ScheduleHost
+{
+    Q_OBJECT
+public:
+    // Connects the commands and the window's events and registers the frame's operations
+    // (GuardsAllow, InputGuardAllows, PanelOpen, BeginWait, EndWait) on the state.
+    MainWindow(WeekForm &form, MainState &state, QObject *parent = nullptr);
+    ~MainWindow() override;
+
+    // The load sequence: place, the calendar's date calculator, colour, the current file,
+    // holidays, categories, the current week, the item boxes. The window is not shown.
+    void load();
+    // Background from windowColor, then the settings dialog goes if it is loaded.
+    void activate();
+    // "VELDA  [file]", or VELDATITLE while minimized.
+    void updateCaption();
+
+    // The guards of the command strip: false (after the refusal, with its panel in front)
+    // while the entry input panel (G1) or the category panel (G2) is open.
+    bool inputGuard();
+    bool categoryGuard();
+
+    // The last-year panel's close control: out of the slot, its frame element yellow, both
+    // offsets back to 0, its lists emptied. Nothing when it is closed.
+    void closeLastYearPanel();
+
+    ScheduleFiles &files() { return m_files; }
+    WeekForm &form() { return m_form; }
+    MainState &state() { return m_state; }
+    // The settings dialog while it is loaded.
+    SetForm *settingsDialog() const { return m_setForm.get(); }
+
+    // ScheduleHost
+    void setCaption(const QByteArray &caption) override;
+    void clearWeekView() override;
+    void clearLastYearView() override;
+    bool lastYearViewOpen() const override;
+    void buildLastYearView() override;
+    void buildWeekView() override;
+    void selectEntry(const QByteArray &text) override;
+    bool commandAllowed() override;
+    void beginWait() override;
+    void endWait() override;
+
+signals:
+    // The Small command passed its guards.
+    void smallClockRequested();
+    // The Close command, or the window was closed by the system: unload, then end.
+    void closeRequested();
+    // The settings dialog has been loaded and is about to show; its behaviour attaches here.
+    void settingsDialogOpened(SetForm *dialog);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void connectCommands();
+    void openRightPanel(const QString &panel, const std::function<void()> &prepare);
+    void openSettingsDialog();
+    void settingsDialogClosed();
+    bool panelOpen(const QString &panel) const;
+
+    WeekForm &m_form;
+    MainState &m_state;
+    ScheduleFiles m_files;
+    std::vector<std::unique_ptr<WaitCursor>> m_waits;
+    std::unique_ptr<SetForm> m_setForm;
+};

@@ -1,0 +1,154 @@
+// Starts the real program in a temporary program folder on its own virtual X server and
+// drives it with real mouse clicks.
+
+#include "fakes/testsuite.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+namespace {
+
+const QByteArray Schedule = "\"2024/06/01\",\"a       \",\"later\"\r\n"
+                            "\"2024/05/02\",\"a       \",\"AM9:00 today\"\r\n";
+const QByteArray Saved = "\"2024/05/02\",\"a\",\"AM9:00 today\"\r\n"
+                         "\"2024/06/01\",\"a\",\"later\"\r\n";
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+class ProgramEndToEndTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (QStandardPaths::findExecutable("Xvfb").isEmpty())
+            QSKIP("Xvfb is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
+        // Xvfb picks a free display itself and tells its number.
+        m_xvfb = std::make_unique<QProcess>();
+        m_xvfb->start("Xvfb",
+                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        QVERIFY(m_xvfb->waitForStarted(5000));
+        QVERIFY(QTest::qWaitFor([&] { return m_xvfb->canReadLine(); }, 10000));
+        const QByteArray number = m_xvfb->readLine().trimmed();
+        QVERIFY(!number.isEmpty());
+        m_display = ":" + QString::fromLatin1(number);
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_xvfb) {
+            m_xvfb->terminate();
+            m_xvfb->waitForFinished(5000);
+        }
+    }
+
+    void oneCopyAndCloseWritesBothFiles()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        // A portable copy: the program's folder is the executable's when velda.ini is there.
+        const QString exe = dir.filePath("velda");
+        QVERIFY(QFile::copy(QStringLiteral(VELDA_BINARY_DIR "/velda"), exe));
+        writeFile(dir.filePath("velda.ini"), "[VELDA]\r\nstartsmall=Note Style\r\nTop=0\r\n"
+                                             "Left=0\r\nVELDATITLE=e2e\r\n");
+        writeFile(dir.filePath("velda.txt"), Schedule);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_DATA_HOME", runtime.path()); // never the user's own folder
+        auto start = [&] {
+            auto p = std::make_unique<QProcess>();
+            p->setProcessEnvironment(env);
+            p->setWorkingDirectory(dir.path());
+            p->setProcessChannelMode(QProcess::ForwardedChannels);
+            p->start(exe, {});
+            return p;
+        };
+
+        std::unique_ptr<QProcess> first = start();
+        QVERIFY(first->waitForStarted(5000));
+        QString window;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList ids = windows("^VELDA  \\[");
+                if (ids.size() == 1)
+                    window = ids.first();
+                return !window.isEmpty();
+            },
+            15000));
+
+        // A second start finds the first, shows nothing and ends.
+        std::unique_ptr<QProcess> second = start();
+        QVERIFY(second->waitForFinished(10000));
+        QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second->exitCode(), 0);
+        QCOMPARE(windows("^VELDA").size(), 1);
+        QCOMPARE(first->state(), QProcess::Running);
+
+        // The Close command: left 8325, top 20, 675 x 220 twips; 15 twips to a pixel.
+        const int x = (8325 + 675 / 2) / 15, y = (20 + 220 / 2) / 15;
+        QCOMPARE(xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y),
+                          "click", "1"}),
+                 0);
+        QVERIFY(first->waitForFinished(15000));
+        QCOMPARE(first->exitCode(), 0);
+
+        QCOMPARE(readAll(dir.filePath("velda.txt")), Saved);
+        const QByteArray ini = readAll(dir.filePath("velda.ini"));
+        for (const char *line :
+             {"Top= 0\r\n", "Left= 0\r\n", "VELDATITLE=e2e\r\n", "DATAFILE=velda.txt\r\n",
+              "TEL-FILE=vdphon.txt\r\n", "beforetime=5\r\n", "startsmall=Note Style\r\n"})
+            QVERIFY2(ini.contains(line), line);
+    }
+
+private:
+    static void writeFile(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(data);
+    }
+
+    int xdotool(const QStringList &args, QByteArray *out = nullptr) const
+    {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        p.setProcessEnvironment(env);
+        p.start("xdotool", args);
+        if (!p.waitForFinished(10000))
+            return -1;
+        if (out)
+            *out = p.readAllStandardOutput();
+        return p.exitCode();
+    }
+
+    // The visible windows whose title matches the pattern.
+    QStringList windows(const QString &pattern) const
+    {
+        QByteArray out;
+        xdotool({"search", "--onlyvisible", "--name", pattern}, &out);
+        return QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts);
+    }
+
+    std::unique_ptr<QProcess> m_xvfb;
+    QString m_display;
+};
+
+VELDA_REGISTER_TEST(ProgramEndToEndTest)
+VELDA_TEST_MAIN(QCoreApplication)
+#include "tst_program_e2e.moc"
