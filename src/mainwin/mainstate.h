@@ -71,6 +71,8 @@ public:
     Operation<void()> PrepareCalendarPanel;
     Operation<void()> PrepareSearchPanel;
     Operation<void()> PreparePhonePanel;
+    // Calendar: the date calculator's base becomes today and its offset 0 (main window load).
+    Operation<void()> ResetDateCalculator;
     // Side panels closed by the settings command and the shutdown.
     Operation<void()> CloseSearchPanel;
     Operation<void()> ClosePhonePanel;
