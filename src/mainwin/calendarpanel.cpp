@@ -131,8 +131,8 @@ void CalendarPanel::drawMonth(int year, int month)
     int todayCell = -1;
     for (int day = 1; day <= days; ++day) {
         const int n = lead + day - 1;
-        const int mark = holidayMarkCell(m_state.holidayTable, n,
-                                         twoDigits(month) + '/' + twoDigits(day));
+        const int mark =
+            holidayMarkCell(m_state.holidayTable, n, twoDigits(month) + '/' + twoDigits(day));
         if (mark >= 0 && mark < 42)
             m_cell[mark]->setTextColor(viewcolour::red());
         if (first.addDays(day - 1) == today) {

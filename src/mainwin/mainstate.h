@@ -37,8 +37,7 @@ public:
     MainState(Settings &settings, Services services)
         : settings(settings)
         , services(services)
-    {
-    }
+    {}
     MainState(const MainState &) = delete;
     MainState &operator=(const MainState &) = delete;
 

@@ -24,9 +24,9 @@ public:
         dialogs.append(d);
         if (files.empty())
             return std::nullopt;
-        std::optional<QString> f = files.front();
+        const std::optional<QString> f = std::move(files.front());
         files.pop_front();
-        return f;
+        return f ? std::optional<QString>(*f) : std::nullopt;
     }
 
     std::deque<Answer> answers;
