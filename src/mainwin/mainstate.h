@@ -37,7 +37,8 @@ public:
     MainState(Settings &settings, Services services)
         : settings(settings)
         , services(services)
-    {}
+    {
+    }
     MainState(const MainState &) = delete;
     MainState &operator=(const MainState &) = delete;
 

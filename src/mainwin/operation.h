@@ -29,10 +29,14 @@ template<class R, class... Args> class Operation<R(Args...)>
 public:
     explicit Operation(R fallback = R{})
         : m_fallback(std::move(fallback))
-    {}
+    {
+    }
     void set(std::function<R(Args...)> f) { m_f = std::move(f); }
     bool isSet() const { return bool(m_f); }
-    R operator()(Args... args) const { return m_f ? m_f(std::forward<Args>(args)...) : m_fallback; }
+    R operator()(Args... args) const
+    {
+        return m_f ? m_f(std::forward<Args>(args)...) : m_fallback;
+    }
 
 private:
     std::function<R(Args...)> m_f;

@@ -40,10 +40,8 @@ struct Element
     int k;
     quint32 closedColour;
 };
-constexpr Element elements[] = {{"catPicture1", 3, 0x8000},
-                                {"lastPicture1", 6, 0xFFFF},
-                                {"calendPicture1", 7, 0x80FF},
-                                {"serPicture1", 9, 0x808000},
+constexpr Element elements[] = {{"catPicture1", 3, 0x8000},     {"lastPicture1", 6, 0xFFFF},
+                                {"calendPicture1", 7, 0x80FF},  {"serPicture1", 9, 0x808000},
                                 {"telePicture1", 10, 0x40C0}};
 const Element *elementOf(const QString &panel)
 {
