@@ -2,8 +2,12 @@
 
 #include "forms/twips.h"
 #include "forms/weekform.h"
+#include "mainwin/calendarpanel.h"
+#include "mainwin/clockline.h"
+#include "mainwin/lastyearpanel.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/panelslots.h"
+#include "mainwin/weekview.h"
 #include "platform/prompter.h"
 #include "settings/settings.h"
 
@@ -31,13 +35,16 @@ MainSession::~MainSession()
 
 void MainSession::createPanels()
 {
-    // === The side panels of the main window are created here, in this order, each as
-    // === m_panels.push_back(std::make_unique<Panel>(*m_form, *m_state, ...)):
-    // ===   week view and clock line (mainwin/), last-year panel, month calendar,
-    // ===   entry input panel and drag and drop (editing/), category panel (categories/, with
-    // ===   the application's category table), search panel (search/), phone panel (phone/).
-    // === Each registers its operations on the state in its constructor; the load sequence
-    // === runs after all of them exist.
+    // Each panel registers its operations on the state in its constructor; the load sequence
+    // runs after all of them exist.
+    m_panels.push_back(std::make_unique<WeekView>(*m_form, *m_state));
+    m_panels.push_back(std::make_unique<LastYearPanel>(*m_form, *m_state));
+    m_panels.push_back(std::make_unique<CalendarPanel>(*m_form, *m_state));
+    // PANELS-EDITING
+    // PANELS-CLOCK
+    // The clock line starts last: its first tick, one second after the load, writes the date
+    // line whose change moves today's mark.
+    m_panels.push_back(std::make_unique<ClockLine>(*m_form, *m_state));
 }
 
 bool MainSession::unload(const QString &programFolder)

@@ -71,7 +71,8 @@ void FormLabel::paintEvent(QPaintEvent *)
         p.drawRect(r.adjusted(0, 0, -1, -1));
         r.adjust(1, 1, -1, -1);
     }
-    p.setPen(m_text);
+    // A disabled label shows its text greyed, whatever its own colour.
+    p.setPen(isEnabled() ? m_text : palette().color(QPalette::Disabled, QPalette::WindowText));
     p.setFont(font());
     const QFontMetrics fm(font());
     const int width = fm.horizontalAdvance(m_caption);

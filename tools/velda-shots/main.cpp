@@ -2,6 +2,8 @@
 // panel open, to PNG files at a fixed date (Thursday 2024/05/02, AM10:00) with a small
 // sample schedule, offscreen.
 
+#include "base/cp932.h"
+#include "base/holidays.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -14,6 +16,18 @@
 #include "forms/startform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
+#include "mainwin/calendarpanel.h"
+#include "mainwin/clockline.h"
+#include "mainwin/lastyearpanel.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/panelslots.h"
+#include "mainwin/weekview.h"
+#include "platform/calculatorlauncher.h"
+#include "platform/clock.h"
+#include "platform/qtprompter.h"
+#include "platform/soundplayer.h"
+#include "platform/systemclipboard.h"
+#include "settings/settings.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -30,7 +44,6 @@
 namespace {
 
 const QDate today(2024, 5, 2);
-const QColor todayColour = forms::vbColor(0xFFFFC0);
 const QColor navy = forms::vbColor(0x800000);
 const QString weekdayNames = QStringLiteral("日月火水木金土");
 
@@ -73,47 +86,59 @@ QString ymd(QDate d)
     return d.toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-void fillDays(const FormWindow &w, const QString &list, const QString &label, QDate first, int days)
+// The clock of the pictures: Thursday 2024/05/02, AM10:00.
+class FixedClock : public Clock
 {
-    for (int i = 0; i < days; ++i) {
-        const QDate d = first.addDays(i);
-        get<FormLabel>(w, forms::indexed(label, i))->setCaption(QString::number(d.day()));
-        auto *l = get<QListWidget>(w, forms::indexed(list, i));
-        for (const Sample &s : samples) {
-            if (s.date == d)
-                l->addItem(QString::fromUtf8(s.line));
-        }
-    }
-}
+public:
+    DateTime now() const override { return {Date::fromYmd(2024, 5, 2), 10, 0, 0}; }
+};
 
-void fillWeek(WeekForm &w)
+class SilentSound : public SoundPlayer
 {
+public:
+    void play(const QString &) override {}
+};
+
+class NoCalculator : public CalculatorLauncher
+{
+public:
+    void launch() override {}
+};
+
+// The main window's form with its shared state and the views that fill it, loaded as the
+// program loads it: holidays, calculator, the current week, then the first clock tick.
+struct Week
+{
+    Settings settings;
+    QtPrompter prompter;
+    FixedClock clock;
+    SystemClipboard clipboard;
+    SilentSound sound;
+    NoCalculator calculator;
+    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    WeekForm w;
+    WeekView week{w, state};
+    LastYearPanel last{w, state};
+    CalendarPanel calendar{w, state};
+    ClockLine clockLine{w, state};
+
+    Week()
+    {
+        for (const Sample &s : samples)
+            state.List2.insert(cp932::fromUnicode(ymd(s.date) + "|" + QString::fromUtf8(s.line))
+                                   .value_or(QByteArray()));
+        state.ResetDateCalculator();
+        FillHolidayTable(state.holidayTable);
+        state.Label6 = clock.today().toText();
+        clockLine.tick();
+    }
+};
+
+void fillWeek(Week &week)
+{
+    WeekForm &w = week.w;
     w.setWindowTitle(QStringLiteral("VELDA  [velda.txt]"));
     w.setBackColor(navy);
-    const QDate start = today.addDays(-(today.dayOfWeek() % 7));
-    get<FormLabel>(w, "Label3")->setCaption(start.toString("yyyy/MM"));
-    get<FormLabel>(w, "Label4")->setCaption(start.addDays(7).toString("yyyy/MM"));
-    get<FormLabel>(w, "Label17")
-        ->setCaption(
-            QStringLiteral(" %1(%2)").arg(ymd(today)).arg(weekdayNames[today.dayOfWeek() % 7]));
-    get<FormLabel>(w, "Label13")->setCaption(QStringLiteral("AM10:00"));
-    fillDays(w, "List1", "Label1", start, 14);
-    get<FormLabel>(w, forms::indexed("Label1", int(start.daysTo(today))))
-        ->setBackColor(todayColour);
-    // Months up to the one shown are reached (left margin), the later ones lie ahead (right).
-    const int month = start.month();
-    for (int m = 1; m <= 12; ++m) {
-        const bool reached = m <= month;
-        get<FormShape>(w, forms::indexed("Shape1", m - 1))->setVisible(reached);
-        get<FormShape>(w, forms::indexed("Shape3", m - 1))->setVisible(!reached);
-        get<FormLabel>(w, forms::indexed("label9", m - 1))->setVisible(reached);
-        get<FormLabel>(w, forms::indexed("label9", m + 11))->setVisible(!reached);
-    }
-
-    // The panels as their own steps fill them.
-    const QDate lastStart = start.addYears(-1);
-    get<FormLabel>(w, "lastLabel3")->setCaption(lastStart.toString("yyyy/MM"));
-    fillDays(w, "lastList1", "lastLabel1", lastStart, 7);
 
     get<FormLabel>(w, "inpLabel9")->setCaption(ymd(today));
     auto *items = get<QComboBox>(w, "inpCombo2");
@@ -130,21 +155,6 @@ void fillWeek(WeekForm &w)
     get<QLineEdit>(w, "teleText4")->setText("0");
     get<Option3D>(w, forms::indexed("ComPrt", 0))->setChecked(true);
     get<Option3D>(w, "teleOption3D1")->setChecked(true);
-
-    get<FormLabel>(w, "calendLabel21")->setCaption(QString::number(today.month()));
-    get<FormLabel>(w, "calendlabel2")->setCaption(QString::number(today.year()));
-    const QDate first(today.year(), today.month(), 1);
-    const int offset = first.dayOfWeek() % 7;
-    for (int d = 1; d <= first.daysInMonth(); ++d) {
-        auto *cell = get<FormLabel>(w, forms::indexed("calendLabel13", offset + d - 1));
-        cell->setCaption(QString::number(d));
-        if (first.addDays(d - 1) == today)
-            cell->setBackColor(todayColour);
-    }
-    get<FormLabel>(w, "calendLabel1")->setCaption(QString::number(today.year()));
-    get<FormLabel>(w, "calendLabel4")->setCaption(QString::number(today.month()));
-    get<FormLabel>(w, "calendLabel6")->setCaption(QString::number(today.day()));
-    get<FormLabel>(w, "calendLabel8")->setCaption(ymd(today));
 
     get<QComboBox>(w, "serCombo1")->addItems({"仕事", "私用", "会議"});
     get<QComboBox>(w, "serCombo3")->addItems({"2024", "2023"});
@@ -243,9 +253,9 @@ int main(int argc, char **argv)
         ok &= save(w, out.filePath("START.png"), scale);
     }
     {
-        WeekForm w;
-        fillWeek(w);
-        ok &= save(w, out.filePath("WEEK.png"), scale);
+        Week week;
+        fillWeek(week);
+        ok &= save(week.w, out.filePath("WEEK.png"), scale);
     }
     {
         SetForm w;
@@ -275,8 +285,12 @@ int main(int argc, char **argv)
                                           {"calendPicture1", 7},
                                           {"catPicture1", 3}};
     for (const QString &panel : WeekForm::sidePanels()) {
-        WeekForm w;
-        fillWeek(w);
+        Week week;
+        fillWeek(week);
+        WeekForm &w = week.w;
+        // The last-year panel is filled for Label30 as it opens.
+        if (panel == "lastPicture1")
+            week.state.BuildLastYearView();
         QWidget *p = get<QWidget>(w, panel);
         const int left = panel == "inpPicture1" ? 265 : 4970;
         p->move(forms::twipsToPx(left), forms::twipsToPx(270));

@@ -1,0 +1,178 @@
+// velda-bench-week: times a rebuild of the two-week view (a new week start in Label5: both
+// week views emptied and the fourteen day lists refilled) on schedules of 1 000 to 1 000 000
+// entries, offscreen, as a ratio against the raw baseline of the same run (read the schedule
+// file and split it into lines).
+
+#include "base/cp932.h"
+#include "base/dates.h"
+#include "base/holidays.h"
+#include "forms/fonts.h"
+#include "forms/weekform.h"
+#include "mainwin/lastyearpanel.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/weekview.h"
+#include "platform/calculatorlauncher.h"
+#include "platform/clipboard.h"
+#include "platform/clock.h"
+#include "platform/prompter.h"
+#include "platform/soundplayer.h"
+#include "schedule/schedulefile.h"
+#include "schedule/schedulelist.h"
+#include "settings/settings.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QListWidget>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+class FixedClock : public Clock
+{
+public:
+    DateTime now() const override { return {Date::fromYmd(2005, 6, 15), 10, 0, 0}; }
+};
+class NoPrompter : public Prompter
+{
+public:
+    Answer message(const Message &m) override { return m.defaultAnswer; }
+    std::optional<QString> chooseFile(const FileDialog &) override { return std::nullopt; }
+};
+class NoClipboard : public Clipboard
+{
+public:
+    QString text() const override { return {}; }
+    void setText(const QString &) override {}
+};
+class NoSound : public SoundPlayer
+{
+public:
+    void play(const QString &) override {}
+};
+class NoCalculator : public CalculatorLauncher
+{
+public:
+    void launch() override {}
+};
+
+QByteArray sjis(const char *utf8)
+{
+    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
+}
+
+// n entries over at least 30 years from 1990, about four a day at the largest size.
+void generate(ScheduleList &list, qsizetype n)
+{
+    const QList<QByteArray> items = {sjis("会議"), sjis("打合せ"), sjis("出張"), sjis("来客"),
+                                     sjis("休暇")};
+    const QList<QByteArray> words = {sjis("営業部と打合せ"), sjis("東京本社"), sjis("資料作成"),
+                                     sjis("山田様来社")};
+    QRandomGenerator rng(42);
+    const Date first = Date::fromYmd(1990, 1, 1);
+    const int days = int(std::max<qsizetype>(30 * 365, n / 4));
+    for (qsizetype i = 0; i < n; ++i) {
+        const Date d = first.addDays(int(rng.bounded(days)));
+        QByteArray text = clocktext::time12(int(rng.bounded(24)), int(rng.bounded(60)));
+        text += ' ';
+        text += words[rng.bounded(int(words.size()))];
+        list.appendUnsorted(d.toText(), items[rng.bounded(int(items.size()))], text);
+    }
+    list.finishLoading();
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+void run(qsizetype n, const QString &dir)
+{
+    Settings settings;
+    NoPrompter prompter;
+    FixedClock clock;
+    NoClipboard clipboard;
+    NoSound sound;
+    NoCalculator calculator;
+    MainState state(settings, Services{prompter, clock, clipboard, sound, calculator});
+    FillHolidayTable(state.holidayTable);
+    generate(state.List2, n);
+
+    const QString path = dir + QStringLiteral("/week%1.txt").arg(n);
+    {
+        const QByteArray bytes = scheduleFileData(state.List2, true);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write the bench file");
+    }
+    std::vector<double> raw;
+    for (int r = 0; r < 5; ++r) {
+        QElapsedTimer t;
+        t.start();
+        QFile in(path);
+        if (!in.open(QIODevice::ReadOnly))
+            qFatal("cannot read the bench file");
+        const QList<QByteArray> lines = in.readAll().split('\n');
+        raw.push_back(double(t.nsecsElapsed()) / 1e6);
+        if (lines.isEmpty())
+            qFatal("empty bench file");
+    }
+    const double baseline = median(raw);
+
+    WeekForm form;
+    WeekView week(form, state);
+    LastYearPanel last(form, state);
+    form.setAttribute(Qt::WA_DontShowOnScreen);
+    form.show();
+    state.Label6 = Date::fromYmd(2005, 1, 1).toText();
+    QCoreApplication::processEvents();
+
+    // Alternate between weeks so that every assignment is a new week start.
+    std::vector<double> rebuild;
+    qsizetype shown = 0;
+    const Date from = Date::fromYmd(2005, 6, 12);
+    for (int r = 0; r < 200; ++r) {
+        const QByteArray start = from.addDays(7 * (r % 8)).toText();
+        QElapsedTimer t;
+        t.start();
+        state.Label5 = start;
+        rebuild.push_back(double(t.nsecsElapsed()) / 1e6);
+        QCoreApplication::processEvents();
+        if (r == 0) {
+            for (int i = 0; i < 14; ++i)
+                shown += form.control<QListWidget>("List1", i)->count();
+        }
+    }
+    const double med = median(rebuild);
+    const double worst = *std::max_element(rebuild.begin(), rebuild.end());
+    std::printf("%9lld entries  %lld lines shown in the first rebuild\n", (long long)n,
+                (long long)shown);
+    std::printf("  baseline read+split %9.3f ms\n", baseline);
+    std::printf("  week view rebuild   %9.4f ms median, %.4f ms worst  %7.5fx baseline "
+                "(target < 5 ms at 1 000 000)\n",
+                med, worst, med / baseline);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    forms::installLook();
+    QTemporaryDir dir;
+    if (!dir.isValid())
+        return 2;
+    QList<qsizetype> sizes = {1000, 100000, 1000000};
+    if (argc > 1)
+        sizes = {qsizetype(QByteArray(argv[1]).toLongLong())};
+    for (qsizetype n : sizes)
+        run(n, dir.path());
+    return 0;
+}

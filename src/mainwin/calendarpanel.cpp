@@ -1,0 +1,314 @@
+#include "mainwin/calendarpanel.h"
+
+#include "base/dates.h"
+#include "forms/fonts.h"
+#include "forms/formlabel.h"
+#include "forms/twips.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/panelslots.h"
+#include "mainwin/viewcolours.h"
+#include "platform/clock.h"
+#include "platform/prompter.h"
+
+#include <QEvent>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSignalBlocker>
+
+namespace {
+
+template<class T> T *need(const WeekForm &form, const QString &name)
+{
+    T *c = form.control<T>(name);
+    Q_ASSERT_X(c, "CalendarPanel", qPrintable(name));
+    return c;
+}
+
+QByteArray fourDigits(int year)
+{
+    return QByteArray::number(year).rightJustified(4, '0');
+}
+
+QByteArray twoDigits(int n)
+{
+    return QByteArray::number(n).rightJustified(2, '0');
+}
+
+std::optional<int> number(const FormLabel *label)
+{
+    bool ok = false;
+    const int n = label->bytes().trimmed().toInt(&ok);
+    return ok ? std::optional<int>(n) : std::nullopt;
+}
+
+} // namespace
+
+CalendarPanel::CalendarPanel(WeekForm &form, MainState &state, QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_state(state)
+    , m_month(need<FormLabel>(form, "calendLabel21"))
+    , m_year(need<FormLabel>(form, "calendlabel2"))
+    , m_result(need<FormLabel>(form, "calendLabel8"))
+{
+    for (int n = 0; n < 42; ++n) {
+        m_cell[n] = need<FormLabel>(form, forms::indexed("calendLabel13", n));
+        connect(m_cell[n], &FormLabel::clicked, this, [this, n] { cellClicked(n); });
+        connect(m_cell[n], &FormLabel::doubleClicked, this, [this, n] { cellDoubleClicked(n); });
+    }
+    connect(m_month, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
+    connect(m_year, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
+    connect(need<QPushButton>(form, "calendCommand5"), &QPushButton::clicked, this,
+            &CalendarPanel::previousMonth);
+    connect(need<QPushButton>(form, "calendCommand6"), &QPushButton::clicked, this,
+            &CalendarPanel::nextMonth);
+    connect(need<QPushButton>(form, "today"), &QPushButton::clicked, this,
+            &CalendarPanel::todayClicked);
+    connect(need<QScrollBar>(form, "calendVScroll2"), &QScrollBar::valueChanged, this,
+            &CalendarPanel::spinnerChanged);
+    connect(need<QPushButton>(form, "calendCommand2"), &QPushButton::clicked, this, [this] {
+        if (guardAllows())
+            panelslot::closePanel(m_form, QStringLiteral("calendPicture1"));
+    });
+    connect(need<QScrollBar>(form, "calendHScroll1"), &QScrollBar::valueChanged, this,
+            &CalendarPanel::offsetChanged);
+    for (const char *name : {"calendLabel1", "calendLabel4", "calendLabel6", "calendLabel7"})
+        connect(need<FormLabel>(form, name), &FormLabel::changed, this,
+                &CalendarPanel::updateDateCalculator);
+    connect(m_result, &FormLabel::changed, this,
+            [this] { m_result->setBackColor(viewcolour::white()); });
+    auto *jumpButton = need<QPushButton>(form, "calendCommand1");
+    connect(jumpButton, &QPushButton::clicked, this, &CalendarPanel::jump);
+    jumpButton->installEventFilter(this);
+    connect(need<FormLabel>(form, "calendLabel3"), &FormLabel::changed, this,
+            &CalendarPanel::currentMonth);
+
+    // Opening the panel shows the month last drawn: nothing to prepare.
+    state.PrepareCalendarPanel.set([] {});
+    state.ResetDateCalculator.set([this] { resetDateCalculator(); });
+}
+
+bool CalendarPanel::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut)
+        m_result->setBackColor(viewcolour::white());
+    return QObject::eventFilter(watched, event);
+}
+
+bool CalendarPanel::guardAllows()
+{
+    QWidget *input = m_form.control("inpPicture1");
+    if (!input || !panelslot::isOpen(input) || input->x() != forms::twipsToPx(panelslot::leftSlot))
+        return true;
+    panelslot::bringToFront(input);
+    m_state.services.prompter.refuse(QStringLiteral("スケジュールの登録・変更"),
+                                     QStringLiteral("まずスケジュールの入力を終了してください。"));
+    return false;
+}
+
+void CalendarPanel::resetMonthCells()
+{
+    const QFont font = forms::formFont(forms::Face::TNR, 12, false);
+    for (int n = 0; n < 42; ++n) {
+        m_cell[n]->setFont(font);
+        m_cell[n]->setBackColor(viewcolour::white());
+        m_cell[n]->setTextColor(viewcolour::ofColumn(n % 7));
+    }
+}
+
+void CalendarPanel::drawMonth(int year, int month)
+{
+    const Date first = Date::fromYmd(year, month, 1);
+    const int lead = first.weekday() - 1;
+    for (int n = lead - 1; n >= 0; --n) {
+        m_cell[n]->setBytes(QByteArray::number(first.addDays(n - lead).day()));
+        m_cell[n]->setEnabled(false);
+    }
+    const Date today = m_state.services.clock.today();
+    const int days = first.addMonths(1).addDays(-1).day();
+    const QFont dayFont = forms::formFont(forms::Face::TNR, 16, true);
+    int todayCell = -1;
+    for (int day = 1; day <= days; ++day) {
+        const int n = lead + day - 1;
+        const int mark =
+            holidayMarkCell(m_state.holidayTable, n, twoDigits(month) + '/' + twoDigits(day));
+        if (mark >= 0 && mark < 42)
+            m_cell[mark]->setTextColor(viewcolour::red());
+        if (first.addDays(day - 1) == today) {
+            m_cell[n]->setBackColor(viewcolour::today());
+            todayCell = n;
+        }
+        m_cell[n]->setFont(dayFont);
+        m_cell[n]->setEnabled(true);
+        m_cell[n]->setBytes(QByteArray::number(day));
+    }
+    for (int n = lead + days, day = 1; n < 42; ++n, ++day) {
+        m_cell[n]->setBytes(QByteArray::number(day));
+        m_cell[n]->setEnabled(false);
+    }
+    need<FormLabel>(m_form, "calendLabel5")
+        ->setBytes(QByteArray::number(todayCell >= 0 ? todayCell : lead));
+}
+
+void CalendarPanel::redrawCalendar()
+{
+    resetMonthCells();
+    const auto year = number(m_year);
+    const auto month = number(m_month);
+    // Between the two writes of a step across the year the labels may not yet name a month.
+    if (year && month && *month >= 1 && *month <= 12 && *year > 0)
+        drawMonth(*year, *month);
+}
+
+void CalendarPanel::previousMonth()
+{
+    if (!guardAllows())
+        return;
+    const auto m = number(m_month);
+    const auto y = number(m_year);
+    if (!m || !y)
+        return;
+    if (*m == 1) {
+        m_month->setBytes("12");
+        m_year->setBytes(fourDigits(*y - 1));
+    } else {
+        m_month->setBytes(QByteArray::number(*m - 1));
+    }
+}
+
+void CalendarPanel::nextMonth()
+{
+    if (!guardAllows())
+        return;
+    const auto m = number(m_month);
+    const auto y = number(m_year);
+    if (!m || !y)
+        return;
+    if (*m == 12) {
+        m_month->setBytes("1");
+        m_year->setBytes(fourDigits(*y + 1));
+    } else {
+        m_month->setBytes(QByteArray::number(*m + 1));
+    }
+}
+
+void CalendarPanel::spinnerChanged(int value)
+{
+    if (!guardAllows())
+        return;
+    m_year->setBytes(fourDigits(m_state.services.clock.today().year() + value));
+}
+
+void CalendarPanel::todayClicked()
+{
+    if (!guardAllows())
+        return;
+    const Date today = m_state.services.clock.today();
+    m_year->setBytes(fourDigits(today.year()));
+    m_month->setBytes(QByteArray::number(today.month()));
+    redrawCalendar();
+    need<QScrollBar>(m_form, "calendVScroll2")->setValue(0);
+    if (const auto n = number(need<FormLabel>(m_form, "calendLabel5")); n && *n >= 0 && *n < 42)
+        cellClicked(*n);
+}
+
+void CalendarPanel::markCell(int n)
+{
+    for (FormLabel *cell : m_cell) {
+        if (cell->backColor() != viewcolour::today())
+            cell->setBackColor(viewcolour::white());
+    }
+    if (m_cell[n]->backColor() != viewcolour::today())
+        m_cell[n]->setBackColor(viewcolour::chosen());
+}
+
+void CalendarPanel::cellClicked(int n)
+{
+    // Only the days of the month shown react.
+    if (!m_cell[n]->isEnabled() || !guardAllows())
+        return;
+    const auto year = number(m_year);
+    const auto month = number(m_month);
+    const auto day = number(m_cell[n]);
+    if (!year || !month || !day)
+        return;
+    markCell(n);
+    const QByteArray mm = twoDigits(*month);
+    const QByteArray dd = twoDigits(*day);
+    m_state.Label5 = Date::fromYmd(*year, *month, *day).addDays(-(n % 7)).toText();
+    m_state.MarkChosenDay(n % 7, 6);
+    need<FormLabel>(m_form, "calendLabel1")->setBytes(m_year->bytes());
+    need<FormLabel>(m_form, "calendLabel4")->setBytes(mm);
+    need<FormLabel>(m_form, "calendLabel6")->setBytes(dd);
+}
+
+void CalendarPanel::cellDoubleClicked(int n)
+{
+    if (!m_cell[n]->isEnabled() || !guardAllows())
+        return;
+    const auto year = number(m_year);
+    const auto month = number(m_month);
+    const auto day = number(m_cell[n]);
+    if (!year || !month || !day)
+        return;
+    markCell(n);
+    m_state.OpenInputPanelFromCalendar(Date::fromYmd(*year, *month, *day).toText(), n % 7);
+}
+
+void CalendarPanel::offsetChanged(int value)
+{
+    if (!guardAllows())
+        return;
+    need<FormLabel>(m_form, "calendLabel7")->setBytes(QByteArray::number(value));
+}
+
+void CalendarPanel::updateDateCalculator()
+{
+    const auto year = number(need<FormLabel>(m_form, "calendLabel1"));
+    const auto month = number(need<FormLabel>(m_form, "calendLabel4"));
+    const auto day = number(need<FormLabel>(m_form, "calendLabel6"));
+    const auto offset = number(need<FormLabel>(m_form, "calendLabel7"));
+    if (!year || !month || !day || !offset)
+        return;
+    m_result->setBytes(Date::fromYmd(*year, *month, *day + *offset).toText());
+}
+
+void CalendarPanel::resetDateCalculator()
+{
+    const Date today = m_state.services.clock.today();
+    {
+        const QSignalBlocker blocker(need<QScrollBar>(m_form, "calendHScroll1"));
+        need<QScrollBar>(m_form, "calendHScroll1")->setValue(0);
+    }
+    need<FormLabel>(m_form, "calendLabel1")->setBytes(fourDigits(today.year()));
+    need<FormLabel>(m_form, "calendLabel4")->setBytes(twoDigits(today.month()));
+    need<FormLabel>(m_form, "calendLabel6")->setBytes(twoDigits(today.day()));
+    need<FormLabel>(m_form, "calendLabel7")->setBytes("0");
+}
+
+void CalendarPanel::jump()
+{
+    if (!guardAllows())
+        return;
+    const auto result = Date::parse(m_result->bytes());
+    if (!result)
+        return;
+    m_state.Label5 = result->weekStart().toText();
+    m_state.MarkChosenDay(result->weekday() - 1, 6);
+    m_result->setBackColor(viewcolour::chosen());
+}
+
+void CalendarPanel::currentMonth()
+{
+    const Date today = m_state.services.clock.today();
+    m_year->setBytes(fourDigits(today.year()));
+    m_month->setBytes(QByteArray::number(today.month()));
+    redrawCalendar();
+    for (int n = 0; n < 42; ++n) {
+        if (m_cell[n]->backColor() == viewcolour::today()) {
+            need<FormLabel>(m_form, "calendLabel5")->setBytes(QByteArray::number(n));
+            break;
+        }
+    }
+}

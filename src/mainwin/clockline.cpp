@@ -1,0 +1,28 @@
+#include "mainwin/clockline.h"
+
+#include "base/dates.h"
+#include "forms/formlabel.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "platform/clock.h"
+
+#include <QTimer>
+
+ClockLine::ClockLine(WeekForm &form, MainState &state, QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_state(state)
+{
+    auto *timer = form.control<QTimer>("Timer1");
+    Q_ASSERT(timer);
+    connect(timer, &QTimer::timeout, this, &ClockLine::tick);
+    timer->start();
+}
+
+void ClockLine::tick()
+{
+    const DateTime now = m_state.services.clock.now();
+    m_form.control<FormLabel>("Label13")->setBytes(clocktext::time12(now.hour, now.minute));
+    m_form.control<FormLabel>("Label17")->setBytes(clocktext::dateLine(now.date));
+    m_state.ReminderTick();
+}

@@ -1,0 +1,205 @@
+#include "mainwin/weekview.h"
+
+#include "base/cp932.h"
+#include "base/dates.h"
+#include "forms/formlabel.h"
+#include "forms/formshape.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/panelslots.h"
+#include "mainwin/viewcolours.h"
+#include "mainwin/waitscope.h"
+#include "platform/clock.h"
+#include "schedule/scheduleentry.h"
+
+#include <QListWidget>
+
+namespace {
+
+template<class T> T *need(const WeekForm &form, const QString &name)
+{
+    T *c = form.control<T>(name);
+    Q_ASSERT_X(c, "WeekView", qPrintable(name));
+    return c;
+}
+
+QByteArray dayNumber(const Date &d)
+{
+    return QByteArray::number(d.day());
+}
+
+} // namespace
+
+WeekView::WeekView(WeekForm &form, MainState &state, QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_state(state)
+{
+    for (int i = 0; i < 14; ++i) {
+        m_heading[i] = need<FormLabel>(form, forms::indexed("Label1", i));
+        m_list[i] = need<QListWidget>(form, forms::indexed("List1", i));
+    }
+    state.Label6.onChange([this] { pivotChanged(); });
+    state.Label5.onChange([this] { rebuild(); });
+    for (int k = 0; k < 4; ++k)
+        connect(need<FormLabel>(form, forms::indexed("Label16", k)), &FormLabel::clicked, this,
+                [this, k] { arrowClicked(k); });
+    for (int k = 0; k < 24; ++k)
+        connect(need<FormLabel>(form, forms::indexed("label9", k)), &FormLabel::clicked, this,
+                [this, k] { monthClicked(k); });
+    auto *dateLabel = need<FormLabel>(form, "Label17");
+    connect(dateLabel, &FormLabel::clicked, this, &WeekView::dateLabelClicked);
+    connect(dateLabel, &FormLabel::changed, this, &WeekView::rollover);
+
+    state.BuildWeekView.set([this] {
+        if (const auto start = Date::parse(m_state.Label5.text()))
+            build(*start);
+    });
+    state.ClearWeekView.set([this] { clear(); });
+    state.MarkChosenDay.set([this](int day, int last) { markChosenDay(day, last); });
+}
+
+void WeekView::pivotChanged()
+{
+    const QByteArray &pivot = m_state.Label6.text();
+    if (pivot.isEmpty())
+        return;
+    // A pivot that is no date leaves the view where it is.
+    if (const auto d = Date::parse(pivot))
+        m_state.Label5 = d->weekStart().toText();
+}
+
+void WeekView::rebuild()
+{
+    const QByteArray start = m_state.Label5.text();
+    const auto startDate = start.size() == 10 ? Date::parse(start) : std::nullopt;
+    if (startDate) {
+        // Its change puts the year offset of the last-year panel back to 0.
+        m_state.Label30 = startDate->addYears(-1).toText();
+        clear();
+        m_state.ClearLastYearView();
+        m_state.List2.selectPrefix(QByteArrayView(start).first(7));
+        if (panelslot::isOpen(m_form.control("lastPicture1")))
+            m_state.BuildLastYearView();
+        build(*startDate);
+    }
+    // The calendar's result and the search's date no longer drive the view.
+    for (const char *name : {"calendLabel8", "serLabel3"}) {
+        auto *l = m_form.control<FormLabel>(name);
+        if (l && l->backColor() == viewcolour::chosen())
+            l->setBackColor(viewcolour::white());
+    }
+}
+
+void WeekView::clear()
+{
+    for (int i = 0; i < 14; ++i) {
+        m_heading[i]->setBackColor(viewcolour::windowBackground());
+        m_heading[i]->setTextColor(viewcolour::ofColumn(i % 7));
+        m_list[i]->clear();
+    }
+}
+
+void WeekView::build(const Date &start)
+{
+    WaitScope wait(m_state);
+    const Date today = m_state.services.clock.today();
+    const ScheduleList &list = m_state.List2;
+    for (int i = 0; i < 14; ++i) {
+        const Date d = start.addDays(i);
+        const QByteArray text = d.toText();
+        if (i == 0) {
+            m_form.control<FormLabel>("Label3")->setBytes(text.first(7));
+            // Months up to the one of the first day shown are reached (left margin), the
+            // later ones lie ahead (right margin).
+            const int n = d.month();
+            for (int m = 1; m <= 12; ++m) {
+                const bool reached = m <= n;
+                m_form.control<FormShape>("Shape1", m - 1)->setVisible(reached);
+                m_form.control<FormShape>("Shape3", m - 1)->setVisible(!reached);
+                m_form.control<FormLabel>("label9", m - 1)->setVisible(reached);
+                auto *ahead = m_form.control<FormLabel>("label9", m + 11);
+                ahead->setVisible(!reached);
+                ahead->setEnabled(!reached);
+            }
+        } else if (i == 7) {
+            m_form.control<FormLabel>("Label4")->setBytes(text.first(7));
+        }
+        const int mark = holidayMarkCell(m_state.holidayTable, i, d.monthDayText());
+        if (mark >= 0 && mark < 14)
+            m_heading[mark]->setTextColor(viewcolour::red());
+        if (d == today)
+            m_heading[i]->setBackColor(viewcolour::today());
+        m_heading[i]->setBytes(dayNumber(d));
+
+        // The day's entries stand together in the sorted list: a binary search finds them.
+        const auto [first, last] = list.dayRange(d);
+        if (first < last) {
+            QStringList lines;
+            lines.reserve(last - first);
+            for (qsizetype k = first; k < last; ++k)
+                lines.append(cp932::toUnicode(entry::dayLine(list.at(k))));
+            m_list[i]->addItems(lines);
+        }
+    }
+}
+
+void WeekView::markChosenDay(int day, int last)
+{
+    for (int i = 0; i <= last && i < 14; ++i) {
+        if (m_heading[i]->backColor() != viewcolour::today())
+            m_heading[i]->setBackColor(viewcolour::white());
+    }
+    if (day < 0 || day >= 14)
+        return;
+    if (m_heading[day]->backColor() != viewcolour::today())
+        m_heading[day]->setBackColor(viewcolour::chosen());
+}
+
+void WeekView::arrowClicked(int k)
+{
+    if (!m_state.GuardsAllow())
+        return;
+    const auto start = Date::parse(m_state.Label5.text());
+    if (!start)
+        return;
+    static constexpr int years[4] = {-1, 0, 0, 1};
+    static constexpr int days[4] = {0, -7, 7, 0};
+    m_state.Label6 = start->addYears(years[k]).addDays(days[k]).toText();
+}
+
+void WeekView::monthClicked(int k)
+{
+    if (!m_state.GuardsAllow())
+        return;
+    const QByteArray shown = m_form.control<FormLabel>("Label3")->bytes();
+    bool ok = false;
+    const int year = shown.left(4).toInt(&ok);
+    if (!ok)
+        return;
+    m_state.Label6 = Date::fromYmd(year, k % 12 + 1, 1).toText();
+}
+
+void WeekView::dateLabelClicked()
+{
+    if (!m_state.GuardsAllow())
+        return;
+    m_state.Label5 = m_state.services.clock.today().weekStart().toText();
+}
+
+void WeekView::rollover()
+{
+    const Date today = m_state.services.clock.today();
+    // Within the first week the mark moves to the next heading; Saturday to Sunday and a view
+    // of another week are left to the rebuild below.
+    for (int i = 0; i <= 5; ++i) {
+        if (m_heading[i]->backColor() == viewcolour::today()) {
+            m_heading[i]->setBackColor(viewcolour::windowBackground());
+            m_heading[today.weekday() - 1]->setBackColor(viewcolour::today());
+            break;
+        }
+    }
+    m_state.Label6 = today.toText();
+    if (auto *calendarDate = m_form.control<FormLabel>("calendLabel3"))
+        calendarDate->setCaption(m_form.control<FormLabel>("Label17")->caption());
+}
