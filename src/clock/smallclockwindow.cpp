@@ -45,12 +45,13 @@ SmallClockWindow::SmallClockWindow(Settings &settings, Services &services, QObje
     connect(label1, &FormLabel::changed, this,
             [this, label1] { m_reminder->HourlyChime(label1->bytes()); });
 
-    auto *label3 = m_form->control<FormLabel>("Label3");
-    connect(label3, &FormLabel::clicked, this, &SmallClockWindow::toggleHeight);
-    connect(label3, &FormLabel::doubleClicked, this, &SmallClockWindow::returnToMainWindow);
-    label3->installEventFilter(this);
+    m_title = m_form->control<FormLabel>("Label3");
+    connect(m_title, &FormLabel::clicked, this, &SmallClockWindow::toggleHeight);
+    connect(m_title, &FormLabel::doubleClicked, this, &SmallClockWindow::returnToMainWindow);
+    m_title->installEventFilter(this);
     // The viewport takes the double clicks on the items and on the empty part below them.
-    m_form->control<QListWidget>("List1")->viewport()->installEventFilter(this);
+    m_listArea = m_form->control<QListWidget>("List1")->viewport();
+    m_listArea->installEventFilter(this);
 
     connect(m_form->control<QTimer>("Timer1"), &QTimer::timeout, this,
             &SmallClockWindow::ClockTick);
@@ -65,7 +66,12 @@ SmallClockWindow::SmallClockWindow(Settings &settings, Services &services, QObje
     }
 }
 
-SmallClockWindow::~SmallClockWindow() = default;
+SmallClockWindow::~SmallClockWindow()
+{
+    // The form's children send events while they go; this object is half gone by then.
+    m_title->removeEventFilter(this);
+    m_listArea->removeEventFilter(this);
+}
 
 void SmallClockWindow::open(const QList<QByteArray> &todayList, bool atStartUp)
 {
@@ -142,9 +148,9 @@ void SmallClockWindow::returnToMainWindow()
 
 bool SmallClockWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_form->control<FormLabel>("Label3"))
+    if (watched == m_title)
         return titleMouse(event);
-    if (event->type() == QEvent::MouseButtonDblClick &&
+    if (watched == m_listArea && event->type() == QEvent::MouseButtonDblClick &&
         static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
         returnToMainWindow();
     return QObject::eventFilter(watched, event);

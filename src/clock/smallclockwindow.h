@@ -9,7 +9,9 @@
 #include <QPoint>
 #include <memory>
 
+class FormLabel;
 class SmallForm;
+class QWidget;
 class ListWidgetLines;
 class Reminder;
 struct Settings;
@@ -58,6 +60,8 @@ private:
     std::unique_ptr<SmallForm> m_form;
     std::unique_ptr<Reminder> m_reminder;
     std::unique_ptr<ListWidgetLines> m_list1;
+    FormLabel *m_title = nullptr;  // Label3
+    QWidget *m_listArea = nullptr; // List1's viewport
     bool m_returning = false;
     // Dragging by the title.
     bool m_titlePressed = false;
