@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
@@ -142,7 +143,10 @@ void SmallClockWindow::returnToMainWindow()
     // whose double click is being handled.
     QTimer::singleShot(0, this, [this] {
         WaitCursor wait;
+        const QPointer<SmallClockWindow> self(this);
         emit returnRequested();
+        if (self)
+            m_returning = false; // still here: a later double click asks again
     });
 }
 
