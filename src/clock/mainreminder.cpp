@@ -1,0 +1,32 @@
+#include "clock/mainreminder.h"
+
+#include "forms/formlabel.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "platform/clock.h"
+
+MainReminder::MainReminder(WeekForm &form, MainState &state, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_label13(form.control<FormLabel>("Label13"))
+    , m_reminder(state.settings, state.services.prompter, state.services.sound)
+    , m_list3(state.List3)
+{
+    m_state.ReminderTick.set([this] { reminderTick(); });
+    if (m_label13) {
+        connect(m_label13, &FormLabel::changed, this,
+                [this] { m_reminder.HourlyChime(m_label13->bytes()); });
+    }
+}
+
+MainReminder::~MainReminder()
+{
+    m_state.ReminderTick.set({});
+}
+
+void MainReminder::reminderTick()
+{
+    const DateTime now = m_state.services.clock.now();
+    m_state.Label11 = m_reminder.timeText(now);
+    m_reminder.CheckReminder(m_list3, m_state.Label11.text(), now);
+}
