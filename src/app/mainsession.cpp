@@ -2,6 +2,7 @@
 
 #include "forms/twips.h"
 #include "forms/weekform.h"
+#include "clock/mainreminder.h"
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
@@ -41,7 +42,7 @@ void MainSession::createPanels()
     m_panels.push_back(std::make_unique<LastYearPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<CalendarPanel>(*m_form, *m_state));
     // PANELS-EDITING
-    // PANELS-CLOCK
+    m_panels.push_back(std::make_unique<MainReminder>(*m_form, *m_state));
     // The clock line starts last: its first tick, one second after the load, writes the date
     // line whose change moves today's mark.
     m_panels.push_back(std::make_unique<ClockLine>(*m_form, *m_state));
