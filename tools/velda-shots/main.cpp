@@ -278,12 +278,6 @@ int main(int argc, char **argv)
         get<QLineEdit>(w, "Text1")->setText("03-1234-5678");
         ok &= save(w, out.filePath("INPTEL.png"), scale);
     }
-    // Frame elements of the command strip that turn light grey while their panel is open.
-    const QMap<QString, int> frameElement{{"lastPicture1", 6},
-                                          {"serPicture1", 9},
-                                          {"telePicture1", 10},
-                                          {"calendPicture1", 7},
-                                          {"catPicture1", 3}};
     for (const QString &panel : WeekForm::sidePanels()) {
         Week week;
         fillWeek(week);
@@ -291,13 +285,11 @@ int main(int argc, char **argv)
         // The last-year panel is filled for Label30 as it opens.
         if (panel == "lastPicture1")
             week.state.BuildLastYearView();
-        QWidget *p = get<QWidget>(w, panel);
-        const int left = panel == "inpPicture1" ? 265 : 4970;
-        p->move(forms::twipsToPx(left), forms::twipsToPx(270));
-        p->raise();
-        if (frameElement.contains(panel))
-            get<FormShape>(w, forms::indexed("Shape7", frameElement.value(panel)))
-                ->setFillColor(forms::vbColor(0xC0C0C0));
+        // The input panel opens in the left slot here; the others in the right slot.
+        if (panel == "inpPicture1")
+            panelslot::moveTo(get<QWidget>(w, panel), panelslot::leftSlot);
+        else
+            panelslot::openRight(w, panel);
         ok &= save(w, out.filePath("WEEK-" + panel + ".png"), scale);
     }
     return ok ? 0 : 1;
