@@ -177,7 +177,9 @@ void EntryDragDrop::startDrag(QListWidget *list, int row, QPoint pressPos)
     drag->setHotSpot(QPoint(pressPos.x(), h / 2));
     Q_UNUSED(row);
     const bool move = m_state.Label29.text() == "MOVE";
+    emit dragStarted(mime, pixmap);
     drag->exec(Qt::CopyAction | Qt::MoveAction, move ? Qt::MoveAction : Qt::CopyAction);
+    drag->deleteLater();
 }
 
 bool EntryDragDrop::dropAllowed(int day) const

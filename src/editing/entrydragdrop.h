@@ -18,7 +18,9 @@
 
 class MainState;
 class QListWidget;
+class QMimeData;
 class QMouseEvent;
+class QPixmap;
 class WeekForm;
 
 class EntryDragDrop : public QObject
@@ -39,6 +41,10 @@ public:
     // Starts the drag of line `row` of `list` (the drag image over that line), the state
     // holders already set. Returns when the drag has ended.
     void startDrag(QListWidget *list, int row, QPoint pressPos);
+
+signals:
+    // Just before a drag runs: its data and image.
+    void dragStarted(const QMimeData *mime, const QPixmap &image);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -14,6 +14,7 @@
 #include "schedule/scheduleentry.h"
 
 #include <QListWidget>
+#include <QTest>
 #include <memory>
 
 struct WeekFixture
@@ -32,7 +33,10 @@ struct WeekFixture
         state.BuildWeekView.set([this] { fillDays(); });
         state.Label5.onChange([this] { state.BuildWeekView(); });
         state.Label30.onChange([this] { fillLastYear(); });
-        form.resize(form.sizeHint());
+        // Shown, so that the lists lay out their lines and take mouse events.
+        form.show();
+        if (!QTest::qWaitForWindowExposed(&form))
+            qWarning("main window not exposed");
     }
 
     static QByteArray sj(const QString &s) { return cp932::fromUnicode(s).value(); }
