@@ -37,8 +37,7 @@ public:
     MainState(Settings &settings, Services services)
         : settings(settings)
         , services(services)
-    {
-    }
+    {}
     MainState(const MainState &) = delete;
     MainState &operator=(const MainState &) = delete;
 
@@ -64,6 +63,9 @@ public:
     // Input panel: the calendar's way in (a new entry on `date`, shown in week column
     // `column`, the panel in the left slot).
     Operation<void(QByteArray date, int column)> OpenInputPanelFromCalendar;
+    // Input panel: a new entry on day slot `day` (0-13) of the week view (a press on a day
+    // list that hits no line).
+    Operation<void(int day)> OpenInputPanel;
     // Categories: reads the category file into the table (main window load).
     Operation<void()> LoadCategories;
     // Categories: refills the item boxes of the input panel (and of the search panel).

@@ -1,0 +1,371 @@
+#include "categories/categorypanel.h"
+
+#include "base/cp932.h"
+#include "categories/categorytable.h"
+#include "forms/formlabel.h"
+#include "forms/inpcategform.h"
+#include "forms/twips.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/panelslots.h"
+#include "platform/prompter.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QTimer>
+
+const QString CategoryPanel::changeMainTitle = QStringLiteral("入力項目の変更");
+const QString CategoryPanel::addMainTitle = QStringLiteral("入力項目の追加");
+const QString CategoryPanel::changeSubTitle = QStringLiteral("サブ項目の変更");
+const QString CategoryPanel::addSubTitle = QStringLiteral("サブ項目の追加");
+
+namespace {
+
+const QString panelName = QStringLiteral("catPicture1");
+const QString registerTitle = QStringLiteral("入力項目の登録");
+
+QByteArray itemBytes(const QListWidgetItem *item)
+{
+    const QVariant v = item->data(Qt::UserRole);
+    if (v.typeId() == QMetaType::QByteArray)
+        return v.toByteArray();
+    return cp932::fromUnicode(item->text()).value_or(QByteArray());
+}
+
+void addLine(QListWidget *list, const QByteArray &text, int row = -1)
+{
+    auto *item = new QListWidgetItem(cp932::toUnicode(text));
+    item->setData(Qt::UserRole, text);
+    if (row < 0)
+        list->addItem(item);
+    else
+        list->insertItem(row, item);
+}
+
+// Selects the whole text whenever the box gets the focus (after the click that gave it).
+class SelectAllOnFocus : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto *edit = qobject_cast<QLineEdit *>(watched))
+                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
+        }
+        return false;
+    }
+};
+
+// More than 8 bytes shows red: the text will be cut when it is stored.
+void colourByLength(QLineEdit *edit)
+{
+    const std::optional<QByteArray> bytes = cp932::fromUnicode(edit->text());
+    const qsizetype n = bytes ? bytes->size() : edit->text().toLocal8Bit().size();
+    QPalette pal = edit->palette();
+    pal.setColor(QPalette::Text,
+                 n > 8 ? forms::vbColor(0xFF) : QApplication::palette(edit).color(QPalette::Text));
+    edit->setPalette(pal);
+}
+
+} // namespace
+
+CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &table,
+                             QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_state(state)
+    , m_table(table)
+{
+    m_main.list = form.control<QListWidget>("catList1");
+    m_main.position = form.control<FormLabel>("catLabel2");
+    m_main.count = form.control<FormLabel>("catLabel3");
+    m_main.text = form.control<QLineEdit>("catText1");
+    m_main.change = form.control<QPushButton>("catCommand1");
+    m_main.remove = form.control<QPushButton>("catCommand2");
+    m_main.add = form.control<QPushButton>("catCommand5");
+    m_main.changeTitle = changeMainTitle;
+    m_main.addTitle = addMainTitle;
+
+    m_sub.list = form.control<QListWidget>("catList2");
+    m_sub.position = form.control<FormLabel>("catLabel10");
+    m_sub.count = form.control<FormLabel>("catLabel8");
+    m_sub.text = form.control<QLineEdit>("catText2");
+    m_sub.change = form.control<QPushButton>("catCommand6");
+    m_sub.remove = form.control<QPushButton>("catCommand7");
+    m_sub.add = form.control<QPushButton>("catCommand8");
+    m_sub.changeTitle = changeSubTitle;
+    m_sub.addTitle = addSubTitle;
+    m_sub.sub = true;
+
+    m_changed = form.control<FormLabel>("catLabel35");
+
+    connectHalf(m_main);
+    connectHalf(m_sub);
+    if (auto *close = form.control<QPushButton>("catCommand3"))
+        connect(close, &QPushButton::clicked, this, &CategoryPanel::closePanel);
+
+    state.LoadCategories.set([this] { loadCategories(); });
+    state.FillCategoryBoxes.set([this] { fillCategoryBoxes(); });
+    state.PrepareCategoryPanel.set([this] { preparePanel(); });
+}
+
+CategoryPanel::~CategoryPanel()
+{
+    if (m_dialog)
+        delete m_dialog.data();
+}
+
+void CategoryPanel::connectHalf(Half &h)
+{
+    if (!h.list || !h.count || !h.text || !h.change || !h.remove || !h.add || !h.position)
+        return;
+    Half *half = &h;
+    connect(h.count, &FormLabel::changed, this,
+            [half] { half->add->setEnabled(half->count->caption().toInt() != 0); });
+    connect(h.list, &QListWidget::itemClicked, this, [half](QListWidgetItem *item) {
+        half->position->setCaption(QString::number(half->list->row(item)));
+        half->text->setText(item->text());
+        half->change->setEnabled(true);
+        half->remove->setEnabled(true);
+    });
+    connect(h.text, &QLineEdit::textChanged, this, [half](const QString &t) {
+        half->change->setEnabled(!t.isEmpty());
+        half->remove->setEnabled(!t.isEmpty());
+    });
+    connect(h.change, &QPushButton::clicked, this, [this, half] {
+        const QListWidgetItem *item = half->list->item(half->position->caption().toInt());
+        openDialog(*half, half->changeTitle,
+                   item ? itemBytes(item)
+                        : cp932::fromUnicode(half->text->text()).value_or(QByteArray()));
+    });
+    connect(h.add, &QPushButton::clicked, this,
+            [this, half] { openDialog(*half, half->addTitle, {}); });
+    connect(h.remove, &QPushButton::clicked, this, [this, half] { removeItem(*half); });
+}
+
+void CategoryPanel::loadCategories()
+{
+    m_table.load(categoryFilePath(m_state.settings.CATEGORYFILE));
+}
+
+void CategoryPanel::fillCategoryBoxes()
+{
+    const QList<QByteArray> mains = m_table.mainItems();
+    const QList<QByteArray> subs = m_table.subItems();
+    auto fill = [](QComboBox *box, const QList<QByteArray> &items, bool blankFirst) {
+        if (!box)
+            return;
+        box->clear();
+        if (blankFirst)
+            box->addItem(QString(), QByteArray());
+        for (const QByteArray &s : items)
+            box->addItem(cp932::toUnicode(s), s);
+        box->setCurrentIndex(-1);
+        if (box->isEditable())
+            box->setEditText(QString());
+    };
+    fill(m_form.control<QComboBox>("inpCombo2"), mains, false);
+    fill(m_form.control<QComboBox>("inpCombo1"), subs, false);
+    fill(m_form.control<QComboBox>("serCombo1"), mains, true);
+    fill(m_form.control<QComboBox>("serCombo2"), subs, true);
+}
+
+void CategoryPanel::fillList(Half &h, const QList<QByteArray> &items)
+{
+    if (!h.list)
+        return;
+    h.list->clear();
+    for (const QByteArray &s : items)
+        addLine(h.list, s);
+    updateCount(h);
+}
+
+void CategoryPanel::updateCount(Half &h)
+{
+    if (h.count)
+        h.count->setCaption(QString::number(CategoryTable::HalfCount - h.list->count()));
+}
+
+void CategoryPanel::deselect(Half &h)
+{
+    h.list->clearSelection();
+    h.list->setCurrentRow(-1, QItemSelectionModel::Clear);
+    h.change->setEnabled(false);
+    h.remove->setEnabled(false);
+}
+
+void CategoryPanel::preparePanel()
+{
+    fillList(m_main, m_table.mainItems());
+    fillList(m_sub, m_table.subItems());
+}
+
+bool CategoryPanel::isOpen() const
+{
+    return panelslot::isOpen(m_form.control(panelName));
+}
+
+void CategoryPanel::markChanged()
+{
+    if (m_changed)
+        m_changed->setCaption("1");
+}
+
+QList<QByteArray> CategoryPanel::lines(const QListWidget *list)
+{
+    QList<QByteArray> out;
+    for (int r = 0; r < list->count(); ++r)
+        out.append(itemBytes(list->item(r)));
+    return out;
+}
+
+void CategoryPanel::openDialog(Half &h, const QString &title, const QByteArray &text)
+{
+    if (m_dialog)
+        delete m_dialog.data();
+    auto *dlg = new InpCategForm(&m_form);
+    m_dialog = dlg;
+    m_dialogHalf = &h;
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowModality(Qt::ApplicationModal);
+    dlg->setWindowTitle(title);
+    auto *edit = dlg->control<QLineEdit>("Text1");
+    auto *ok = dlg->control<QPushButton>("Command1");
+    if (edit) {
+        connect(edit, &QLineEdit::textChanged, edit, [edit] { colourByLength(edit); });
+        edit->installEventFilter(new SelectAllOnFocus(edit));
+        edit->setText(cp932::toUnicode(text));
+        colourByLength(edit);
+    }
+    if (ok)
+        connect(ok, &QPushButton::clicked, this, &CategoryPanel::dialogOk);
+
+    // Centred over the right half of the main window; the sub items' dialog stands lower,
+    // over their half of the panel.
+    const QRect main = m_form.window()->frameGeometry();
+    const int L = main.x() * forms::twipsPerPixel, T = main.y() * forms::twipsPerPixel;
+    const int W = main.width() * forms::twipsPerPixel;
+    const int H = main.height() * forms::twipsPerPixel;
+    const int w = dlg->width() * forms::twipsPerPixel, hh = dlg->height() * forms::twipsPerPixel;
+    const int left = L + W / 2 + (W / 2 - w) / 2;
+    const int top = h.sub ? T + (H + H / 2 - hh) / 2 : T + (H - hh / 2 - hh) / 2;
+    dlg->move(forms::twipsToPx(left), forms::twipsToPx(top));
+    dlg->show();
+    if (edit)
+        edit->setFocus();
+}
+
+void CategoryPanel::dialogOk()
+{
+    InpCategForm *dlg = m_dialog;
+    Half *hp = m_dialogHalf;
+    if (!dlg || !hp)
+        return;
+    Half &h = *hp;
+    auto *edit = dlg->control<QLineEdit>("Text1");
+    const QString typed = edit ? edit->text() : QString();
+    const std::optional<QByteArray> bytes = cp932::fromUnicode(typed);
+    if (!bytes) {
+        // Never stored as a substitute: the user corrects the text in the open dialog.
+        m_state.services.prompter.refuse(registerTitle,
+                                         QStringLiteral("この文字は項目に使えません: %1\n"
+                                                        "文字を確認してください")
+                                             .arg(cp932::firstUnencodable(typed)));
+        return;
+    }
+    markChanged();
+    const QString title = dlg->windowTitle();
+    if (title == h.changeTitle) {
+        if (!bytes->isEmpty()) {
+            const int row = h.position->caption().toInt();
+            if (row >= 0 && row < h.list->count()) {
+                delete h.list->takeItem(row);
+                addLine(h.list, CutCategoryText(*bytes), row);
+            }
+            deselect(h);
+            h.text->setText(QString());
+        }
+    } else if (title == h.addTitle) {
+        if (!bytes->isEmpty()) {
+            if (h.count->caption().toInt() > 0) {
+                addLine(h.list, CutCategoryText(*bytes));
+                updateCount(h);
+                h.text->setText(QString());
+                deselect(h);
+            }
+        } else {
+            m_state.services.prompter.refuse(registerTitle,
+                                             QStringLiteral("項目の入力を確認してください"));
+            deselect(h);
+        }
+    }
+    m_dialog = nullptr;
+    m_dialogHalf = nullptr;
+    dlg->close();
+}
+
+void CategoryPanel::removeItem(Half &h)
+{
+    // A refused delete still counts as a change.
+    markChanged();
+    const int row = h.position->caption().toInt();
+    if (!(h.list->count() > row) || row < 0)
+        return;
+    if (!m_state.services.prompter.askDelete(QStringLiteral("入力項目の削除"),
+                                             QStringLiteral("削除しますか？")))
+        return;
+    delete h.list->takeItem(row);
+    updateCount(h);
+    deselect(h);
+    h.text->setText(QString());
+}
+
+void CategoryPanel::resetSearchPanel()
+{
+    if (auto *years = m_form.control<QComboBox>("serCombo3")) {
+        years->clear();
+        years->addItem(QString());
+    }
+    if (auto *results = m_form.control<QListWidget>("serList1"))
+        results->clear();
+    for (const char *name : {"serLabel2", "serLabel3", "serLabel1"}) {
+        if (auto *l = m_form.control<FormLabel>(name))
+            l->setCaption(QString());
+    }
+}
+
+void CategoryPanel::closePanel()
+{
+    const bool open = isOpen();
+    if (m_changed && m_changed->caption() == QLatin1String("1") && open) {
+        m_table.setMainItems(lines(m_main.list));
+        m_table.setSubItems(lines(m_sub.list));
+        resetSearchPanel();
+        fillCategoryBoxes();
+        const QString path = categoryFilePath(m_state.settings.CATEGORYFILE);
+        QString error;
+        if (!m_table.save(path, &error)) {
+            // The table and the boxes already hold the new items; only the file is behind.
+            m_state.services.prompter.refuse(
+                QStringLiteral("入力項目の保存"),
+                QStringLiteral("項目ファイルに書き込めませんでした。\n%1\n"
+                               "入力した項目はこのまま使えますが、ファイルには保存されていません。")
+                    .arg(path.isEmpty() ? QStringLiteral("(ファイル名がありません)") : path));
+        }
+    }
+    if (open) {
+        panelslot::closePanel(m_form, panelName);
+        m_main.list->clear();
+        m_sub.list->clear();
+        m_main.text->setText(QString());
+        m_sub.text->setText(QString());
+    }
+    if (m_changed)
+        m_changed->setCaption("0");
+}

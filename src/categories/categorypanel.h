@@ -1,0 +1,77 @@
+#pragma once
+// The category panel catPicture1 of the main window and its dialog inpcategory: the panel
+// edits two lists of up to 20 items each; only its Close writes them into the table, the
+// item boxes and the category file.
+//
+// Registers on the main state: LoadCategories (read the file named by CATEGORYFILE),
+// FillCategoryBoxes (the input panel's item boxes and, where they exist, the search panel's)
+// and PrepareCategoryPanel (fill the panel's lists before the frame moves it into the slot).
+
+#include <QObject>
+#include <QPointer>
+
+class CategoryTable;
+class InpCategForm;
+class MainState;
+class QComboBox;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class FormLabel;
+class WeekForm;
+
+class CategoryPanel : public QObject
+{
+    Q_OBJECT
+public:
+    CategoryPanel(WeekForm &form, MainState &state, CategoryTable &table,
+                  QObject *parent = nullptr);
+    ~CategoryPanel() override;
+
+    // The four titles of the dialog; they select what its OK does.
+    static const QString changeMainTitle; // "入力項目の変更"
+    static const QString addMainTitle;    // "入力項目の追加"
+    static const QString changeSubTitle;  // "サブ項目の変更"
+    static const QString addSubTitle;     // "サブ項目の追加"
+
+    // The dialog while it is shown (it deletes itself when closed), else nullptr.
+    InpCategForm *dialog() const { return m_dialog; }
+
+    void loadCategories();
+    void fillCategoryBoxes();
+    void preparePanel();
+    void closePanel();
+
+private:
+    // One of the two halves of the panel: main items or sub items.
+    struct Half
+    {
+        QListWidget *list = nullptr;
+        FormLabel *position = nullptr; // catLabel2 / catLabel10
+        FormLabel *count = nullptr;    // catLabel3 / catLabel8
+        QLineEdit *text = nullptr;     // catText1 / catText2
+        QPushButton *change = nullptr, *remove = nullptr, *add = nullptr;
+        QString changeTitle, addTitle;
+        bool sub = false;
+    };
+
+    void connectHalf(Half &h);
+    void fillList(Half &h, const QList<QByteArray> &items);
+    void updateCount(Half &h);
+    void deselect(Half &h);
+    void openDialog(Half &h, const QString &title, const QByteArray &text);
+    void dialogOk();
+    void removeItem(Half &h);
+    void markChanged();
+    bool isOpen() const;
+    void resetSearchPanel();
+    static QList<QByteArray> lines(const QListWidget *list);
+
+    WeekForm &m_form;
+    MainState &m_state;
+    CategoryTable &m_table;
+    Half m_main, m_sub;
+    FormLabel *m_changed = nullptr; // catLabel35
+    QPointer<InpCategForm> m_dialog;
+    Half *m_dialogHalf = nullptr;
+};

@@ -1,0 +1,77 @@
+#include "categories/categorytable.h"
+
+#include "base/cp932.h"
+#include "base/fields.h"
+#include "platform/atomicsave.h"
+
+#include <QDir>
+#include <QFile>
+
+void CategoryTable::clear()
+{
+    for (QByteArray &s : m_slots)
+        s.clear();
+}
+
+QList<QByteArray> CategoryTable::used(int first) const
+{
+    QList<QByteArray> out;
+    for (int k = first; k < first + HalfCount; ++k) {
+        if (!m_slots[k].isEmpty())
+            out.append(m_slots[k]);
+    }
+    return out;
+}
+
+void CategoryTable::setHalf(int first, const QList<QByteArray> &lines)
+{
+    for (int k = 0; k < HalfCount; ++k)
+        m_slots[first + k] = k < lines.size() ? lines[k] : QByteArray();
+}
+
+void CategoryTable::load(const QString &path)
+{
+    clear();
+    if (path.isEmpty())
+        return;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return;
+    const QByteArray data = f.readAll();
+    if (f.error() != QFileDevice::NoError)
+        return;
+    FieldReader reader(data);
+    FieldReader::Field field;
+    for (int k = 0; k < SlotCount && reader.next(field); ++k)
+        m_slots[k] = field.text;
+}
+
+QByteArray CategoryTable::fileImage() const
+{
+    QByteArray out;
+    for (const QByteArray &s : m_slots)
+        fields::appendRecord(out, {s});
+    return out;
+}
+
+bool CategoryTable::save(const QString &path, QString *error) const
+{
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("no file name");
+        return false;
+    }
+    return atomicSave(path, fileImage(), error);
+}
+
+QString categoryFilePath(const QByteArray &categoryFileSetting)
+{
+    if (categoryFileSetting.isEmpty())
+        return {};
+    return QDir::current().absoluteFilePath(cp932::toUnicode(categoryFileSetting));
+}
+
+QByteArray CutCategoryText(QByteArrayView text)
+{
+    return cp932::rtrim(cp932::cut(text, 8));
+}

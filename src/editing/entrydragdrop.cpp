@@ -1,0 +1,358 @@
+#include "editing/entrydragdrop.h"
+
+#include "base/cp932.h"
+#include "editing/daylines.h"
+#include "editing/entrylists.h"
+#include "forms/formlabel.h"
+#include "forms/formline.h"
+#include "forms/formshape.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/panelslots.h"
+#include "platform/prompter.h"
+#include "schedule/scheduleentry.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
+
+namespace {
+
+constexpr int lastYearCode = 14;
+
+bool isMode(const QByteArray &mode)
+{
+    return mode == "COPY" || mode == "MOVE";
+}
+
+// Label28 as a number; -1 when it holds none.
+int sourceCode(const MainState &state)
+{
+    bool ok = false;
+    const int n = state.Label28.text().trimmed().toInt(&ok);
+    return ok ? n : -1;
+}
+
+QByteArray tailOf(const QByteArray &entryString)
+{
+    return entryString.sliced(entry::ItemPos);
+}
+
+} // namespace
+
+EntryDragDrop::EntryDragDrop(WeekForm &form, MainState &state, QObject *parent)
+    : QObject(parent)
+    , m_form(form)
+    , m_state(state)
+{
+    for (int i = 0; i < 14; ++i) {
+        m_days[i] = form.control<QListWidget>("List1", i);
+        if (!m_days[i])
+            continue;
+        m_days[i]->installEventFilter(this);
+        m_days[i]->viewport()->installEventFilter(this);
+        m_days[i]->setAcceptDrops(true);
+        m_days[i]->viewport()->setAcceptDrops(true);
+    }
+    for (int j = 0; j < 7; ++j) {
+        m_lastYear[j] = form.control<QListWidget>("lastList1", j);
+        if (!m_lastYear[j])
+            continue;
+        m_lastYear[j]->installEventFilter(this);
+        m_lastYear[j]->viewport()->installEventFilter(this);
+    }
+    form.setAcceptDrops(true);
+    form.installEventFilter(this);
+
+    state.Label8.onChange([&state] {
+        if (!state.Label8.text().isEmpty())
+            state.List2.selectPrefix(state.Label8.text());
+    });
+}
+
+int EntryDragDrop::dayOf(QObject *o) const
+{
+    for (int i = 0; i < 14; ++i) {
+        if (m_days[i] && (o == m_days[i] || o == m_days[i]->viewport()))
+            return i;
+    }
+    return -1;
+}
+
+int EntryDragDrop::lastYearOf(QObject *o) const
+{
+    for (int j = 0; j < 7; ++j) {
+        if (m_lastYear[j] && (o == m_lastYear[j] || o == m_lastYear[j]->viewport()))
+            return j;
+    }
+    return -1;
+}
+
+bool EntryDragDrop::pressDayList(int day, QListWidget *list, QMouseEvent *event)
+{
+    QWidget *categories = m_form.control("catPicture1");
+    if (panelslot::isOpen(categories)) {
+        panelslot::bringToFront(categories);
+        m_state.services.prompter.refuse(QStringLiteral("入力項目の登録・変更"),
+                                         QStringLiteral("まず入力項目設定を終了してください"));
+        return true;
+    }
+    if (panelslot::isOpen(m_form.control("inpPicture1"))) {
+        list->clearSelection();
+        return true;
+    }
+    const QPoint pos = event->position().toPoint();
+    const QListWidgetItem *item = list->itemAt(pos);
+    const std::optional<Date> d = entrylists::weekDay(m_state, day);
+    if (!item) {
+        if (d)
+            m_state.OpenInputPanel(day);
+        return false;
+    }
+    const int row = list->row(item);
+    const QByteArray line = cp932::rtrim(daylines::bytes(item));
+    if (!d || line.isEmpty())
+        return false;
+    entrylists::selectEntry(m_state, d->toText() + '|' + line);
+    // Ready for a double click that opens the change.
+    m_state.inpLabel1.set(QByteArray::number(m_state.List2.currentIndex()));
+    m_state.inpLabel3.set(QByteArray::number(day));
+    m_state.inpLabel4.set(QByteArray::number(row));
+    m_state.Label28.set(QByteArray::number(day));
+    const bool move =
+        event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+    m_state.Label29.set(move ? "MOVE" : "COPY");
+    m_pressList = list;
+    m_pressRow = row;
+    m_pressPos = pos;
+    return false;
+}
+
+void EntryDragDrop::pressLastYearList(int j, QListWidget *list, QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    const QListWidgetItem *item = list->itemAt(pos);
+    const std::optional<Date> d = entrylists::lastYearDay(m_state, j);
+    const QByteArray line = item ? cp932::rtrim(daylines::bytes(item)) : QByteArray();
+    if (!d)
+        return;
+    entrylists::selectEntry(m_state, d->toText() + '|' + line);
+    if (line.isEmpty())
+        return;
+    m_state.Label28.set(QByteArray::number(j + lastYearCode));
+    m_state.Label29.set("COPY");
+    m_pressList = list;
+    m_pressRow = list->row(item);
+    m_pressPos = pos;
+}
+
+void EntryDragDrop::startDrag(QListWidget *list, int row, QPoint pressPos)
+{
+    // The drag image: Label27, one text line high and as wide as the list, over the pressed
+    // line, showing the mode.
+    auto *image = m_form.control<FormLabel>("Label27");
+    const int h = QFontMetrics(image ? image->font() : m_form.font()).height();
+    const QSize size(list->width(), h);
+    QPixmap pixmap(size);
+    pixmap.fill(Qt::transparent);
+    if (image) {
+        image->setCaption(QString::fromLatin1(m_state.Label29.text()));
+        const QPoint at = list->mapTo(&m_form, QPoint(0, pressPos.y() - h / 2));
+        image->setGeometry(QRect(at, size));
+        image->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    auto *drag = new QDrag(list);
+    auto *mime = new QMimeData;
+    mime->setData(entryMimeType, m_state.Label8.text());
+    mime->setText(cp932::toUnicode(m_state.Label8.text()));
+    drag->setMimeData(mime);
+    drag->setPixmap(pixmap);
+    drag->setHotSpot(QPoint(pressPos.x(), h / 2));
+    Q_UNUSED(row);
+    const bool move = m_state.Label29.text() == "MOVE";
+    emit dragStarted(mime, pixmap);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, move ? Qt::MoveAction : Qt::CopyAction);
+    drag->deleteLater();
+}
+
+bool EntryDragDrop::dropAllowed(int day) const
+{
+    return isMode(m_state.Label29.text()) && m_state.Label8.text().size() > 11 &&
+           day != sourceCode(m_state);
+}
+
+void EntryDragDrop::removeSource()
+{
+    const QByteArray selected = m_state.Label8.text();
+    const int source = sourceCode(m_state);
+    QListWidget *list = (source >= 0 && source < 14) ? m_days[source] : nullptr;
+    if (list) {
+        const int row = daylines::find(list, tailOf(selected), list->currentRow());
+        if (row >= 0)
+            delete list->takeItem(row);
+        if (entry::date(selected) == entrylists::todayText(m_state))
+            entrylists::rebuildToday(m_state.List3, daylines::texts(list));
+    }
+    const qsizetype at =
+        entrylists::exactIndex(m_state.List2, selected, m_state.List2.currentIndex());
+    if (at >= 0)
+        m_state.List2.removeAt(at);
+}
+
+void EntryDragDrop::dropOnDay(int day)
+{
+    if (dropAllowed(day)) {
+        const std::optional<Date> d = entrylists::weekDay(m_state, day);
+        const QByteArray selected = m_state.Label8.text();
+        if (d) {
+            const QByteArray tail = tailOf(selected);
+            m_state.List2.insert(d->toText() + '|' + tail);
+            daylines::append(m_days[day], tail);
+            if (d->toText() == entrylists::todayText(m_state))
+                m_state.List3.append(selected.sliced(entry::TextPos));
+            // Only the day lists move; every other source copies.
+            if (m_state.Label29.text() == "MOVE" && sourceCode(m_state) < 14)
+                removeSource();
+            m_state.Label8.set({});
+        }
+    }
+    m_state.Label29.set({});
+}
+
+void EntryDragDrop::askAndDelete()
+{
+    const int source = sourceCode(m_state);
+    if (source >= 0 && source < 14 && m_state.Label8.text().size() > 11) {
+        if (m_state.services.prompter.askDelete(QStringLiteral("スケジュールの削除"),
+                                                QStringLiteral("削除しますか？"))) {
+            removeSource();
+            m_state.Label8.set({});
+        }
+    }
+    m_state.Label29.set({});
+}
+
+void EntryDragDrop::dropOnBackground()
+{
+    askAndDelete();
+}
+
+void EntryDragDrop::deleteKey(int day)
+{
+    QListWidget *list = m_days[day];
+    const QListWidgetItem *current = list ? list->currentItem() : nullptr;
+    if (!current || !current->isSelected() || daylines::bytes(current).isEmpty())
+        return;
+    askAndDelete();
+}
+
+bool EntryDragDrop::isBackground(QPoint formPos) const
+{
+    // The window's own surface, or a shape or line drawn on it; not a label, list or panel.
+    QWidget *w = m_form.childAt(formPos);
+    return !w || qobject_cast<FormShape *>(w) || qobject_cast<FormLine *>(w);
+}
+
+bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == &m_form) {
+        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+            auto *e = static_cast<QDragMoveEvent *>(event);
+            if (e->mimeData()->hasFormat(entryMimeType) && isBackground(e->position().toPoint()))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        if (type == QEvent::Drop) {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (e->mimeData()->hasFormat(entryMimeType) && isBackground(e->position().toPoint())) {
+                e->acceptProposedAction();
+                dropOnBackground();
+            }
+            return true;
+        }
+        return false;
+    }
+
+    const int day = dayOf(watched);
+    const int last = day < 0 ? lastYearOf(watched) : -1;
+    if (day < 0 && last < 0)
+        return false;
+    auto *list = day >= 0 ? m_days[day] : m_lastYear[last];
+    const bool onViewport = watched == list->viewport();
+
+    switch (type) {
+    case QEvent::MouseButtonPress: {
+        if (!onViewport)
+            break;
+        auto *e = static_cast<QMouseEvent *>(event);
+        m_pressList = nullptr;
+        if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
+            break;
+        if (day >= 0)
+            return pressDayList(day, list, e);
+        pressLastYearList(last, list, e);
+        break;
+    }
+    case QEvent::MouseMove: {
+        if (!onViewport || m_pressList != list)
+            break;
+        auto *e = static_cast<QMouseEvent *>(event);
+        if (!(e->buttons() & (Qt::LeftButton | Qt::RightButton)))
+            break;
+        if ((e->position().toPoint() - m_pressPos).manhattanLength() <
+            QApplication::startDragDistance())
+            return true;
+        const int row = m_pressRow;
+        const QPoint pos = m_pressPos;
+        m_pressList = nullptr;
+        startDrag(list, row, pos);
+        return true;
+    }
+    case QEvent::MouseButtonRelease:
+        if (onViewport)
+            m_pressList = nullptr;
+        break;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *e = static_cast<QDragMoveEvent *>(event);
+        if (day >= 0 && e->mimeData()->hasFormat(entryMimeType) && dropAllowed(day))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+        return true;
+    }
+    case QEvent::Drop: {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (day >= 0 && e->mimeData()->hasFormat(entryMimeType)) {
+            e->acceptProposedAction();
+            dropOnDay(day);
+        }
+        return true;
+    }
+    case QEvent::KeyPress: {
+        auto *e = static_cast<QKeyEvent *>(event);
+        if (day >= 0 && !onViewport && e->key() == Qt::Key_Delete) {
+            deleteKey(day);
+            return true;
+        }
+        break;
+    }
+    case QEvent::FocusOut:
+        if (!onViewport)
+            list->clearSelection();
+        break;
+    default:
+        break;
+    }
+    return false;
+}

@@ -1,0 +1,327 @@
+#include "../editing/weekfixture.h"
+#include "categories/categorypanel.h"
+#include "categories/categorytable.h"
+#include "fakes/testsuite.h"
+#include "forms/formlabel.h"
+#include "forms/inpcategform.h"
+#include "mainwin/panelslots.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(data);
+}
+
+QByteArray fileOf(const QList<QByteArray> &mains, const QList<QByteArray> &subs)
+{
+    CategoryTable t;
+    t.setMainItems(mains);
+    t.setSubItems(subs);
+    return t.fileImage();
+}
+
+QByteArray sj(const QString &s)
+{
+    return cp932::fromUnicode(s).value();
+}
+
+} // namespace
+
+class CategoryTest : public QObject
+{
+    Q_OBJECT
+
+    // The panel over a fixture whose category file lies in a temporary folder.
+    struct Panel : WeekFixture
+    {
+        QTemporaryDir dir;
+        CategoryTable table;
+        std::unique_ptr<CategoryPanel> panel;
+        QString path;
+        explicit Panel(const QByteArray &file = {})
+        {
+            path = dir.filePath("vditem.txt");
+            settings.CATEGORYFILE = path.toLocal8Bit();
+            if (!file.isNull())
+                writeAll(path, file);
+            panel = std::make_unique<CategoryPanel>(form, state, table);
+            state.LoadCategories();
+            state.FillCategoryBoxes();
+        }
+        void open()
+        {
+            state.PrepareCategoryPanel();
+            panelslot::openRight(form, "catPicture1");
+        }
+        QListWidget *list(int k) const
+        {
+            return form.control<QListWidget>(k == 1 ? "catList1" : "catList2");
+        }
+        QString caption(const char *name) const { return form.control<FormLabel>(name)->caption(); }
+        QPushButton *button(int k) const
+        {
+            return form.control<QPushButton>(QStringLiteral("catCommand%1").arg(k));
+        }
+        void click(int k) const { button(k)->click(); }
+        void clickLine(int list, int row)
+        {
+            QListWidget *l = this->list(list);
+            const QRect r = l->visualItemRect(l->item(row));
+            QTest::mouseClick(l->viewport(), Qt::LeftButton, {}, r.center());
+        }
+        // Types into the open dialog and presses OK.
+        void dialogOk(const QString &text)
+        {
+            InpCategForm *dlg = panel->dialog();
+            QVERIFY(dlg);
+            dlg->control<QLineEdit>("Text1")->setText(text);
+            dlg->control<QPushButton>("Command1")->click();
+        }
+        QStringList texts(int k) const
+        {
+            QStringList out;
+            for (int r = 0; r < list(k)->count(); ++r)
+                out << list(k)->item(r)->text();
+            return out;
+        }
+    };
+
+private slots:
+    void fileOfFortyAndOfThreeLines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("used");
+        QTest::addColumn<QByteArray>("slot2");
+        QTest::newRow("40 lines") << fileOf({"a", "b", "c"}, {"x"}) << 4 << QByteArray("c");
+        QTest::newRow("3 lines") << QByteArray("\"one\"\r\n\"two\"\r\n\"thr,ee\"\r\n") << 3
+                                 << QByteArray("thr,ee");
+        QTest::newRow("unquoted commas") << QByteArray("a,b,c\r\n") << 3 << QByteArray("c");
+        QTest::newRow("missing") << QByteArray() << 0 << QByteArray();
+    }
+    void fileOfFortyAndOfThreeLines()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, used);
+        QFETCH(QByteArray, slot2);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vditem.txt");
+        if (!file.isNull())
+            writeAll(path, file);
+        CategoryTable t;
+        t.set(5, "stale");
+        t.load(path);
+        int n = 0;
+        for (int k = 0; k < CategoryTable::SlotCount; ++k)
+            n += t.at(k).isEmpty() ? 0 : 1;
+        QCOMPARE(n, used);
+        QCOMPARE(t.at(2), slot2);
+        // Written back, always 40 lines.
+        QVERIFY(t.save(path));
+        QCOMPARE(readAll(path).count("\r\n"), 40);
+        CategoryTable again;
+        again.load(path);
+        for (int k = 0; k < CategoryTable::SlotCount; ++k)
+            QCOMPARE(again.at(k), t.at(k));
+    }
+
+    void cutNeverSplitsACharacter_data()
+    {
+        QTest::addColumn<QByteArray>("typed");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("12 bytes") << sj("電話連絡会議") << sj("電話連絡");
+        QTest::newRow("lead byte 8th") << sj("abc電話連絡") << sj("abc電話");
+        QTest::newRow("trailing blanks") << QByteArray("ab      cd") << QByteArray("ab");
+        QTest::newRow("blanks only") << QByteArray("   ") << QByteArray();
+        QTest::newRow("trail byte 0x5C") << sj("表表表表表") << sj("表表表表");
+    }
+    void cutNeverSplitsACharacter()
+    {
+        QFETCH(QByteArray, typed);
+        QFETCH(QByteArray, stored);
+        QCOMPARE(CutCategoryText(typed), stored);
+    }
+
+    void openFillsListsAndCounts()
+    {
+        Panel p(fileOf({sj("会議"), "", sj("外出")}, {sj("至急")}));
+        // The input boxes hold the non-empty slots; the search boxes get a blank first line.
+        QCOMPARE(p.form.control<QComboBox>("inpCombo2")->count(), 2);
+        QCOMPARE(p.form.control<QComboBox>("inpCombo1")->itemText(0), "至急");
+        QCOMPARE(p.form.control<QComboBox>("serCombo1")->count(), 3);
+        QCOMPARE(p.form.control<QComboBox>("serCombo1")->itemText(0), "");
+        p.open();
+        QCOMPARE(p.texts(1), QStringList({"会議", "外出"}));
+        QCOMPARE(p.caption("catLabel3"), "18");
+        QCOMPARE(p.caption("catLabel8"), "19");
+        QVERIFY(!p.button(1)->isEnabled());
+        QVERIFY(!p.button(2)->isEnabled());
+        p.clickLine(1, 1);
+        QCOMPARE(p.caption("catLabel2"), "1");
+        QCOMPARE(p.form.control<QLineEdit>("catText1")->text(), "外出");
+        QVERIFY(p.button(1)->isEnabled() && p.button(2)->isEnabled());
+    }
+
+    void changeAddAndDeleteThenClose()
+    {
+        Panel p(fileOf({"a", "b", "c", "d", "e"}, {}));
+        p.open();
+        // Delete the third of five.
+        p.clickLine(1, 2);
+        p.prompter.answers = {Prompter::Answer::Yes};
+        p.click(2);
+        QCOMPARE(p.prompter.messages.last().title, "入力項目の削除");
+        QCOMPARE(p.prompter.messages.last().text, "削除しますか？");
+        QCOMPARE(p.prompter.messages.last().defaultAnswer, Prompter::Answer::No);
+        QCOMPARE(p.texts(1), QStringList({"a", "b", "d", "e"}));
+        QCOMPARE(p.caption("catLabel3"), "16");
+        // A change with the 12-byte item stores its first 8 bytes; no line stays selected.
+        p.clickLine(1, 0);
+        p.click(1);
+        QCOMPARE(p.panel->dialog()->windowTitle(), "入力項目の変更");
+        QCOMPARE(p.panel->dialog()->control<QLineEdit>("Text1")->text(), "a");
+        p.dialogOk("電話連絡会議");
+        QVERIFY(!p.panel->dialog());
+        QCOMPARE(p.texts(1).first(), "電話連絡");
+        QVERIFY(!p.button(1)->isEnabled() && !p.button(2)->isEnabled());
+        QVERIFY(p.list(1)->selectedItems().isEmpty());
+        // A sub item added.
+        p.click(8);
+        QCOMPARE(p.panel->dialog()->windowTitle(), "サブ項目の追加");
+        p.dialogOk("至急");
+        QCOMPARE(p.caption("catLabel8"), "19");
+        // Nothing reaches the table or the boxes before Close.
+        QCOMPARE(p.table.at(0), "a");
+        p.click(3);
+        QVERIFY(!panelslot::isOpen(p.form.control("catPicture1")));
+        QCOMPARE(p.caption("catLabel35"), "0");
+        QCOMPARE(p.table.mainItems(), QList<QByteArray>({sj("電話連絡"), "b", "d", "e"}));
+        QCOMPARE(p.table.at(4), "");
+        QCOMPARE(p.table.at(20), sj("至急"));
+        QCOMPARE(p.form.control<QComboBox>("inpCombo2")->itemText(0), "電話連絡");
+        const QList<QByteArray> fileLines = readAll(p.path).split('\n');
+        QCOMPARE(fileLines.size(), 41);
+        QCOMPARE(fileLines[4], "\"\"\r");
+        QCOMPARE(fileLines[20], QByteArray("\"") + sj("至急") + "\"\r");
+        QCOMPARE(p.list(1)->count(), 0);
+    }
+
+    void addWithEmptyTextOrBlanks()
+    {
+        Panel p;
+        p.open();
+        QCOMPARE(p.caption("catLabel3"), "20");
+        p.click(5);
+        p.dialogOk("");
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QCOMPARE(p.prompter.messages[0].title, "入力項目の登録");
+        QCOMPARE(p.prompter.messages[0].text, "項目の入力を確認してください");
+        QCOMPARE(p.list(1)->count(), 0);
+        // Blanks only: an empty line that counts until Close and is saved as a free slot.
+        p.click(5);
+        p.dialogOk("   ");
+        QCOMPARE(p.texts(1), QStringList({""}));
+        QCOMPARE(p.caption("catLabel3"), "19");
+        p.click(3);
+        QVERIFY(p.table.mainItems().isEmpty());
+        p.open();
+        QCOMPARE(p.list(1)->count(), 0);
+    }
+
+    void fullListDisablesAdd()
+    {
+        QList<QByteArray> twenty;
+        for (int k = 0; k < 20; ++k)
+            twenty << QByteArray::number(k);
+        Panel p(fileOf(twenty, {}));
+        p.open();
+        QCOMPARE(p.caption("catLabel3"), "0");
+        QVERIFY(!p.button(5)->isEnabled());
+        QVERIFY(p.button(8)->isEnabled());
+    }
+
+    void deleteAnsweredNoStillRewritesTheFile()
+    {
+        const QByteArray original = fileOf({"a", "b"}, {"s"});
+        Panel p(original);
+        QFile::remove(p.path); // so the rewrite shows
+        p.open();
+        p.clickLine(1, 1);
+        p.prompter.answers = {Prompter::Answer::No};
+        p.click(2);
+        QCOMPARE(p.caption("catLabel35"), "1");
+        QCOMPARE(p.list(1)->count(), 2);
+        p.click(3);
+        QCOMPARE(readAll(p.path), original);
+    }
+
+    void closeWithoutChangeWritesNothing()
+    {
+        Panel p(fileOf({"a"}, {}));
+        QFile::remove(p.path);
+        p.open();
+        p.click(3);
+        QVERIFY(!QFile::exists(p.path));
+        QVERIFY(!panelslot::isOpen(p.form.control("catPicture1")));
+    }
+
+    void unwritableFileIsReportedAndItemsKept()
+    {
+        Panel p;
+        p.settings.CATEGORYFILE = p.dir.filePath("no/such/folder/vditem.txt").toLocal8Bit();
+        p.open();
+        p.click(5);
+        p.dialogOk("会議");
+        p.click(3);
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QCOMPARE(p.prompter.messages[0].icon, Prompter::Icon::Exclamation);
+        QVERIFY(p.prompter.messages[0].text.contains("no/such/folder"));
+        QCOMPARE(p.table.mainItems(), QList<QByteArray>({sj("会議")}));
+        QCOMPARE(p.form.control<QComboBox>("inpCombo2")->itemText(0), "会議");
+    }
+
+    void dialogRedOverEightBytesAndPlacement()
+    {
+        Panel p;
+        p.form.setGeometry(100, 80, 621, 440);
+        p.open();
+        p.click(5);
+        InpCategForm *dlg = p.panel->dialog();
+        auto *edit = dlg->control<QLineEdit>("Text1");
+        edit->setText("電話連絡");
+        QVERIFY(edit->palette().color(QPalette::Text) != QColor(255, 0, 0));
+        edit->setText("電話連絡会");
+        QCOMPARE(edit->palette().color(QPalette::Text), QColor(255, 0, 0));
+        // Over the right half of the main window.
+        const QRect main = p.form.frameGeometry();
+        QVERIFY(dlg->x() > main.x() + main.width() / 2);
+        const int mainTop = dlg->y();
+        dlg->close();
+        p.click(8);
+        QVERIFY(p.panel->dialog()->y() > mainTop);
+        // An emoji cannot be stored: refused, the dialog stays open with the text.
+        p.dialogOk(QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QVERIFY(p.panel->dialog());
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QCOMPARE(p.list(2)->count(), 0);
+    }
+};
+
+VELDA_REGISTER_TEST(CategoryTest)
+VELDA_TEST_MAIN(QApplication)
+#include "tst_categories.moc"

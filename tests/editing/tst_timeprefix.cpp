@@ -1,0 +1,101 @@
+#include "editing/timeprefix.h"
+#include "fakes/testsuite.h"
+
+#include "base/cp932.h"
+
+namespace {
+QByteArray sj(const QString &s)
+{
+    return cp932::fromUnicode(s).value();
+}
+} // namespace
+
+class TimePrefixTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void timeText_data()
+    {
+        QTest::addColumn<int>("minutes");
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("570") << 570 << QByteArray("9:30");
+        QTest::newRow("5") << 5 << QByteArray("0:05");
+        QTest::newRow("0") << 0 << QByteArray("0:00");
+        QTest::newRow("720") << 720 << QByteArray("12:00");
+    }
+    void timeText()
+    {
+        QFETCH(int, minutes);
+        QFETCH(QByteArray, text);
+        QCOMPARE(timeprefix::timeText(minutes), text);
+    }
+
+    void applyTime_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("time");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("plain text") << sj("会議") << QByteArray("9:30") << sj("9:30 会議");
+        QTest::newRow("empty") << QByteArray() << QByteArray("9:30") << QByteArray("9:30 ");
+        QTest::newRow("h:mm") << sj("9:30 会議") << QByteArray("10:00") << sj("10:00 会議");
+        QTest::newRow("hh:mm") << sj("10:30 会議") << QByteArray("8:00") << sj("8:00 会議");
+        QTest::newRow("AMh:mm") << sj("AM9:30 会議") << QByteArray("10:00") << sj("AM10:00 会議");
+        QTest::newRow("AMhh:mm") << sj("AM10:00 会議") << QByteArray("8:00") << sj("AM8:00 会議");
+        QTest::newRow("PM no time") << sj("PM会議です") << QByteArray("1:00") << sj("PM1:00");
+        QTest::newRow("leading blanks")
+            << QByteArray(" AM9:00 x") << QByteArray("1:00") << QByteArray("1:00  AM9:00 x");
+        QTest::newRow("kanji then colon")
+            << sj("会:議ab") << QByteArray("1:00") << QByteArray("1:00b");
+    }
+    void applyTime()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, time);
+        QFETCH(QByteArray, result);
+        QCOMPARE(timeprefix::applyTime(text, time), result);
+    }
+
+    void applyMeridiem_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("meridiem");
+        QTest::addColumn<bool>("selected");
+        QTest::addColumn<QByteArray>("result");
+        QTest::newRow("time") << sj("9:30 会議") << QByteArray("AM") << true << sj("AM9:30 会議");
+        QTest::newRow("10:30") << QByteArray("10:30") << QByteArray("AM") << true
+                               << QByteArray("AM10:30");
+        QTest::newRow("AM to PM") << sj("AM8:00 会議") << QByteArray("PM") << true
+                                  << sj("PM8:00 会議");
+        QTest::newRow("no time") << sj("打合せ") << QByteArray("AM") << false << QByteArray();
+        QTest::newRow("empty") << QByteArray() << QByteArray("PM") << false << QByteArray();
+    }
+    void applyMeridiem()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, meridiem);
+        QFETCH(bool, selected);
+        QFETCH(QByteArray, result);
+        const std::optional<QByteArray> r = timeprefix::applyMeridiem(text, meridiem);
+        QCOMPARE(r.has_value(), selected);
+        if (r)
+            QCOMPARE(*r, result);
+    }
+
+    void firstLine_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("lines") << QByteArray("one  \r\ntwo\r\n") << QByteArray("one");
+        QTest::newRow("lf") << QByteArray("a\nb") << QByteArray("a");
+        QTest::newRow("one") << QByteArray("a b  ") << QByteArray("a b");
+    }
+    void firstLine()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, line);
+        QCOMPARE(timeprefix::firstLine(text), line);
+    }
+};
+
+VELDA_REGISTER_TEST(TimePrefixTest)
+#include "tst_timeprefix.moc"
