@@ -2,7 +2,10 @@
 
 #include "forms/twips.h"
 #include "forms/weekform.h"
+#include "categories/categorypanel.h"
 #include "clock/mainreminder.h"
+#include "editing/entrydragdrop.h"
+#include "editing/inputpanel.h"
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
@@ -14,13 +17,14 @@
 
 #include <QDir>
 
-MainSession::MainSession(Settings &settings, Services services, QObject *parent)
+MainSession::MainSession(Settings &settings, Services services, CategoryTable &categories,
+                         QObject *parent)
     : QObject(parent)
     , m_form(std::make_unique<WeekForm>())
     , m_state(std::make_unique<MainState>(settings, services))
     , m_window(std::make_unique<MainWindow>(*m_form, *m_state))
 {
-    createPanels();
+    createPanels(categories);
     m_window->load();
 }
 
@@ -34,14 +38,16 @@ MainSession::~MainSession()
     m_form.reset();
 }
 
-void MainSession::createPanels()
+void MainSession::createPanels(CategoryTable &categories)
 {
     // Each panel registers its operations on the state in its constructor; the load sequence
     // runs after all of them exist.
     m_panels.push_back(std::make_unique<WeekView>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<LastYearPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<CalendarPanel>(*m_form, *m_state));
-    // PANELS-EDITING
+    m_panels.push_back(std::make_unique<InputPanel>(*m_form, *m_state));
+    m_panels.push_back(std::make_unique<EntryDragDrop>(*m_form, *m_state));
+    m_panels.push_back(std::make_unique<CategoryPanel>(*m_form, *m_state, categories));
     m_panels.push_back(std::make_unique<MainReminder>(*m_form, *m_state));
     // The clock line starts last: its first tick, one second after the load, writes the date
     // line whose change moves today's mark.

@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+class CategoryTable;
 class MainWindow;
 class WeekForm;
 
@@ -18,7 +19,8 @@ class MainSession : public QObject
 public:
     // Creates the form, the state, the frame and the panels, then runs the load sequence. The
     // window is not shown.
-    MainSession(Settings &settings, Services services, QObject *parent = nullptr);
+    MainSession(Settings &settings, Services services, CategoryTable &categories,
+                QObject *parent = nullptr);
     ~MainSession() override;
 
     // The shutdown steps, in their order: the open phone book panel is closed (and written
@@ -34,7 +36,7 @@ public:
     MainWindow &window() { return *m_window; }
 
 private:
-    void createPanels();
+    void createPanels(CategoryTable &categories);
 
     std::unique_ptr<WeekForm> m_form;
     std::unique_ptr<MainState> m_state;

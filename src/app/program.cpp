@@ -80,7 +80,7 @@ void Program::handOver()
 
 void Program::createMainSession()
 {
-    m_session = std::make_unique<MainSession>(m_settings, m_services);
+    m_session = std::make_unique<MainSession>(m_settings, m_services, m_categories);
     MainWindow &w = m_session->window();
     connect(&w, &MainWindow::smallClockRequested, this, [this] { switchToSmallClock(false); });
     connect(&w, &MainWindow::closeRequested, this, &Program::closeMainWindow);

@@ -3,6 +3,7 @@
 // the main window and the small clock window, and the end. One exists for the whole run; it
 // owns the settings values and, for each load of the main window, a MainSession.
 
+#include "categories/categorytable.h"
 #include "mainwin/mainstate.h"
 #include "settings/settings.h"
 
@@ -61,8 +62,8 @@ private:
     Services m_services;
     SingleInstance &m_instance;
     QString m_programFolder;
-    // === The category table (categories/) belongs here: it outlives the main window and is
-    // === handed to the category panel of every MainSession.
+    // The category table outlives the main window; every load's category panel works on it.
+    CategoryTable m_categories;
     std::unique_ptr<StartForm> m_start;
     std::unique_ptr<MainSession> m_session;
     std::unique_ptr<SmallClockWindow> m_small;

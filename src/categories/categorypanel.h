@@ -7,11 +7,13 @@
 // FillCategoryBoxes (the input panel's item boxes and, where they exist, the search panel's)
 // and PrepareCategoryPanel (fill the panel's lists before the frame moves it into the slot).
 
+#include "forms/inpcategform.h"
+
 #include <QObject>
 #include <QPointer>
 
 class CategoryTable;
-class InpCategForm;
+
 class MainState;
 class QComboBox;
 class QLineEdit;

@@ -1,7 +1,7 @@
 #include "editing/entrydragdrop.h"
 
 #include "base/cp932.h"
-#include "editing/daylines.h"
+#include "mainwin/daylines.h"
 #include "editing/entrylists.h"
 #include "forms/formlabel.h"
 #include "forms/formline.h"

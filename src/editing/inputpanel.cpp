@@ -1,7 +1,7 @@
 #include "editing/inputpanel.h"
 
 #include "base/cp932.h"
-#include "editing/daylines.h"
+#include "mainwin/daylines.h"
 #include "editing/entrylists.h"
 #include "editing/timeprefix.h"
 #include "forms/formlabel.h"

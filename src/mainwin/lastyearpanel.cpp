@@ -4,6 +4,7 @@
 #include "base/dates.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
+#include "mainwin/daylines.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/waitscope.h"
@@ -47,10 +48,8 @@ void LastYearPanel::build(const Date &start)
             m_form.control<FormLabel>("lastLabel3")->setBytes(d.toText().first(7));
         m_day[j]->setBytes(QByteArray::number(d.day()));
         const auto [first, last] = list.dayRange(d);
-        QStringList lines;
         for (qsizetype k = first; k < last; ++k)
-            lines.append(cp932::toUnicode(entry::dayLine(list.at(k))));
-        m_list[j]->addItems(lines);
+            daylines::append(m_list[j], entry::dayLine(list.at(k)).toByteArray());
     }
 }
 

@@ -5,6 +5,7 @@
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
+#include "mainwin/daylines.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/viewcolours.h"
@@ -134,13 +135,8 @@ void WeekView::build(const Date &start)
 
         // The day's entries stand together in the sorted list: a binary search finds them.
         const auto [first, last] = list.dayRange(d);
-        if (first < last) {
-            QStringList lines;
-            lines.reserve(last - first);
-            for (qsizetype k = first; k < last; ++k)
-                lines.append(cp932::toUnicode(entry::dayLine(list.at(k))));
-            m_list[i]->addItems(lines);
-        }
+        for (qsizetype k = first; k < last; ++k)
+            daylines::append(m_list[i], entry::dayLine(list.at(k)).toByteArray());
     }
 }
 

@@ -89,7 +89,9 @@ private slots:
         // "登録・変更", then the strip's Close.
         click(4970 + 30 + 1900, 270 + 4440 + 360);
         click(8325 + 300, 20 + 100);
-        QVERIFY(velda.waitForFinished(15000));
+        // The program may already have ended while the last click settled.
+        QTRY_VERIFY_WITH_TIMEOUT(velda.state() == QProcess::NotRunning, 15000);
+        QCOMPARE(velda.exitStatus(), QProcess::NormalExit);
 
         QFile schedule(dir.filePath("velda.txt"));
         QVERIFY(schedule.open(QIODevice::ReadOnly));

@@ -1,4 +1,4 @@
-#include "editing/daylines.h"
+#include "mainwin/daylines.h"
 
 #include "base/cp932.h"
 #include "schedule/scheduleentry.h"
