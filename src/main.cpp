@@ -7,6 +7,7 @@
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
 #include "platform/systemclipboard.h"
+#include "platform/terminationsignals.h"
 #include "platform/waveplayer.h"
 #include "settings/programfolder.h"
 
@@ -49,5 +50,9 @@ int main(int argc, char **argv)
         return 0;
     QObject::connect(&program, &Program::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
+    // A logout or a kill from outside saves like Close instead of cutting the program off.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &program,
+                     &Program::endFromOutside);
     return app.exec();
 }

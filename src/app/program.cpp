@@ -147,6 +147,15 @@ void Program::closeMainWindow()
     emit finished();
 }
 
+void Program::endFromOutside()
+{
+    if (m_session) {
+        closeMainWindow();
+        return;
+    }
+    emit finished();
+}
+
 void Program::raiseRunningWindow()
 {
     QWidget *w = nullptr;

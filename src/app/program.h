@@ -36,6 +36,10 @@ public:
     void switchToSmallClock(bool atStartUp);
     // The Close command and the window's own close: unload, then end.
     void closeMainWindow();
+    // The desktop session or the user ends the program from outside: the main window, when
+    // it is loaded, unloads with the shutdown steps as by Close; the small clock window or
+    // the start window just end (the files hold what the last unload wrote).
+    void endFromOutside();
     // A later start asked us to come to the front: whichever window stands for the program
     // is restored and raised.
     void raiseRunningWindow();

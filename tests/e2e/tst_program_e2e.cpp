@@ -58,41 +58,12 @@ private slots:
     {
         QTemporaryDir dir;
         QTemporaryDir runtime;
-        // A portable copy: the program's folder is the executable's when velda.ini is there.
-        const QString exe = dir.filePath("velda");
-        QVERIFY(QFile::copy(QStringLiteral(VELDA_BINARY_DIR "/velda"), exe));
-        writeFile(dir.filePath("velda.ini"), "[VELDA]\r\nstartsmall=Note Style\r\nTop=0\r\n"
-                                             "Left=0\r\nVELDATITLE=e2e\r\n");
-        writeFile(dir.filePath("velda.txt"), Schedule);
-
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", m_display);
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        env.insert("XDG_RUNTIME_DIR", runtime.path());
-        env.insert("XDG_DATA_HOME", runtime.path()); // never the user's own folder
-        auto start = [&] {
-            auto p = std::make_unique<QProcess>();
-            p->setProcessEnvironment(env);
-            p->setWorkingDirectory(dir.path());
-            p->setProcessChannelMode(QProcess::ForwardedChannels);
-            p->start(exe, {});
-            return p;
-        };
-
-        std::unique_ptr<QProcess> first = start();
-        QVERIFY(first->waitForStarted(5000));
+        std::unique_ptr<QProcess> first = startInFolder(dir, runtime);
         QString window;
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                const QStringList ids = windows("^VELDA  \\[");
-                if (ids.size() == 1)
-                    window = ids.first();
-                return !window.isEmpty();
-            },
-            15000));
+        QVERIFY(waitForMainWindow(window));
 
         // A second start finds the first, shows nothing and ends.
-        std::unique_ptr<QProcess> second = start();
+        std::unique_ptr<QProcess> second = startInFolder(dir, runtime);
         QVERIFY(second->waitForFinished(10000));
         QCOMPARE(second->exitStatus(), QProcess::NormalExit);
         QCOMPARE(second->exitCode(), 0);
@@ -106,7 +77,63 @@ private slots:
                  0);
         QVERIFY(first->waitForFinished(15000));
         QCOMPARE(first->exitCode(), 0);
+        checkWrittenFiles(dir);
+    }
 
+    // A logout or a kill ends the program through its shutdown steps, as Close does.
+    void terminationSignalWritesBothFiles()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        std::unique_ptr<QProcess> program = startInFolder(dir, runtime);
+        QString window;
+        QVERIFY(waitForMainWindow(window));
+        program->terminate(); // SIGTERM
+        QVERIFY(program->waitForFinished(15000));
+        QCOMPARE(program->exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program->exitCode(), 0);
+        checkWrittenFiles(dir);
+    }
+
+private:
+    // A portable copy: the program's folder is the executable's when velda.ini is there.
+    std::unique_ptr<QProcess> startInFolder(const QTemporaryDir &dir, const QTemporaryDir &runtime)
+    {
+        const QString exe = dir.filePath("velda");
+        if (!QFile::exists(exe)) {
+            QFile::copy(QStringLiteral(VELDA_BINARY_DIR "/velda"), exe);
+            writeFile(dir.filePath("velda.ini"), "[VELDA]\r\nstartsmall=Note Style\r\nTop=0\r\n"
+                                                 "Left=0\r\nVELDATITLE=e2e\r\n");
+            writeFile(dir.filePath("velda.txt"), Schedule);
+        }
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("XDG_RUNTIME_DIR", runtime.path());
+        env.insert("XDG_DATA_HOME", runtime.path()); // never the user's own folder
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(dir.path());
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        p->start(exe, {});
+        p->waitForStarted(5000);
+        return p;
+    }
+
+    bool waitForMainWindow(QString &window)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                const QStringList ids = windows("^VELDA  \\[");
+                if (ids.size() == 1)
+                    window = ids.first();
+                return !window.isEmpty();
+            },
+            15000);
+    }
+
+    static void checkWrittenFiles(const QTemporaryDir &dir)
+    {
         QCOMPARE(readAll(dir.filePath("velda.txt")), Saved);
         const QByteArray ini = readAll(dir.filePath("velda.ini"));
         for (const char *line :
@@ -115,7 +142,6 @@ private slots:
             QVERIFY2(ini.contains(line), line);
     }
 
-private:
     static void writeFile(const QString &path, const QByteArray &data)
     {
         QFile f(path);
