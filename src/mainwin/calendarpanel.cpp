@@ -60,9 +60,9 @@ CalendarPanel::CalendarPanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_month, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
     connect(m_year, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
     connect(need<QPushButton>(form, "calendCommand5"), &QPushButton::clicked, this,
-            &CalendarPanel::previousMonth);
+            [this] { stepMonth(-1); });
     connect(need<QPushButton>(form, "calendCommand6"), &QPushButton::clicked, this,
-            &CalendarPanel::nextMonth);
+            [this] { stepMonth(1); });
     connect(need<QPushButton>(form, "today"), &QPushButton::clicked, this,
             &CalendarPanel::todayClicked);
     connect(need<QScrollBar>(form, "calendVScroll2"), &QScrollBar::valueChanged, this,
@@ -161,7 +161,7 @@ void CalendarPanel::redrawCalendar()
         drawMonth(*year, *month);
 }
 
-void CalendarPanel::previousMonth()
+void CalendarPanel::stepMonth(int step)
 {
     if (!guardAllows())
         return;
@@ -169,27 +169,12 @@ void CalendarPanel::previousMonth()
     const auto y = number(m_year);
     if (!m || !y)
         return;
-    if (*m == 1) {
-        m_month->setBytes("12");
-        m_year->setBytes(fourDigits(*y - 1));
+    // The month is written before the year, across the year as well.
+    if (*m == (step < 0 ? 1 : 12)) {
+        m_month->setBytes(step < 0 ? "12" : "1");
+        m_year->setBytes(fourDigits(*y + step));
     } else {
-        m_month->setBytes(QByteArray::number(*m - 1));
-    }
-}
-
-void CalendarPanel::nextMonth()
-{
-    if (!guardAllows())
-        return;
-    const auto m = number(m_month);
-    const auto y = number(m_year);
-    if (!m || !y)
-        return;
-    if (*m == 12) {
-        m_month->setBytes("1");
-        m_year->setBytes(fourDigits(*y + 1));
-    } else {
-        m_month->setBytes(QByteArray::number(*m + 1));
+        m_month->setBytes(QByteArray::number(*m + step));
     }
 }
 

@@ -33,8 +33,8 @@ protected:
 private:
     // False, after the message, while the input panel stands in the left slot.
     bool guardAllows();
-    void previousMonth();
-    void nextMonth();
+    // One month back (step -1) or on (step 1).
+    void stepMonth(int step);
     void spinnerChanged(int value);
     void todayClicked();
     struct CellDate
