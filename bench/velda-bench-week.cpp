@@ -3,7 +3,8 @@
 // entries, offscreen, as a ratio against the raw baseline of the same run (read the schedule
 // file and split it into lines).
 
-#include "base/cp932.h"
+#include "benchcommon.h"
+
 #include "base/dates.h"
 #include "base/holidays.h"
 #include "forms/fonts.h"
@@ -25,7 +26,6 @@
 #include <QFile>
 #include <QListWidget>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -60,10 +60,7 @@ public:
     void launch() override {}
 };
 
-QByteArray sjis(const char *utf8)
-{
-    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
-}
+using bench::sjis;
 
 // n entries over at least 30 years from 1990, about four a day at the largest size.
 void generate(ScheduleList &list, qsizetype n)
@@ -85,12 +82,6 @@ void generate(ScheduleList &list, qsizetype n)
     list.finishLoading();
 }
 
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 void run(qsizetype n, const QString &dir)
 {
     Settings settings;
@@ -104,25 +95,11 @@ void run(qsizetype n, const QString &dir)
     generate(state.List2, n);
 
     const QString path = dir + QStringLiteral("/week%1.txt").arg(n);
-    {
-        const QByteArray bytes = scheduleFileData(state.List2, true);
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-            qFatal("cannot write the bench file");
-    }
+    bench::writeFile(path, scheduleFileData(state.List2, true));
     std::vector<double> raw;
-    for (int r = 0; r < 5; ++r) {
-        QElapsedTimer t;
-        t.start();
-        QFile in(path);
-        if (!in.open(QIODevice::ReadOnly))
-            qFatal("cannot read the bench file");
-        const QList<QByteArray> lines = in.readAll().split('\n');
-        raw.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (lines.isEmpty())
-            qFatal("empty bench file");
-    }
-    const double baseline = median(raw);
+    for (int r = 0; r < 5; ++r)
+        raw.push_back(bench::elapsedMs([&] { bench::readAndSplit(path); }));
+    const double baseline = bench::median(raw);
 
     WeekForm form;
     WeekView week(form, state);
@@ -148,7 +125,7 @@ void run(qsizetype n, const QString &dir)
                 shown += form.control<QListWidget>("List1", i)->count();
         }
     }
-    const double med = median(rebuild);
+    const double med = bench::median(rebuild);
     const double worst = *std::max_element(rebuild.begin(), rebuild.end());
     std::printf("%9lld entries  %lld lines shown in the first rebuild\n", (long long)n,
                 (long long)shown);
@@ -166,13 +143,5 @@ int main(int argc, char **argv)
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     forms::installLook();
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 2;
-    QList<qsizetype> sizes = {1000, 100000, 1000000};
-    if (argc > 1)
-        sizes = {qsizetype(QByteArray(argv[1]).toLongLong())};
-    for (qsizetype n : sizes)
-        run(n, dir.path());
-    return 0;
+    return bench::runSizes(argc, argv, run);
 }

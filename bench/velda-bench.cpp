@@ -1,7 +1,8 @@
 // velda-bench: times the schedule store at 1 000 to 1 000 000 entries, each figure as a ratio
 // against the raw baseline of the same run (read the whole file and split it into lines).
 
-#include "base/cp932.h"
+#include "benchcommon.h"
+
 #include "base/dates.h"
 #include "platform/atomicsave.h"
 #include "schedule/scheduleentry.h"
@@ -9,20 +10,14 @@
 #include "schedule/schedulelist.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <cstdio>
-#include <functional>
 #include <sys/resource.h>
 
 namespace {
 
-QByteArray sjis(const char *utf8)
-{
-    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
-}
+using bench::sjis;
 
 // A schedule of n entries over many years, about 45 bytes a line, written sorted as the
 // program writes it.
@@ -52,19 +47,6 @@ QByteArray generate(qsizetype n)
     return scheduleFileData(list, true);
 }
 
-// Best of reps runs, in milliseconds.
-double timeMs(int reps, const std::function<void()> &f)
-{
-    double best = 1e300;
-    for (int r = 0; r < reps; ++r) {
-        QElapsedTimer t;
-        t.start();
-        f();
-        best = std::min(best, double(t.nsecsElapsed()) / 1e6);
-    }
-    return best;
-}
-
 long peakRssKb()
 {
     rusage u{};
@@ -76,25 +58,16 @@ void run(qsizetype n, const QString &dir)
 {
     const QString path = dir + QStringLiteral("/bench%1.txt").arg(n);
     const QByteArray bytes = generate(n);
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
-        qFatal("cannot write the bench file");
-    f.close();
+    bench::writeFile(path, bytes);
     const int reps = n >= 1000000 ? 3 : n >= 100000 ? 5 : 50;
 
     qsizetype lines = 0;
-    const double baseline = timeMs(reps, [&] {
-        QFile in(path);
-        in.open(QIODevice::ReadOnly);
-        const QByteArray data = in.readAll();
-        const QList<QByteArray> split = data.split('\n');
-        lines = split.size();
-    });
+    const double baseline = bench::bestMs(reps, [&] { lines = bench::readAndSplit(path); });
 
     ScheduleList list;
     QList<QByteArray> today;
     const Date someDay = Date::fromYmd(2005, 6, 15);
-    const double load = timeMs(reps, [&] {
+    const double load = bench::bestMs(reps, [&] {
         list.clear();
         ReadScheduleFile(path, list);
         today = list.textsOf(someDay);
@@ -102,16 +75,16 @@ void run(qsizetype n, const QString &dir)
     const bool sorted = list.sortedOnLoad();
 
     const QString outPath = dir + QStringLiteral("/out%1.txt").arg(n);
-    const double rawWrite = timeMs(reps, [&] {
+    const double rawWrite = bench::bestMs(reps, [&] {
         QFile o(outPath);
         o.open(QIODevice::WriteOnly);
         o.write(bytes);
         o.close();
     });
-    const double save = timeMs(reps, [&] { WriteScheduleFile(outPath, list, true); });
+    const double save = bench::bestMs(reps, [&] { WriteScheduleFile(outPath, list, true); });
     QByteArray image;
-    const double serialize = timeMs(reps, [&] { image = scheduleFileData(list, true); });
-    const double atomic = timeMs(reps, [&] { atomicSave(outPath, image); });
+    const double serialize = bench::bestMs(reps, [&] { image = scheduleFileData(list, true); });
+    const double atomic = bench::bestMs(reps, [&] { atomicSave(outPath, image); });
     {
         QFile o(outPath);
         o.open(QIODevice::ReadOnly);
@@ -120,7 +93,7 @@ void run(qsizetype n, const QString &dir)
     }
 
     qsizetype shown = 0;
-    const double week = timeMs(200, [&] {
+    const double week = bench::bestMs(200, [&] {
         const Date start = someDay.weekStart();
         QList<QByteArray> dayList[14];
         for (int i = 0; i < 14; ++i) {
@@ -132,14 +105,14 @@ void run(qsizetype n, const QString &dir)
     });
 
     const QByteArray extra = MakeEntry(someDay.toText(), sjis("会議"), sjis("PM3:05 追加"));
-    const double insertRemove = timeMs(200, [&] {
+    const double insertRemove = bench::bestMs(200, [&] {
         const qsizetype at = list.insert(extra);
         list.removeAt(at);
     });
 
     const QByteArray needle = sjis("山田様");
     qsizetype hits = 0;
-    const double scan = timeMs(reps, [&] {
+    const double scan = bench::bestMs(reps, [&] {
         hits = 0;
         for (qsizetype i = 0; i < list.size(); ++i) {
             if (entry::text(list.at(i)).indexOf(needle) >= 0)
@@ -174,13 +147,5 @@ void run(qsizetype n, const QString &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        return 2;
-    QList<qsizetype> sizes = {1000, 100000, 1000000};
-    if (argc > 1)
-        sizes = {qsizetype(QByteArray(argv[1]).toLongLong())};
-    for (qsizetype n : sizes)
-        run(n, dir.path());
-    return 0;
+    return bench::runSizes(argc, argv, run);
 }

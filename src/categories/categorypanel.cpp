@@ -82,23 +82,13 @@ CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &ta
     , m_state(state)
     , m_table(table)
 {
-    m_main.list = form.control<QListWidget>("catList1");
-    m_main.position = form.control<FormLabel>("catLabel2");
-    m_main.count = form.control<FormLabel>("catLabel3");
-    m_main.text = form.control<QLineEdit>("catText1");
-    m_main.change = form.control<QPushButton>("catCommand1");
-    m_main.remove = form.control<QPushButton>("catCommand2");
-    m_main.add = form.control<QPushButton>("catCommand5");
+    m_main = halfOf(form, {"catList1", "catLabel2", "catLabel3", "catText1", "catCommand1",
+                           "catCommand2", "catCommand5"});
     m_main.changeTitle = changeMainTitle;
     m_main.addTitle = addMainTitle;
 
-    m_sub.list = form.control<QListWidget>("catList2");
-    m_sub.position = form.control<FormLabel>("catLabel10");
-    m_sub.count = form.control<FormLabel>("catLabel8");
-    m_sub.text = form.control<QLineEdit>("catText2");
-    m_sub.change = form.control<QPushButton>("catCommand6");
-    m_sub.remove = form.control<QPushButton>("catCommand7");
-    m_sub.add = form.control<QPushButton>("catCommand8");
+    m_sub = halfOf(form, {"catList2", "catLabel10", "catLabel8", "catText2", "catCommand6",
+                          "catCommand7", "catCommand8"});
     m_sub.changeTitle = changeSubTitle;
     m_sub.addTitle = addSubTitle;
     m_sub.sub = true;
@@ -119,6 +109,19 @@ CategoryPanel::~CategoryPanel()
 {
     if (m_dialog)
         delete m_dialog.data();
+}
+
+CategoryPanel::Half CategoryPanel::halfOf(const WeekForm &form, const HalfNames &names)
+{
+    Half h;
+    h.list = form.control<QListWidget>(names.list);
+    h.position = form.control<FormLabel>(names.position);
+    h.count = form.control<FormLabel>(names.count);
+    h.text = form.control<QLineEdit>(names.text);
+    h.change = form.control<QPushButton>(names.change);
+    h.remove = form.control<QPushButton>(names.remove);
+    h.add = form.control<QPushButton>(names.add);
+    return h;
 }
 
 void CategoryPanel::connectHalf(Half &h)

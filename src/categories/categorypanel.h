@@ -57,6 +57,12 @@ private:
         bool sub = false;
     };
 
+    // The names of a half's controls in the window table.
+    struct HalfNames
+    {
+        const char *list, *position, *count, *text, *change, *remove, *add;
+    };
+    static Half halfOf(const WeekForm &form, const HalfNames &names);
     void connectHalf(Half &h);
     void fillList(Half &h, const QList<QByteArray> &items);
     void updateCount(Half &h);

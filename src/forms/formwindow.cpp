@@ -2,7 +2,11 @@
 
 #include "base/cp932.h"
 #include "forms/formbuilder.h"
+#include "forms/images.h"
 #include "forms/twips.h"
+
+#include <QIcon>
+#include <QPixmap>
 
 FormWindow::FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int clientHeightTwips,
                        QWidget *parent)
@@ -13,6 +17,15 @@ FormWindow::FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int
     setBackColor(forms::vbColor(0xC0C0C0));
     resize(forms::twipsToPx(clientWidthTwips), forms::twipsToPx(clientHeightTwips));
     forms::buildForm(this, m_table);
+}
+
+void FormWindow::becomeDialog(const QString &name, const QString &title)
+{
+    setObjectName(name);
+    setWindowTitle(title);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
+    setWindowIcon(QIcon(QPixmap::fromImage(forms::programIcon())));
 }
 
 const forms::ControlRow *FormWindow::rowOf(const QString &name) const

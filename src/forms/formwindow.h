@@ -38,6 +38,9 @@ public:
 protected:
     FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int clientHeightTwips,
                QWidget *parent = nullptr);
+    // A small sizeable dialog of the program (its name, title and icon) without minimize
+    // and maximize buttons.
+    void becomeDialog(const QString &name, const QString &title);
 
 private:
     QList<forms::ControlRow> m_table;

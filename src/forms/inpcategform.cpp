@@ -1,10 +1,5 @@
 #include "forms/inpcategform.h"
 
-#include "forms/images.h"
-
-#include <QIcon>
-#include <QPixmap>
-
 using namespace forms;
 using enum Kind;
 
@@ -22,10 +17,5 @@ QList<ControlRow> InpCategForm::layout()
 InpCategForm::InpCategForm(QWidget *parent)
     : FormWindow(layout(), 1935, 1110, parent)
 {
-    setObjectName("inpcategory");
-    setWindowTitle("項目の追加・変更");
-    // A sizeable dialog without minimize and maximize buttons.
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
+    becomeDialog("inpcategory", "項目の追加・変更");
 }

@@ -1,10 +1,5 @@
 #include "forms/inptelform.h"
 
-#include "forms/images.h"
-
-#include <QIcon>
-#include <QPixmap>
-
 using namespace forms;
 using enum Kind;
 
@@ -22,9 +17,5 @@ QList<ControlRow> InpTelForm::layout()
 InpTelForm::InpTelForm(QWidget *parent)
     : FormWindow(layout(), 2685, 1755, parent)
 {
-    setObjectName("inptel");
-    setWindowTitle("電話番号の変更･追加");
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
+    becomeDialog("inptel", "電話番号の変更･追加");
 }

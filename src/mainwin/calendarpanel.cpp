@@ -60,9 +60,9 @@ CalendarPanel::CalendarPanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_month, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
     connect(m_year, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
     connect(need<QPushButton>(form, "calendCommand5"), &QPushButton::clicked, this,
-            &CalendarPanel::previousMonth);
+            [this] { stepMonth(-1); });
     connect(need<QPushButton>(form, "calendCommand6"), &QPushButton::clicked, this,
-            &CalendarPanel::nextMonth);
+            [this] { stepMonth(1); });
     connect(need<QPushButton>(form, "today"), &QPushButton::clicked, this,
             &CalendarPanel::todayClicked);
     connect(need<QScrollBar>(form, "calendVScroll2"), &QScrollBar::valueChanged, this,
@@ -161,7 +161,7 @@ void CalendarPanel::redrawCalendar()
         drawMonth(*year, *month);
 }
 
-void CalendarPanel::previousMonth()
+void CalendarPanel::stepMonth(int step)
 {
     if (!guardAllows())
         return;
@@ -169,27 +169,12 @@ void CalendarPanel::previousMonth()
     const auto y = number(m_year);
     if (!m || !y)
         return;
-    if (*m == 1) {
-        m_month->setBytes("12");
-        m_year->setBytes(fourDigits(*y - 1));
+    // The month is written before the year, across the year as well.
+    if (*m == (step < 0 ? 1 : 12)) {
+        m_month->setBytes(step < 0 ? "12" : "1");
+        m_year->setBytes(fourDigits(*y + step));
     } else {
-        m_month->setBytes(QByteArray::number(*m - 1));
-    }
-}
-
-void CalendarPanel::nextMonth()
-{
-    if (!guardAllows())
-        return;
-    const auto m = number(m_month);
-    const auto y = number(m_year);
-    if (!m || !y)
-        return;
-    if (*m == 12) {
-        m_month->setBytes("1");
-        m_year->setBytes(fourDigits(*y + 1));
-    } else {
-        m_month->setBytes(QByteArray::number(*m + 1));
+        m_month->setBytes(QByteArray::number(*m + step));
     }
 }
 
@@ -204,10 +189,7 @@ void CalendarPanel::todayClicked()
 {
     if (!guardAllows())
         return;
-    const Date today = m_state.services.clock.today();
-    m_year->setBytes(fourDigits(today.year()));
-    m_month->setBytes(QByteArray::number(today.month()));
-    redrawCalendar();
+    showCurrentMonth();
     need<QScrollBar>(m_form, "calendVScroll2")->setValue(0);
     if (const auto n = number(need<FormLabel>(m_form, "calendLabel5")); n && *n >= 0 && *n < 42)
         cellClicked(*n);
@@ -223,20 +205,28 @@ void CalendarPanel::markCell(int n)
         m_cell[n]->setBackColor(viewcolour::chosen());
 }
 
-void CalendarPanel::cellClicked(int n)
+std::optional<CalendarPanel::CellDate> CalendarPanel::chooseCell(int n)
 {
     // Only the days of the month shown react.
     if (!m_cell[n]->isEnabled() || !guardAllows())
-        return;
+        return std::nullopt;
     const auto year = number(m_year);
     const auto month = number(m_month);
     const auto day = number(m_cell[n]);
     if (!year || !month || !day)
-        return;
+        return std::nullopt;
     markCell(n);
-    const QByteArray mm = twoDigits(*month);
-    const QByteArray dd = twoDigits(*day);
-    m_state.Label5 = Date::fromYmd(*year, *month, *day).addDays(-(n % 7)).toText();
+    return CellDate{*year, *month, *day};
+}
+
+void CalendarPanel::cellClicked(int n)
+{
+    const std::optional<CellDate> d = chooseCell(n);
+    if (!d)
+        return;
+    const QByteArray mm = twoDigits(d->month);
+    const QByteArray dd = twoDigits(d->day);
+    m_state.Label5 = Date::fromYmd(d->year, d->month, d->day).addDays(-(n % 7)).toText();
     m_state.MarkChosenDay(n % 7, 6);
     need<FormLabel>(m_form, "calendLabel1")->setBytes(m_year->bytes());
     need<FormLabel>(m_form, "calendLabel4")->setBytes(mm);
@@ -245,15 +235,9 @@ void CalendarPanel::cellClicked(int n)
 
 void CalendarPanel::cellDoubleClicked(int n)
 {
-    if (!m_cell[n]->isEnabled() || !guardAllows())
-        return;
-    const auto year = number(m_year);
-    const auto month = number(m_month);
-    const auto day = number(m_cell[n]);
-    if (!year || !month || !day)
-        return;
-    markCell(n);
-    m_state.OpenInputPanelFromCalendar(Date::fromYmd(*year, *month, *day).toText(), n % 7);
+    if (const std::optional<CellDate> d = chooseCell(n))
+        m_state.OpenInputPanelFromCalendar(Date::fromYmd(d->year, d->month, d->day).toText(),
+                                           n % 7);
 }
 
 void CalendarPanel::offsetChanged(int value)
@@ -299,12 +283,17 @@ void CalendarPanel::jump()
     m_result->setBackColor(viewcolour::chosen());
 }
 
-void CalendarPanel::currentMonth()
+void CalendarPanel::showCurrentMonth()
 {
     const Date today = m_state.services.clock.today();
     m_year->setBytes(fourDigits(today.year()));
     m_month->setBytes(QByteArray::number(today.month()));
     redrawCalendar();
+}
+
+void CalendarPanel::currentMonth()
+{
+    showCurrentMonth();
     for (int n = 0; n < 42; ++n) {
         if (m_cell[n]->backColor() == viewcolour::today()) {
             need<FormLabel>(m_form, "calendLabel5")->setBytes(QByteArray::number(n));

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <optional>
+
 class FormLabel;
 class MainState;
 class WeekForm;
@@ -31,15 +33,24 @@ protected:
 private:
     // False, after the message, while the input panel stands in the left slot.
     bool guardAllows();
-    void previousMonth();
-    void nextMonth();
+    // One month back (step -1) or on (step 1).
+    void stepMonth(int step);
     void spinnerChanged(int value);
     void todayClicked();
+    struct CellDate
+    {
+        int year, month, day;
+    };
+    // The date of cell n after the guard, with the cell marked; nothing when the cell is not
+    // a day of the month shown or the guard refuses.
+    std::optional<CellDate> chooseCell(int n);
     void cellClicked(int n);
     void cellDoubleClicked(int n);
     void markCell(int n);
     void offsetChanged(int value);
     void jump();
+    // The year and month boxes show today's month, redrawn.
+    void showCurrentMonth();
     void currentMonth();
 
     WeekForm &m_form;

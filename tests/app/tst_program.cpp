@@ -7,6 +7,7 @@
 #include "fakes/fakeprompter.h"
 #include "fakes/fakesingleinstance.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/smallform.h"
@@ -26,11 +27,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readAll;
 
 void writeFile(const QString &path, const QByteArray &data)
 {

@@ -1,6 +1,7 @@
 #include "../editing/weekfixture.h"
 #include "categories/categorypanel.h"
 #include "categories/categorytable.h"
+#include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/inpcategform.h"
@@ -15,11 +16,7 @@
 
 namespace {
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readAll;
 
 void writeAll(const QString &path, const QByteArray &data)
 {

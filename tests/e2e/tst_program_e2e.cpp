@@ -1,6 +1,7 @@
 // Starts the real program in a temporary program folder on its own virtual X server and
 // drives it with real mouse clicks.
 
+#include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 
 #include <QDir>
@@ -18,11 +19,7 @@ const QByteArray Schedule = "\"2024/06/01\",\"a       \",\"later\"\r\n"
 const QByteArray Saved = "\"2024/05/02\",\"a\",\"AM9:00 today\"\r\n"
                          "\"2024/06/01\",\"a\",\"later\"\r\n";
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readAll;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "base/cp932.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/testfiles.h"
 #include "fakeschedulehost.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
@@ -19,11 +20,7 @@ QByteArray sj(const char *utf8)
     return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readAll;
 
 void writeAll(const QString &path, const QByteArray &data)
 {

@@ -1,3 +1,5 @@
+#include "fakes/testfiles.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -12,11 +14,7 @@ QString golden(const char *name)
     return QStringLiteral(VELDA_TEST_DATA "/schedule/") + name;
 }
 
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
+using testfiles::readAll;
 
 struct Run
 {

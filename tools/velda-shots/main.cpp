@@ -4,13 +4,16 @@
 
 #include "base/cp932.h"
 #include "base/holidays.h"
+#include "categories/categorypanel.h"
+#include "categories/categorytable.h"
+#include "clock/smallclockwindow.h"
+#include "editing/inputpanel.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/inpcategform.h"
 #include "forms/inptelform.h"
 #include "forms/option3d.h"
-#include "forms/panel3d.h"
 #include "forms/setform.h"
 #include "forms/smallform.h"
 #include "forms/startform.h"
@@ -24,7 +27,7 @@
 #include "mainwin/weekview.h"
 #include "platform/calculatorlauncher.h"
 #include "platform/clock.h"
-#include "platform/qtprompter.h"
+#include "platform/prompter.h"
 #include "platform/soundplayer.h"
 #include "platform/systemclipboard.h"
 #include "settings/settings.h"
@@ -35,17 +38,13 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPlainTextEdit>
-#include <QScrollBar>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 namespace {
 
-const QDate today(2024, 5, 2);
 const QColor navy = forms::vbColor(0x800000);
-const QString weekdayNames = QStringLiteral("日月火水木金土");
 
 // Day-list lines as the week view shows them: the item blank-filled to 8 bytes, "|", the text.
 struct Sample
@@ -93,6 +92,14 @@ public:
     DateTime now() const override { return {Date::fromYmd(2024, 5, 2), 10, 0, 0}; }
 };
 
+// Answers every question with its default at once: nothing here waits for a user.
+class NoPrompter : public Prompter
+{
+public:
+    Answer message(const Message &m) override { return m.defaultAnswer; }
+    std::optional<QString> chooseFile(const FileDialog &) override { return std::nullopt; }
+};
+
 class SilentSound : public SoundPlayer
 {
 public:
@@ -105,28 +112,55 @@ public:
     void launch() override {}
 };
 
-// The main window's form with its shared state and the views that fill it, loaded as the
-// program loads it: holidays, calculator, the current week, then the first clock tick.
-struct Week
+QList<QByteArray> sjisList(const QStringList &texts)
+{
+    QList<QByteArray> out;
+    for (const QString &t : texts)
+        out.append(cp932::fromUnicode(t).value_or(QByteArray()));
+    return out;
+}
+
+// The services of the pictures: the fixed clock, no sound, a prompter that never waits.
+struct Stand
 {
     Settings settings;
-    QtPrompter prompter;
+    NoPrompter prompter;
     FixedClock clock;
     SystemClipboard clipboard;
     SilentSound sound;
     NoCalculator calculator;
-    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    Services services{prompter, clock, clipboard, sound, calculator};
+
+    Stand()
+    {
+        for (const Sample &s : samples)
+            list.insert(cp932::fromUnicode(ymd(s.date) + "|" + QString::fromUtf8(s.line))
+                            .value_or(QByteArray()));
+    }
+    ScheduleList list;
+};
+
+// The main window's form with its shared state, the views that fill it and the panels built
+// so far, loaded as the program loads it: holidays, calculator, item boxes, the current week,
+// then the first clock tick.
+struct Week : Stand
+{
+    CategoryTable categories;
+    MainState state{settings, services};
     WeekForm w;
     WeekView week{w, state};
     LastYearPanel last{w, state};
     CalendarPanel calendar{w, state};
     ClockLine clockLine{w, state};
+    InputPanel input{w, state};
+    CategoryPanel categoryPanel{w, state, categories};
 
     Week()
     {
-        for (const Sample &s : samples)
-            state.List2.insert(cp932::fromUnicode(ymd(s.date) + "|" + QString::fromUtf8(s.line))
-                                   .value_or(QByteArray()));
+        state.List2 = list;
+        categories.setMainItems(sjisList({"仕事", "私用", "会議", "電話", "旅行"}));
+        categories.setSubItems(sjisList({"来客", "外出", "出張"}));
+        state.FillCategoryBoxes();
         state.ResetDateCalculator();
         FillHolidayTable(state.holidayTable);
         state.Label6 = clock.today().toText();
@@ -140,14 +174,6 @@ void fillWeek(Week &week)
     w.setWindowTitle(QStringLiteral("VELDA  [velda.txt]"));
     w.setBackColor(navy);
 
-    get<FormLabel>(w, "inpLabel9")->setCaption(ymd(today));
-    auto *items = get<QComboBox>(w, "inpCombo2");
-    items->addItems({"仕事", "私用", "会議", "電話", "旅行"});
-    get<QComboBox>(w, "inpCombo1")->addItems({"来客", "外出", "出張"});
-    get<QPlainTextEdit>(w, "inpText1")->setPlainText(QStringLiteral("AM10:30 営業会議"));
-    get<Option3D>(w, "inpOption3D1")->setChecked(true);
-    get<QScrollBar>(w, "inpHScroll1")->setValue(630);
-
     auto *phones = get<QListWidget>(w, "telelist1");
     phones->addItems({"山田 太郎          |03-1234-5678    ",
                       "鈴木 花子          |045-987-6543    ",
@@ -156,30 +182,12 @@ void fillWeek(Week &week)
     get<Option3D>(w, forms::indexed("ComPrt", 0))->setChecked(true);
     get<Option3D>(w, "teleOption3D1")->setChecked(true);
 
-    get<QComboBox>(w, "serCombo1")->addItems({"仕事", "私用", "会議"});
     get<QComboBox>(w, "serCombo3")->addItems({"2024", "2023"});
     auto *found = get<QListWidget>(w, "serList1");
     for (const Sample &s : samples) {
         if (QByteArray(s.line).startsWith("仕事"))
             found->addItem(ymd(s.date) + "|" + QString::fromUtf8(s.line));
     }
-
-    const QStringList mainItems{"仕事", "私用", "会議", "電話", "旅行"};
-    get<QListWidget>(w, "catList1")->addItems(mainItems);
-    get<QListWidget>(w, "catList2")->addItems({"来客", "外出", "出張"});
-    get<FormLabel>(w, "catLabel3")->setCaption("15");
-    get<FormLabel>(w, "catLabel8")->setCaption("17");
-}
-
-void fillSmall(SmallForm &w)
-{
-    get<Panel3D>(w, "Panel3D1")
-        ->setCaption(QStringLiteral("%1(%2) AM10:00")
-                         .arg(ymd(today))
-                         .arg(weekdayNames[today.dayOfWeek() % 7]));
-    get<FormLabel>(w, "Label4")->setCaption("3");
-    get<QListWidget>(w, "List1")
-        ->addItems({"AM10:30 営業会議", "PM1:00 山田様へ連絡", "PM6:30 ジム"});
 }
 
 void fillSettings(SetForm &w)
@@ -263,9 +271,11 @@ int main(int argc, char **argv)
         ok &= save(w, out.filePath("SETFORM.png"), scale);
     }
     {
-        SmallForm w;
-        fillSmall(w);
-        ok &= save(w, out.filePath("SMALL.png"), scale);
+        // Opened as at start-up with today's entries: expanded.
+        Stand stand;
+        SmallClockWindow small(stand.settings, stand.services);
+        small.open(stand.list.textsOf(stand.clock.today()), true);
+        ok &= save(*small.form(), out.filePath("SMALL.png"), scale);
     }
     {
         InpCategForm w;
@@ -285,11 +295,14 @@ int main(int argc, char **argv)
         // The last-year panel is filled for Label30 as it opens.
         if (panel == "lastPicture1")
             week.state.BuildLastYearView();
-        // The input panel opens in the left slot here; the others in the right slot.
-        if (panel == "inpPicture1")
-            panelslot::moveTo(get<QWidget>(w, panel), panelslot::leftSlot);
-        else
+        if (panel == "inpPicture1") {
+            // A click on today's heading: a new entry on Thursday.
+            emit get<FormLabel>(w, forms::indexed("Label1", 4))->clicked();
+        } else {
+            if (panel == "catPicture1")
+                week.state.PrepareCategoryPanel();
             panelslot::openRight(w, panel);
+        }
         ok &= save(w, out.filePath("WEEK-" + panel + ".png"), scale);
     }
     return ok ? 0 : 1;
