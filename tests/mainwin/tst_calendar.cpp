@@ -318,6 +318,8 @@ private slots:
         QCOMPARE(f.prompter.messages.first().title, QString("スケジュールの登録・変更"));
         QCOMPARE(f.prompter.messages.first().text,
                  QString("まずスケジュールの入力を終了してください。"));
+        QCOMPARE(f.prompter.messages.first().buttons, Prompter::Buttons::Ok);
+        QCOMPARE(f.prompter.messages.first().icon, Prompter::Icon::Exclamation);
         const QObjectList &kids = input->parentWidget()->children();
         QCOMPARE(kids.last(), input);
         QCOMPARE(f.label("calendlabel2")->caption(), QString("2024"));
