@@ -2,6 +2,7 @@
 #include "mainwin/panelslots.h"
 #include "viewfixture.h"
 
+#include <QFocusEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTimer>
@@ -96,6 +97,17 @@ private slots:
         QCOMPARE(f.cell(16)->backColor(), viewcolour::white());
         // 23 December 2024 is a Monday.
         QCOMPARE(f.textColours("calendLabel13", 21, 27), QString("RRWWWWB"));
+    }
+
+    void sundayHolidayOnTheLastDayMarksTheGreyedMonday()
+    {
+        ViewFixture f;
+        // 31 March 2024 is a Sunday in cell 35; its Monday is 1 April, a greyed cell.
+        f.state.holidayTable.entries.back() = "03/31";
+        show(f, 2024, 3);
+        QCOMPARE(f.cell(36)->caption(), QString("1"));
+        QVERIFY(!f.cell(36)->isEnabled());
+        QCOMPARE(f.textColours("calendLabel13", 35, 41), QString("RRWWWWB"));
     }
 
     void stepMonths_data()
@@ -246,6 +258,12 @@ private slots:
         QCOMPARE(result->backColor(), viewcolour::chosen());
         f.form.control<QScrollBar>("calendHScroll1")->setValue(31);
         QCOMPARE(result->backColor(), viewcolour::white());
+        // So does the button losing the focus.
+        button(f, "calendCommand1")->click();
+        QCOMPARE(result->backColor(), viewcolour::chosen());
+        QFocusEvent focusOut(QEvent::FocusOut, Qt::TabFocusReason);
+        QCoreApplication::sendEvent(button(f, "calendCommand1"), &focusOut);
+        QCOMPARE(result->backColor(), viewcolour::white());
     }
 
     void todayButton()
@@ -300,6 +318,8 @@ private slots:
         QCOMPARE(f.prompter.messages.first().title, QString("スケジュールの登録・変更"));
         QCOMPARE(f.prompter.messages.first().text,
                  QString("まずスケジュールの入力を終了してください。"));
+        QCOMPARE(f.prompter.messages.first().buttons, Prompter::Buttons::Ok);
+        QCOMPARE(f.prompter.messages.first().icon, Prompter::Icon::Exclamation);
         const QObjectList &kids = input->parentWidget()->children();
         QCOMPARE(kids.last(), input);
         QCOMPARE(f.label("calendlabel2")->caption(), QString("2024"));
@@ -330,22 +350,26 @@ private slots:
     void clockLineWritesTimeAndDate()
     {
         ViewFixture f;
-        int reminders = 0;
-        f.state.ReminderTick.set([&] { ++reminders; });
+        // What each step finds: the chime must hear the new time before the date line is
+        // written, and the reminder comes last.
+        QStringList steps;
+        f.state.ReminderTick.set([&] { steps << "reminder"; });
         QCOMPARE(f.label("Label13")->caption(), QString());
+        QCOMPARE(f.label("Label17")->caption(), QString());
         auto *timer = f.form.control<QTimer>("Timer1");
         QVERIFY(timer->isActive());
         QCOMPARE(timer->interval(), 1000);
-        int chimes = 0;
-        QObject::connect(f.label("Label13"), &FormLabel::changed, [&] { ++chimes; });
+        QObject::connect(f.label("Label13"), &FormLabel::changed, [&] {
+            steps << "time, date line '" + f.label("Label17")->caption() + "'";
+        });
+        QObject::connect(f.label("Label17"), &FormLabel::changed, [&] { steps << "date"; });
         f.clock.set(2024, 5, 2, 13, 5, 10);
         f.clockLine.tick();
         f.clock.advance(20);
         f.clockLine.tick();
         QCOMPARE(f.label("Label13")->caption(), QString("PM1:05"));
         QCOMPARE(f.label("Label17")->caption(), QString(" 2024/05/02(木)"));
-        QCOMPARE(chimes, 1);
-        QCOMPARE(reminders, 2);
+        QCOMPARE(steps, QStringList({"time, date line ''", "date", "reminder", "reminder"}));
     }
 };
 

@@ -61,8 +61,13 @@ private slots:
         QFETCH(QString, label3);
         QFETCH(QString, firstDays);
         Open f;
+        // The calendar, opened after it, stands in front of the panel in the right slot.
+        panelslot::openRight(f.form, "calendPicture1");
         f.years->setValue(years);
         f.days->setValue(days);
+        QWidget *panel = f.form.control("lastPicture1");
+        QCOMPARE(panel->parentWidget()->children().last(), panel);
+        QVERIFY(panelslot::isOpen(panel));
         QCOMPARE(f.state.Label34.text(), label34);
         QCOMPARE(f.label("lastLabel3")->caption(), label3);
         QCOMPARE(f.firstDays(), firstDays);

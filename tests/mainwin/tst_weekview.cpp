@@ -1,6 +1,7 @@
 #include "fakes/testsuite.h"
 #include "forms/fonts.h"
 #include "forms/formshape.h"
+#include "mainwin/panelslots.h"
 #include "viewfixture.h"
 
 #include <QFontMetricsF>
@@ -237,6 +238,27 @@ private slots:
         QCOMPARE(monthBar(f), QString("RRRRAAAAAAAA"));
         for (int i = 0; i < 14; ++i)
             QCOMPARE(f.dayList(i)->count(), 0);
+    }
+
+    void viewsFillUnderTheWaitingPointer()
+    {
+        // What the views show when the pointer turns to the hourglass and when it turns back.
+        ViewFixture f;
+        f.add("2024/05/02", "仕事", "会議");
+        f.add("2023/05/01", "私用", "去年");
+        panelslot::openRight(f.form, "lastPicture1");
+        QStringList seen;
+        auto shown = [&] {
+            return QString("%1 %2 %3/%4")
+                .arg(f.heading(0)->caption(), f.label("lastLabel1", 0)->caption())
+                .arg(f.dayList(4)->count())
+                .arg(f.form.control<QListWidget>("lastList1", 3)->count());
+        };
+        f.state.BeginWait.set([&] { seen << "wait " + shown(); });
+        f.state.EndWait.set([&] { seen << "done " + shown(); });
+        f.state.Label6 = "2024/05/02";
+        QCOMPARE(seen,
+                 QStringList({"wait   0/0", "done  28 0/1", "wait  28 0/1", "done 28 28 1/1"}));
     }
 
     void theSameWeekStartRebuildsNothing()
