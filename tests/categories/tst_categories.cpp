@@ -317,6 +317,19 @@ private slots:
         QCOMPARE(p.prompter.messages.size(), 1);
         QCOMPARE(p.list(2)->count(), 0);
     }
+    // OK is the dialog's default button: Enter in the text box presses it.
+    void enterInTheDialogPressesOk()
+    {
+        Panel p;
+        p.open();
+        p.click(5);
+        InpCategForm *dlg = p.panel->dialog();
+        auto *edit = dlg->control<QLineEdit>("Text1");
+        edit->setText("abc");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!p.panel->dialog());
+        QCOMPARE(p.texts(1), QStringList({"abc"}));
+    }
 };
 
 VELDA_REGISTER_TEST(CategoryTest)
