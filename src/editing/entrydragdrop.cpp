@@ -1,12 +1,12 @@
 #include "editing/entrydragdrop.h"
 
 #include "base/cp932.h"
-#include "mainwin/daylines.h"
 #include "editing/entrylists.h"
 #include "forms/formlabel.h"
 #include "forms/formline.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
+#include "mainwin/daylines.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "platform/prompter.h"
@@ -301,6 +301,19 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
         if (day >= 0)
             return pressDayList(day, list, e);
         pressLastYearList(last, list, e);
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // Its press has already been refused while a panel is open; the list must not turn
+        // the double click into a selection of its own.
+        if (!onViewport || day < 0)
+            break;
+        if (panelslot::isOpen(m_form.control("inpPicture1"))) {
+            list->clearSelection();
+            return true;
+        }
+        if (panelslot::isOpen(m_form.control("catPicture1")))
+            return true;
         break;
     }
     case QEvent::MouseMove: {

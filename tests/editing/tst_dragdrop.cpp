@@ -211,11 +211,26 @@ private slots:
         d.press(d.day(4), 0);
         QVERIFY(d.day(4)->selectedItems().isEmpty());
         QCOMPARE(d.state.Label29.text(), "");
+        // Nor does a double click, on any line.
+        for (int row : {0, 1}) {
+            QTest::mouseDClick(d.day(4)->viewport(), Qt::LeftButton, {},
+                               d.lineCentre(d.day(4), row));
+            QVERIFY(d.day(4)->selectedItems().isEmpty());
+        }
+        QCOMPARE(d.state.inpLabel3.text(), "5");
         d.form.control<QPushButton>("inpCommand5")->click();
         panelslot::openRight(d.form, "catPicture1");
         d.press(d.day(4), 0);
         QCOMPARE(d.prompter.messages.size(), 1);
         QCOMPARE(d.prompter.messages[0].title, "入力項目の登録・変更");
+        // A double click adds no message of its own to its press's and selects nothing.
+        for (int row : {0, 1}) {
+            QTest::mouseDClick(d.day(4)->viewport(), Qt::LeftButton, {},
+                               d.lineCentre(d.day(4), row));
+            QVERIFY(d.day(4)->selectedItems().isEmpty());
+        }
+        QCOMPARE(d.prompter.messages.size(), 1);
+        QVERIFY(!panelslot::isOpen(d.form.control("inpPicture1")));
     }
 
     // A real mouse drag starts a QDrag carrying the entry and the image over the line.
