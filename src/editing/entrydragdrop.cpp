@@ -246,6 +246,10 @@ void EntryDragDrop::dropOnBackground()
 
 void EntryDragDrop::deleteKey(int day)
 {
+    // The input panel keeps the entry it changes by its place in the lists; nothing else
+    // removes entries while it is open.
+    if (panelslot::isOpen(m_form.control("inpPicture1")))
+        return;
     QListWidget *list = m_days[day];
     const QListWidgetItem *current = list ? list->currentItem() : nullptr;
     if (!current || !current->isSelected() || daylines::bytes(current).isEmpty())

@@ -219,6 +219,19 @@ private slots:
         }
         QCOMPARE(d.state.inpLabel3.text(), "5");
         d.form.control<QPushButton>("inpCommand5")->click();
+        // Open for a change: a line then chosen by the keyboard is not deleted by the Delete
+        // key, nor is the entry being changed.
+        d.press(d.day(4), 1);
+        QTest::mouseDClick(d.day(4)->viewport(), Qt::LeftButton, {}, d.lineCentre(d.day(4), 1));
+        QCOMPARE(d.state.inpLabel4.text(), "1");
+        d.day(4)->setFocus();
+        d.day(4)->setCurrentRow(0);
+        d.prompter.answers = {Prompter::Answer::Yes};
+        QTest::keyClick(d.day(4), Qt::Key_Delete);
+        QVERIFY(d.prompter.messages.isEmpty());
+        QCOMPARE(d.state.List2.size(), 3);
+        d.form.control<QPushButton>("inpCommand5")->click();
+        d.day(4)->clearSelection();
         panelslot::openRight(d.form, "catPicture1");
         d.press(d.day(4), 0);
         QCOMPARE(d.prompter.messages.size(), 1);
