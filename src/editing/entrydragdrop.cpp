@@ -216,7 +216,9 @@ void EntryDragDrop::dropOnDay(int day)
             m_state.List2.insert(d->toText() + '|' + tail);
             daylines::append(m_days[day], tail);
             if (d->toText() == entrylists::todayText(m_state))
-                m_state.List3.append(selected.sliced(entry::TextPos));
+                m_state.List3.append(selected.size() > entry::TextPos
+                                         ? selected.sliced(entry::TextPos)
+                                         : QByteArray());
             // Only the day lists move; every other source copies.
             if (m_state.Label29.text() == "MOVE" && sourceCode(m_state) < 14)
                 removeSource();

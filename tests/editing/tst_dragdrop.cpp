@@ -138,6 +138,16 @@ private slots:
                                     "2024/05/02|X       |old"}));
         QCOMPARE(d.today(), QList<QByteArray>({"x", "old"}));
         QCOMPARE(d.lastYear(3)->count(), 1);
+        // Another source's entry string shorter than a full one still copies, without reading
+        // past its end.
+        d.state.Label8.set("2024/05/01|AB|x");
+        d.state.Label28.set("21");
+        d.state.Label29.set("COPY");
+        d.dnd.dropOnDay(4);
+        QCOMPARE(d.state.List2.size(), 4);
+        QCOMPARE(d.lines(d.day(4)).last(), "AB|x");
+        QCOMPARE(d.today().size(), 3);
+        QCOMPARE(d.today().last(), "");
         // A last-year entry is never deleted.
         d.state.Label29.set("COPY");
         d.state.Label8.set("2023/05/01|X       |old");
