@@ -1,12 +1,12 @@
 #include "editing/entrydragdrop.h"
 
 #include "base/cp932.h"
-#include "mainwin/daylines.h"
 #include "editing/entrylists.h"
 #include "forms/formlabel.h"
 #include "forms/formline.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
+#include "mainwin/daylines.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "platform/prompter.h"
@@ -216,7 +216,9 @@ void EntryDragDrop::dropOnDay(int day)
             m_state.List2.insert(d->toText() + '|' + tail);
             daylines::append(m_days[day], tail);
             if (d->toText() == entrylists::todayText(m_state))
-                m_state.List3.append(selected.sliced(entry::TextPos));
+                m_state.List3.append(selected.size() > entry::TextPos
+                                         ? selected.sliced(entry::TextPos)
+                                         : QByteArray());
             // Only the day lists move; every other source copies.
             if (m_state.Label29.text() == "MOVE" && sourceCode(m_state) < 14)
                 removeSource();
@@ -246,6 +248,10 @@ void EntryDragDrop::dropOnBackground()
 
 void EntryDragDrop::deleteKey(int day)
 {
+    // The input panel keeps the entry it changes by its place in the lists; nothing else
+    // removes entries while it is open.
+    if (panelslot::isOpen(m_form.control("inpPicture1")))
+        return;
     QListWidget *list = m_days[day];
     const QListWidgetItem *current = list ? list->currentItem() : nullptr;
     if (!current || !current->isSelected() || daylines::bytes(current).isEmpty())
@@ -301,6 +307,19 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
         if (day >= 0)
             return pressDayList(day, list, e);
         pressLastYearList(last, list, e);
+        break;
+    }
+    case QEvent::MouseButtonDblClick: {
+        // Its press has already been refused while a panel is open; the list must not turn
+        // the double click into a selection of its own.
+        if (!onViewport || day < 0)
+            break;
+        if (panelslot::isOpen(m_form.control("inpPicture1"))) {
+            list->clearSelection();
+            return true;
+        }
+        if (panelslot::isOpen(m_form.control("catPicture1")))
+            return true;
         break;
     }
     case QEvent::MouseMove: {

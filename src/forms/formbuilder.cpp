@@ -115,6 +115,8 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
     case Kind::ComboBox: {
         auto *c = new QComboBox(parent);
         c->setEditable(!s.dropDownList);
+        // The list holds what the program puts there; Enter never adds the typed text.
+        c->setInsertPolicy(QComboBox::NoInsert);
         setColours(c, s, QPalette::Text, QPalette::Base);
         setIme(c, s);
         return c;

@@ -6,7 +6,9 @@
 #include "forms/twips.h"
 
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 
 FormWindow::FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int clientHeightTwips,
                        QWidget *parent)
@@ -26,6 +28,19 @@ void FormWindow::becomeDialog(const QString &name, const QString &title)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QPixmap::fromImage(forms::programIcon())));
+}
+
+void FormWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        for (QPushButton *b : findChildren<QPushButton *>()) {
+            if (b->isDefault() && b->isVisible() && b->isEnabled()) {
+                b->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 const forms::ControlRow *FormWindow::rowOf(const QString &name) const

@@ -204,6 +204,11 @@ private slots:
         QCOMPARE(p.caption("catLabel8"), "19");
         // Nothing reaches the table or the boxes before Close.
         QCOMPARE(p.table.at(0), "a");
+        // A search result standing in the search panel.
+        auto *years = p.form.control<QComboBox>("serCombo3");
+        years->addItems({"", "2024"});
+        p.form.control<QListWidget>("serList1")->addItem("2024/05/02|A       |x");
+        p.form.control<FormLabel>("serLabel3")->setCaption("1");
         p.click(3);
         QVERIFY(!panelslot::isOpen(p.form.control("catPicture1")));
         QCOMPARE(p.caption("catLabel35"), "0");
@@ -211,6 +216,15 @@ private slots:
         QCOMPARE(p.table.at(4), "");
         QCOMPARE(p.table.at(20), sj("至急"));
         QCOMPARE(p.form.control<QComboBox>("inpCombo2")->itemText(0), "電話連絡");
+        auto *subs = p.form.control<QComboBox>("serCombo2");
+        QCOMPARE(subs->count(), 2);
+        QCOMPARE(subs->itemText(0), "");
+        QCOMPARE(subs->itemText(1), "至急");
+        // The search results are gone and the year box holds only its blank line.
+        QCOMPARE(p.form.control<QListWidget>("serList1")->count(), 0);
+        QCOMPARE(p.caption("serLabel3"), "");
+        QCOMPARE(years->count(), 1);
+        QCOMPARE(years->itemText(0), "");
         const QList<QByteArray> fileLines = readAll(p.path).split('\n');
         QCOMPARE(fileLines.size(), 41);
         QCOMPARE(fileLines[4], "\"\"\r");
@@ -316,6 +330,19 @@ private slots:
         QVERIFY(p.panel->dialog());
         QCOMPARE(p.prompter.messages.size(), 1);
         QCOMPARE(p.list(2)->count(), 0);
+    }
+    // OK is the dialog's default button: Enter in the text box presses it.
+    void enterInTheDialogPressesOk()
+    {
+        Panel p;
+        p.open();
+        p.click(5);
+        InpCategForm *dlg = p.panel->dialog();
+        auto *edit = dlg->control<QLineEdit>("Text1");
+        edit->setText("abc");
+        QTest::keyClick(edit, Qt::Key_Return);
+        QVERIFY(!p.panel->dialog());
+        QCOMPARE(p.texts(1), QStringList({"abc"}));
     }
 };
 

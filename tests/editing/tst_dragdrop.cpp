@@ -138,6 +138,16 @@ private slots:
                                     "2024/05/02|X       |old"}));
         QCOMPARE(d.today(), QList<QByteArray>({"x", "old"}));
         QCOMPARE(d.lastYear(3)->count(), 1);
+        // Another source's entry string shorter than a full one still copies, without reading
+        // past its end.
+        d.state.Label8.set("2024/05/01|AB|x");
+        d.state.Label28.set("21");
+        d.state.Label29.set("COPY");
+        d.dnd.dropOnDay(4);
+        QCOMPARE(d.state.List2.size(), 4);
+        QCOMPARE(d.lines(d.day(4)).last(), "AB|x");
+        QCOMPARE(d.today().size(), 3);
+        QCOMPARE(d.today().last(), "");
         // A last-year entry is never deleted.
         d.state.Label29.set("COPY");
         d.state.Label8.set("2023/05/01|X       |old");
@@ -211,11 +221,39 @@ private slots:
         d.press(d.day(4), 0);
         QVERIFY(d.day(4)->selectedItems().isEmpty());
         QCOMPARE(d.state.Label29.text(), "");
+        // Nor does a double click, on any line.
+        for (int row : {0, 1}) {
+            QTest::mouseDClick(d.day(4)->viewport(), Qt::LeftButton, {},
+                               d.lineCentre(d.day(4), row));
+            QVERIFY(d.day(4)->selectedItems().isEmpty());
+        }
+        QCOMPARE(d.state.inpLabel3.text(), "5");
         d.form.control<QPushButton>("inpCommand5")->click();
+        // Open for a change: a line then chosen by the keyboard is not deleted by the Delete
+        // key, nor is the entry being changed.
+        d.press(d.day(4), 1);
+        QTest::mouseDClick(d.day(4)->viewport(), Qt::LeftButton, {}, d.lineCentre(d.day(4), 1));
+        QCOMPARE(d.state.inpLabel4.text(), "1");
+        d.day(4)->setFocus();
+        d.day(4)->setCurrentRow(0);
+        d.prompter.answers = {Prompter::Answer::Yes};
+        QTest::keyClick(d.day(4), Qt::Key_Delete);
+        QVERIFY(d.prompter.messages.isEmpty());
+        QCOMPARE(d.state.List2.size(), 3);
+        d.form.control<QPushButton>("inpCommand5")->click();
+        d.day(4)->clearSelection();
         panelslot::openRight(d.form, "catPicture1");
         d.press(d.day(4), 0);
         QCOMPARE(d.prompter.messages.size(), 1);
         QCOMPARE(d.prompter.messages[0].title, "入力項目の登録・変更");
+        // A double click adds no message of its own to its press's and selects nothing.
+        for (int row : {0, 1}) {
+            QTest::mouseDClick(d.day(4)->viewport(), Qt::LeftButton, {},
+                               d.lineCentre(d.day(4), row));
+            QVERIFY(d.day(4)->selectedItems().isEmpty());
+        }
+        QCOMPARE(d.prompter.messages.size(), 1);
+        QVERIFY(!panelslot::isOpen(d.form.control("inpPicture1")));
     }
 
     // A real mouse drag starts a QDrag carrying the entry and the image over the line.

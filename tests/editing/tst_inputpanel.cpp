@@ -7,6 +7,7 @@
 #include "weekfixture.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
@@ -249,6 +250,13 @@ private slots:
         p.heading(2);
         p.text()->setPlainText("AM9:00 ");
         emit sub->activated(0);
+        QCOMPARE(p.text()->toPlainText(), "AM9:00 至急");
+        // Typing into the boxes and pressing Enter adds nothing to their lists or the text.
+        for (QComboBox *box : {sub, p.item()}) {
+            box->setEditText("typed");
+            QTest::keyClick(box->lineEdit(), Qt::Key_Return);
+            QCOMPARE(box->count(), 1);
+        }
         QCOMPARE(p.text()->toPlainText(), "AM9:00 至急");
         p.button("inpCommand2")->click();
         QCOMPARE(p.clipboard.content, "AM9:00 至急");
