@@ -12,8 +12,9 @@
 #include "platform/singleinstance.h"
 #include "platform/waitcursor.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 
 Program::Program(Services services, SingleInstance &instance, QString programFolder,
@@ -64,6 +65,7 @@ bool Program::StartProgram()
 
 void Program::handOver()
 {
+    m_mainLoopLevel = QThread::currentThread()->loopLevel();
     WaitCursor wait;
     if (m_settings.startsmall == "Small Clock") {
         createMainSession();
@@ -149,6 +151,15 @@ void Program::closeMainWindow()
 
 void Program::endFromOutside()
 {
+    // A message or file dialog runs its own event loop on top of the code that opened it;
+    // unloading from inside that loop would destroy the window under that code. The dialog
+    // is closed (as Cancel or OK) and the end comes once control is back in the main loop.
+    if (QWidget *modal = QApplication::activeModalWidget())
+        modal->close();
+    if (m_session && QThread::currentThread()->loopLevel() > m_mainLoopLevel) {
+        QTimer::singleShot(50, this, &Program::endFromOutside);
+        return;
+    }
     if (m_session) {
         closeMainWindow();
         return;

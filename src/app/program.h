@@ -72,4 +72,6 @@ private:
     std::unique_ptr<MainSession> m_session;
     std::unique_ptr<SmallClockWindow> m_small;
     std::vector<std::unique_ptr<QObject>> m_retired;
+    // The event loop level at which the windows' events are normally handled.
+    int m_mainLoopLevel = 0;
 };

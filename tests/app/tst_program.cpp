@@ -19,11 +19,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -292,6 +295,29 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(run.prompter.dialogs.size(), 1);
         QVERIFY(readAll(run.iniPath()).contains("DATAFILE=\r\n"));
+    }
+
+    void endFromOutsideWaitsForAnOpenDialog()
+    {
+        Run run("startsmall=Note Style\r\n");
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        QSignalSpy finished(&run.program, &Program::finished);
+        const QPointer<WeekForm> form = &run.program.mainSession()->form();
+        bool windowOutlivedTheDialog = false;
+        run.prompter.whileDialogOpen = [&] {
+            // The logout arrives while the open dialog runs its own event loop.
+            QEventLoop dialogLoop;
+            QTimer::singleShot(0, &run.program, &Program::endFromOutside);
+            QTimer::singleShot(300, &dialogLoop, &QEventLoop::quit);
+            dialogLoop.exec();
+            windowOutlivedTheDialog = !form.isNull();
+        };
+        run.click("Label18"); // Open: saves, then shows the open dialog
+        QVERIFY(windowOutlivedTheDialog);
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!run.program.mainSession());
+        QCOMPARE(readAll(run.schedulePath()), Saved);
     }
 
     void relativeNamesFollowTheCurrentFolder()

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QStringList>
 #include <deque>
+#include <functional>
+#include <utility>
 
 // Answers questions from a queue and records every box and dialog it was shown. An empty
 // queue answers with the box's preselected button and cancels file dialogs.
@@ -22,6 +24,8 @@ public:
     std::optional<QString> chooseFile(const FileDialog &d) override
     {
         dialogs.append(d);
+        if (whileDialogOpen)
+            std::exchange(whileDialogOpen, {})();
         if (files.empty())
             return std::nullopt;
         // A plain QString and a flag: GCC 12 misreads a moved-from optional<QString> at -O2.
@@ -33,6 +37,8 @@ public:
         return f;
     }
 
+    // Runs once, while the next file dialog is open (before it answers).
+    std::function<void()> whileDialogOpen;
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> files; // nullopt: cancelled
     QList<Message> messages;

@@ -80,6 +80,8 @@ private slots:
     void sizeWarning_data();
     void sizeWarning();
     void loadBuildsTodayList();
+    void switchRefillsOpenViews();
+    void emptyScheduleSavesEmptyFile();
     void openCurrentFile();
     void saveAsKeepsCurrentFile();
     void newThenCloseCancelled();
@@ -286,6 +288,43 @@ void TestSchedule::loadBuildsTodayList()
     QCOMPARE(s.list2.currentIndex(), 1);
     QCOMPARE(s.host.weekBuilt, 1);
     QCOMPARE(s.host.lastYearBuilt, 0);
+}
+
+void TestSchedule::switchRefillsOpenViews()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", "a", "1"));
+    writeAll(s.path("w.txt"), line("2024/05/02", "b", "2") + line("2024/05/02", "c", "3"));
+    s.files.SetCurrentFile("v.txt");
+    s.host.lastYearOpen = true;
+    // Trailing blanks leave the file name; the holder keeps the text it was given.
+    s.files.SetCurrentFile("w.txt  ");
+    QCOMPARE(s.dataFile, QByteArray("w.txt"));
+    QCOMPARE(s.host.caption, QByteArray("VELDA  [w.txt]"));
+    QCOMPARE(s.list2.size(), 2);
+    QCOMPARE(s.host.weekCleared, 2);
+    QCOMPARE(s.host.lastYearCleared, 2);
+    QCOMPARE(s.host.lastYearBuilt, 1);
+    QCOMPARE(s.host.weekBuilt, 2);
+    // The same text again: nothing happens, not even a reload of a list changed meanwhile.
+    s.list2.insert(MakeEntry("2024/05/03", "d", "typed"));
+    s.files.SetCurrentFile("w.txt  ");
+    QCOMPARE(s.list2.size(), 3);
+    QCOMPARE(s.host.weekBuilt, 2);
+}
+
+void TestSchedule::emptyScheduleSavesEmptyFile()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", "a", "1"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.clear();
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QVERIFY(QFile::exists(s.path("v.txt")));
+    QCOMPARE(readAll(s.path("v.txt")), QByteArray());
+    QVERIFY(s.prompter.messages.isEmpty());
+    QVERIFY(s.prompter.dialogs.isEmpty());
 }
 
 void TestSchedule::openCurrentFile()
