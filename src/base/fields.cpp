@@ -110,17 +110,26 @@ char *putQuoted(char *p, QByteArrayView f)
     *p++ = '"';
     const char *s = f.data();
     const char *const end = s + f.size();
-    while (s < end) {
-        const char *q = static_cast<const char *>(std::memchr(s, '"', size_t(end - s)));
-        if (!q) {
-            std::memcpy(p, s, size_t(end - s));
-            p += end - s;
-            break;
+    if (f.size() <= 16) {
+        // Short fields (dates, items): a plain loop beats the library calls.
+        for (; s < end; ++s) {
+            *p++ = *s;
+            if (*s == '"')
+                *p++ = '"';
         }
-        std::memcpy(p, s, size_t(q - s + 1));
-        p += q - s + 1;
-        *p++ = '"';
-        s = q + 1;
+    } else {
+        while (s < end) {
+            const char *q = static_cast<const char *>(std::memchr(s, '"', size_t(end - s)));
+            if (!q) {
+                std::memcpy(p, s, size_t(end - s));
+                p += end - s;
+                break;
+            }
+            std::memcpy(p, s, size_t(q - s + 1));
+            p += q - s + 1;
+            *p++ = '"';
+            s = q + 1;
+        }
     }
     *p++ = '"';
     return p;
