@@ -2,12 +2,12 @@
 #include "fakes/fakecalculatorlauncher.h"
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakeprompter.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
-#include "scriptedprompter.h"
 
 #include <QTest>
 
@@ -17,7 +17,7 @@ namespace {
 struct MainFixture
 {
     Settings settings;
-    ScriptedPrompter prompter;
+    FakePrompter prompter;
     FakeClock clock;
     FakeClipboard clipboard;
     FakeSoundPlayer sound;

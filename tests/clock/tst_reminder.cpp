@@ -2,9 +2,9 @@
 #include "clock/bytelinelist.h"
 #include "clock/reminder.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakeprompter.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/testsuite.h"
-#include "scriptedprompter.h"
 #include "settings/settings.h"
 
 #include <QTest>
@@ -20,7 +20,7 @@ QByteArray sj(const QString &s)
 struct Fixture
 {
     Settings settings;
-    ScriptedPrompter prompter;
+    FakePrompter prompter;
     FakeSoundPlayer sound;
     FakeClock clock;
     QList<QByteArray> lines;
@@ -133,7 +133,7 @@ void ReminderTest::announcementSoundsThenShowsThenMarks()
     f.clock.set(2024, 5, 2, 14, 55, 0);
     qsizetype playedWhenShown = -1;
     QByteArray lineWhenShown;
-    f.prompter.whileOpen = [&] {
+    f.prompter.whileMessageOpen = [&] {
         playedWhenShown = f.sound.played.size();
         lineWhenShown = f.lines.at(0);
     };
@@ -179,7 +179,7 @@ void ReminderTest::noSecondAnnouncementWhileMessageIsOpen()
     f.clock.set(2024, 5, 2, 14, 55, 0);
     // Ticks keep coming while the message waits for OK.
     int innerAnnouncements = 0;
-    f.prompter.whileOpen = [&] {
+    f.prompter.whileMessageOpen = [&] {
         QVERIFY(f.reminder.messageOpen());
         for (int i = 0; i < 5; ++i) {
             f.clock.advance(1);
@@ -202,7 +202,7 @@ void ReminderTest::minutesSkippedWhileMessageOpenAreCaughtUp()
     Fixture f;
     f.lines = {"PM3:00 a", "PM3:00 b", "PM3:02 c", "PM3:30 d"};
     f.clock.set(2024, 5, 2, 14, 55, 30);
-    f.prompter.whileOpen = [&] {
+    f.prompter.whileMessageOpen = [&] {
         for (int i = 0; i < 4 * 60; ++i) { // the user takes four minutes to press OK
             f.clock.advance(1);
             f.tick();

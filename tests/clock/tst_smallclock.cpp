@@ -4,6 +4,7 @@
 #include "fakes/fakecalculatorlauncher.h"
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakeprompter.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
@@ -11,7 +12,6 @@
 #include "forms/smallform.h"
 #include "forms/twips.h"
 #include "mainwin/mainstate.h"
-#include "scriptedprompter.h"
 
 #include <QListWidget>
 #include <QScreen>
@@ -26,7 +26,7 @@ constexpr int ExpandedPx = 99;  // 1485 twips
 struct SmallFixture
 {
     Settings settings;
-    ScriptedPrompter prompter;
+    FakePrompter prompter;
     FakeClock clock{DateTime{Date::fromYmd(2024, 5, 2), 14, 54, 57}};
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
@@ -222,7 +222,7 @@ void SmallClockTest::tickInsideOpenMessageAnnouncesNothing()
     SmallFixture f;
     f.window.open({"PM3:00 a", "PM3:00 b"}, true);
     f.clock.set(2024, 5, 2, 14, 55, 0);
-    f.prompter.whileOpen = [&] {
+    f.prompter.whileMessageOpen = [&] {
         for (int i = 0; i < 3; ++i) {
             f.clock.advance(6);
             f.window.ClockTick();

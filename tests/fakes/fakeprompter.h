@@ -15,10 +15,14 @@ public:
     Answer message(const Message &m) override
     {
         messages.append(m);
-        if (answers.empty())
-            return m.defaultAnswer;
-        Answer a = answers.front();
-        answers.pop_front();
+        Answer a = m.defaultAnswer;
+        if (!answers.empty()) {
+            a = answers.front();
+            answers.pop_front();
+        }
+        // The real box runs the event loop (and with it the timers) until it is answered.
+        if (whileMessageOpen)
+            std::exchange(whileMessageOpen, {})();
         return a;
     }
     std::optional<QString> chooseFile(const FileDialog &d) override
@@ -37,7 +41,8 @@ public:
         return f;
     }
 
-    // Runs once, while the next file dialog is open (before it answers).
+    // Each runs once, while the next message box or file dialog is open (before it answers).
+    std::function<void()> whileMessageOpen;
     std::function<void()> whileDialogOpen;
     std::deque<Answer> answers;
     std::deque<std::optional<QString>> files; // nullopt: cancelled
