@@ -7,16 +7,16 @@
 
 #include "base/dates.h"
 #include "base/holidays.h"
+#include "fakes/fakecalculatorlauncher.h"
+#include "fakes/fakeclipboard.h"
+#include "fakes/fakeclock.h"
+#include "fakes/fakeprompter.h"
+#include "fakes/fakesoundplayer.h"
 #include "forms/fonts.h"
 #include "forms/weekform.h"
 #include "mainwin/lastyearpanel.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/weekview.h"
-#include "platform/calculatorlauncher.h"
-#include "platform/clipboard.h"
-#include "platform/clock.h"
-#include "platform/prompter.h"
-#include "platform/soundplayer.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
 #include "settings/settings.h"
@@ -31,34 +31,6 @@
 #include <vector>
 
 namespace {
-
-class FixedClock : public Clock
-{
-public:
-    DateTime now() const override { return {Date::fromYmd(2005, 6, 15), 10, 0, 0}; }
-};
-class NoPrompter : public Prompter
-{
-public:
-    Answer message(const Message &m) override { return m.defaultAnswer; }
-    std::optional<QString> chooseFile(const FileDialog &) override { return std::nullopt; }
-};
-class NoClipboard : public Clipboard
-{
-public:
-    QString text() const override { return {}; }
-    void setText(const QString &) override {}
-};
-class NoSound : public SoundPlayer
-{
-public:
-    void play(const QString &) override {}
-};
-class NoCalculator : public CalculatorLauncher
-{
-public:
-    void launch() override {}
-};
 
 using bench::sjis;
 
@@ -85,11 +57,11 @@ void generate(ScheduleList &list, qsizetype n)
 void run(qsizetype n, const QString &dir)
 {
     Settings settings;
-    NoPrompter prompter;
-    FixedClock clock;
-    NoClipboard clipboard;
-    NoSound sound;
-    NoCalculator calculator;
+    FakePrompter prompter;
+    FakeClock clock{{Date::fromYmd(2005, 6, 15), 10, 0, 0}};
+    FakeClipboard clipboard;
+    FakeSoundPlayer sound;
+    FakeCalculatorLauncher calculator;
     MainState state(settings, Services{prompter, clock, clipboard, sound, calculator});
     FillHolidayTable(state.holidayTable);
     generate(state.List2, n);

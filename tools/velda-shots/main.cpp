@@ -8,6 +8,10 @@
 #include "categories/categorytable.h"
 #include "clock/smallclockwindow.h"
 #include "editing/inputpanel.h"
+#include "fakes/fakecalculatorlauncher.h"
+#include "fakes/fakeclock.h"
+#include "fakes/fakeprompter.h"
+#include "fakes/fakesoundplayer.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -25,10 +29,6 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
-#include "platform/calculatorlauncher.h"
-#include "platform/clock.h"
-#include "platform/prompter.h"
-#include "platform/soundplayer.h"
 #include "platform/systemclipboard.h"
 #include "settings/settings.h"
 
@@ -85,33 +85,6 @@ QString ymd(QDate d)
     return d.toString(QStringLiteral("yyyy/MM/dd"));
 }
 
-// The clock of the pictures: Thursday 2024/05/02, AM10:00.
-class FixedClock : public Clock
-{
-public:
-    DateTime now() const override { return {Date::fromYmd(2024, 5, 2), 10, 0, 0}; }
-};
-
-// Answers every question with its default at once: nothing here waits for a user.
-class NoPrompter : public Prompter
-{
-public:
-    Answer message(const Message &m) override { return m.defaultAnswer; }
-    std::optional<QString> chooseFile(const FileDialog &) override { return std::nullopt; }
-};
-
-class SilentSound : public SoundPlayer
-{
-public:
-    void play(const QString &) override {}
-};
-
-class NoCalculator : public CalculatorLauncher
-{
-public:
-    void launch() override {}
-};
-
 QList<QByteArray> sjisList(const QStringList &texts)
 {
     QList<QByteArray> out;
@@ -120,15 +93,16 @@ QList<QByteArray> sjisList(const QStringList &texts)
     return out;
 }
 
-// The services of the pictures: the fixed clock, no sound, a prompter that never waits.
+// The services of the pictures: the clock stands at Thursday 2024/05/02 AM10:00, nothing
+// sounds, and the prompter answers every question with its default at once.
 struct Stand
 {
     Settings settings;
-    NoPrompter prompter;
-    FixedClock clock;
+    FakePrompter prompter;
+    FakeClock clock{{Date::fromYmd(2024, 5, 2), 10, 0, 0}};
     SystemClipboard clipboard;
-    SilentSound sound;
-    NoCalculator calculator;
+    FakeSoundPlayer sound;
+    FakeCalculatorLauncher calculator;
     Services services{prompter, clock, clipboard, sound, calculator};
 
     Stand()
