@@ -1,13 +1,16 @@
 #pragma once
-// What both benchmarks share: sample texts, the bench file, the raw baseline (read the whole
+// What both benchmarks share: the sample schedule, the bench file, the raw baseline (read the whole
 // file and split it into lines), the timing and the run over the sizes.
 
 #include "base/cp932.h"
+#include "base/dates.h"
+#include "schedule/schedulelist.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QList>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <functional>
@@ -18,6 +21,31 @@ namespace bench {
 inline QByteArray sjis(const char *utf8)
 {
     return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
+}
+
+// A schedule of n entries (Japanese items and texts) over at least 30 years from 1990, about
+// four a day at the largest size and about 45 bytes a line, in sorted order.
+inline void fillSample(ScheduleList &list, qsizetype n)
+{
+    const QList<QByteArray> items = {sjis("会議"), sjis("打合せ"), sjis("出張"),   sjis("来客"),
+                                     sjis("休暇"), sjis("誕生日"), sjis("締切り"), sjis("病院"),
+                                     sjis("買物"), sjis("ＴＥＬ")};
+    const QList<QByteArray> words = {sjis("営業部と打合せ"), sjis("東京本社"),    sjis("資料作成"),
+                                     sjis("大阪支店へ"),     sjis("山田様来社"),  sjis("定例会"),
+                                     sjis("歯医者"),         sjis("表計算の確認")};
+    QRandomGenerator rng(42);
+    const Date first = Date::fromYmd(1990, 1, 1);
+    const int days = int(std::max<qsizetype>(30 * 365, n / 4));
+    for (qsizetype i = 0; i < n; ++i) {
+        const Date d = first.addDays(int(rng.bounded(days)));
+        QByteArray text = clocktext::time12(int(rng.bounded(24)), int(rng.bounded(60)));
+        text += ' ';
+        text += words[rng.bounded(int(words.size()))];
+        if (rng.bounded(2))
+            text += words[rng.bounded(int(words.size()))];
+        list.appendUnsorted(d.toText(), items[rng.bounded(int(items.size()))], text);
+    }
+    list.finishLoading();
 }
 
 inline void writeFile(const QString &path, const QByteArray &bytes)

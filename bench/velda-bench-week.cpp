@@ -25,34 +25,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
-#include <QRandomGenerator>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-using bench::sjis;
-
-// n entries over at least 30 years from 1990, about four a day at the largest size.
-void generate(ScheduleList &list, qsizetype n)
-{
-    const QList<QByteArray> items = {sjis("会議"), sjis("打合せ"), sjis("出張"), sjis("来客"),
-                                     sjis("休暇")};
-    const QList<QByteArray> words = {sjis("営業部と打合せ"), sjis("東京本社"), sjis("資料作成"),
-                                     sjis("山田様来社")};
-    QRandomGenerator rng(42);
-    const Date first = Date::fromYmd(1990, 1, 1);
-    const int days = int(std::max<qsizetype>(30 * 365, n / 4));
-    for (qsizetype i = 0; i < n; ++i) {
-        const Date d = first.addDays(int(rng.bounded(days)));
-        QByteArray text = clocktext::time12(int(rng.bounded(24)), int(rng.bounded(60)));
-        text += ' ';
-        text += words[rng.bounded(int(words.size()))];
-        list.appendUnsorted(d.toText(), items[rng.bounded(int(items.size()))], text);
-    }
-    list.finishLoading();
-}
 
 void run(qsizetype n, const QString &dir)
 {
@@ -64,7 +41,7 @@ void run(qsizetype n, const QString &dir)
     FakeCalculatorLauncher calculator;
     MainState state(settings, Services{prompter, clock, clipboard, sound, calculator});
     FillHolidayTable(state.holidayTable);
-    generate(state.List2, n);
+    bench::fillSample(state.List2, n);
 
     const QString path = dir + QStringLiteral("/week%1.txt").arg(n);
     bench::writeFile(path, scheduleFileData(state.List2, true));

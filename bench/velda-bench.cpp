@@ -11,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QRandomGenerator>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -19,31 +18,11 @@ namespace {
 
 using bench::sjis;
 
-// A schedule of n entries over many years, about 45 bytes a line, written sorted as the
-// program writes it.
+// The sample schedule as the program writes it.
 QByteArray generate(qsizetype n)
 {
-    const QList<QByteArray> items = {sjis("会議"), sjis("打合せ"), sjis("出張"),   sjis("来客"),
-                                     sjis("休暇"), sjis("誕生日"), sjis("締切り"), sjis("病院"),
-                                     sjis("買物"), sjis("ＴＥＬ")};
-    const QList<QByteArray> words = {sjis("営業部と打合せ"), sjis("東京本社"),    sjis("資料作成"),
-                                     sjis("大阪支店へ"),     sjis("山田様来社"),  sjis("定例会"),
-                                     sjis("歯医者"),         sjis("表計算の確認")};
-    QRandomGenerator rng(42);
     ScheduleList list;
-    const Date first = Date::fromYmd(1990, 1, 1);
-    // Spread over at least 30 years, about four entries a day at the largest size.
-    const int days = int(std::max<qsizetype>(30 * 365, n / 4));
-    for (qsizetype i = 0; i < n; ++i) {
-        const Date d = first.addDays(int(rng.bounded(days)));
-        QByteArray text = clocktext::time12(int(rng.bounded(24)), int(rng.bounded(60)));
-        text += ' ';
-        text += words[rng.bounded(int(words.size()))];
-        if (rng.bounded(2))
-            text += words[rng.bounded(int(words.size()))];
-        list.appendUnsorted(d.toText(), items[rng.bounded(int(items.size()))], text);
-    }
-    list.finishLoading();
+    bench::fillSample(list, n);
     return scheduleFileData(list, true);
 }
 
