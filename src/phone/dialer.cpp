@@ -5,7 +5,7 @@
 #include "platform/serialport.h"
 #include "platform/waiter.h"
 
-#include <iterator>
+#include <QScopeGuard>
 #include <utility>
 
 namespace {
@@ -109,6 +109,8 @@ void Dialer::Dial(const QByteArray &dialText, const QString &portName, bool tone
 {
     if (m_dialBusy)
         return;
+    m_dialBusy = true;
+    const auto idle = qScopeGuard([this] { m_dialBusy = false; });
     // Refused before anything is opened or sent.
     if (portName.isEmpty()) {
         m_prompter.refuse(
@@ -128,7 +130,6 @@ void Dialer::Dial(const QByteArray &dialText, const QString &portName, bool tone
     }
 
     Pointer pointer(*this);
-    m_dialBusy = true;
     bool opened = false;
     QString title;
     QString text;
@@ -142,7 +143,6 @@ void Dialer::Dial(const QByteArray &dialText, const QString &portName, bool tone
         m_port.flushSendQueue();
         m_port.close();
     }
-    m_dialBusy = false;
 }
 
 bool Dialer::dialOn(const QByteArray &dialText, const QString &portName, bool tone, bool &opened,

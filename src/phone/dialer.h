@@ -29,8 +29,8 @@ public:
 private:
     class Pointer;
 
-    // Runs the dial up to its normal end (nothing) or its error exit (the message to show);
-    // `opened` tells whether the port has to be flushed and closed.
+    // Runs the dial up to its normal end (true) or its error exit (false, with the title and
+    // text to show); `opened` tells whether the port has to be flushed and closed.
     bool dialOn(const QByteArray &dialText, const QString &portName, bool tone, bool &opened,
                 QString &title, QString &text);
     // The error bits of the port since the last test; false (with the message) when any.

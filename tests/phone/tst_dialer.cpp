@@ -421,6 +421,8 @@ private slots:
         QFETCH(QString, title);
         QFETCH(QStringList, mentions);
         Fixture f;
+        // A second request while the refusal is shown is ignored like any other.
+        f.whileOpen([&] { f.dialer.Dial(dialText, portName, true); });
         f.dialer.Dial(dialText, portName, true);
         QVERIFY(f.port.calls.isEmpty());
         QCOMPARE(f.pointerShown, 0);
