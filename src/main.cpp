@@ -3,6 +3,7 @@
 #include "forms/fonts.h"
 #include "platform/clock.h"
 #include "platform/desktopcalculator.h"
+#include "platform/filesizelimit.h"
 #include "platform/localsocketinstance.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
@@ -17,6 +18,7 @@
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeLimitSignal();
     if (argc > 1 && std::strcmp(argv[1], "--print-program-folder") == 0) {
         QCoreApplication core(argc, argv);
         std::printf("%s\n", programFolder().toLocal8Bit().constData());
