@@ -57,6 +57,9 @@ private slots:
     void secondStartRaisesFirstAndEnds();
     void otherFolderIsAnotherProgram();
     void staleSocketOfDeadCopyIsTakenOver();
+    void neverInASharedFolder_data();
+    void neverInASharedFolder();
+    void silentClientIsDropped();
 };
 
 class SoundTest : public QObject
