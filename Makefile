@@ -1,10 +1,13 @@
 # make run  - installs what is missing, builds, starts the organizer
 # make test - installs what is missing, builds, runs every test
+# make fuzz - builds the fuzz targets with clang and runs each for FUZZ_SECONDS seconds
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 
-.PHONY: all deps build run test sanitize clean
+.PHONY: all deps build run test sanitize fuzz clean
 
 all: build
 
@@ -27,5 +30,12 @@ test: build
 sanitize:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DVELDA_SANITIZE=ON"
 
+# The file readers under libFuzzer with address and undefined-behaviour sanitizers, in their
+# own clang build; the normal build is not touched.
+fuzz: deps
+	@cmake -S fuzz -B $(FUZZ_BUILD) -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j$(JOBS)
+	@fuzz/run $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 clean:
-	rm -rf build build-asan
+	rm -rf build build-asan $(FUZZ_BUILD)

@@ -4,6 +4,7 @@
 #include "platform/clock.h"
 #include "platform/desktopcalculator.h"
 #include "platform/deviceserialport.h"
+#include "platform/filesizelimit.h"
 #include "platform/localsocketinstance.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
@@ -19,6 +20,7 @@
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeLimitSignal();
     if (argc > 1 && std::strcmp(argv[1], "--print-program-folder") == 0) {
         QCoreApplication core(argc, argv);
         std::printf("%s\n", programFolder().toLocal8Bit().constData());

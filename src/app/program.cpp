@@ -11,6 +11,7 @@
 #include "platform/qtprompter.h"
 #include "platform/singleinstance.h"
 #include "platform/waitcursor.h"
+#include "settings/filenamecheck.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -41,6 +42,12 @@ bool Program::StartProgram()
 
     LoadSettings(m_settings, m_programFolder);
     m_settings.smallClockMode = 0;
+    for (const RefusedFileName &r : refuseUnusableFileNames(m_settings))
+        m_services.prompter.refuse(
+            QStringLiteral("VELDA 設定ファイル"),
+            QStringLiteral("velda.ini の %1 のファイル名に使えない文字 (NUL) が含まれています。\n"
+                           "代わりに %2 を使います。")
+                .arg(QString::fromLatin1(r.key), QString::fromLatin1(r.defaultValue)));
 
     m_start = std::make_unique<StartForm>();
     if (auto *title = m_start->control<FormLabel>(QStringLiteral("Label1")))

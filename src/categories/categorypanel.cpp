@@ -357,9 +357,10 @@ void CategoryPanel::closePanel()
             // The table and the boxes already hold the new items; only the file is behind.
             m_state.services.prompter.refuse(
                 QStringLiteral("入力項目の保存"),
-                QStringLiteral("項目ファイルに書き込めませんでした。\n%1\n"
+                QStringLiteral("項目ファイルに書き込めませんでした。\n%1\n%2\n"
                                "入力した項目はこのまま使えますが、ファイルには保存されていません。")
-                    .arg(path.isEmpty() ? QStringLiteral("(ファイル名がありません)") : path));
+                    .arg(path.isEmpty() ? QStringLiteral("(ファイル名がありません)") : path,
+                         error));
         }
     }
     if (open) {

@@ -5,7 +5,6 @@
 #include "platform/atomicsave.h"
 
 #include <QDir>
-#include <QFile>
 
 void CategoryTable::clear()
 {
@@ -32,15 +31,11 @@ void CategoryTable::setHalf(int first, const QList<QByteArray> &lines)
 void CategoryTable::load(const QString &path)
 {
     clear();
-    if (path.isEmpty())
+    const DataFileRead file = readDataFile(path);
+    m_unreadable.noteRead(path, file);
+    if (!file.read())
         return;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray data = f.readAll();
-    if (f.error() != QFileDevice::NoError)
-        return;
-    FieldReader reader(data);
+    FieldReader reader(file.data);
     FieldReader::Field field;
     for (int k = 0; k < SlotCount && reader.next(field); ++k)
         m_slots[k] = field.text;
@@ -59,6 +54,11 @@ bool CategoryTable::save(const QString &path, QString *error) const
     if (path.isEmpty()) {
         if (error)
             *error = QStringLiteral("no file name");
+        return false;
+    }
+    if (!m_unreadable.mayWrite(path)) {
+        if (error)
+            *error = unreadableFileText();
         return false;
     }
     return atomicSave(path, fileImage(), error);

@@ -4,6 +4,8 @@
 // The application owns one table for the whole run; the main window and the settings dialog
 // share it. Texts are code page 932 bytes; texts read from the file are taken unchanged.
 
+#include "platform/datafileread.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
@@ -35,7 +37,8 @@ public:
     void load(const QString &path);
     // The file image: 40 lines, one double-quoted slot text per line, CR LF.
     QByteArray fileImage() const;
-    // Writes the file image through the atomic save; false (old file intact) on failure.
+    // Writes the file image through the atomic save; false (old file intact) on failure. A
+    // file that exists but could not be read at the last load is not written over.
     bool save(const QString &path, QString *error = nullptr) const;
 
 private:
@@ -43,6 +46,7 @@ private:
     void setHalf(int first, const QList<QByteArray> &lines);
 
     std::array<QByteArray, SlotCount> m_slots;
+    UnreadableFileGuard m_unreadable;
 };
 
 // The path of the category file named by a setting (relative names against the current

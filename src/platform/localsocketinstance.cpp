@@ -2,17 +2,22 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QTimer>
 
+#include <cerrno>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 constexpr int answerWaitMs = 2000;
+constexpr int idleDropMs = 2000;
 const QByteArray raiseRequest = "raise\n";
 const QByteArray raiseAnswer = "ok\n";
 
@@ -26,20 +31,44 @@ bool peerIsUs(const QLocalSocket &socket)
     return cred.uid == ::getuid();
 }
 
+// Whether path is a folder of this user's that nobody else may enter, made so when it is
+// missing or merely too open. A link, another user's folder or a file is refused.
+bool makePrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+// A folder only the user can enter: XDG_RUNTIME_DIR or Qt's checked fallback, otherwise a
+// folder in the user's cache folder. Never a shared folder such as /tmp, where another user
+// could plant the socket or its lock; empty when there is no private folder.
 QString runtimeFolder()
 {
-    // A folder only the user can enter (XDG_RUNTIME_DIR, or Qt's private fallback).
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir;
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!dir.isEmpty())
+        return dir;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    const QString own = QDir(cache).filePath(QStringLiteral("velda"));
+    return makePrivateFolder(own) ? own : QString();
 }
 } // namespace
 
 LocalSocketInstance::LocalSocketInstance(const QString &programFolder, QObject *parent)
     : QObject(parent)
-    , m_path(QDir(runtimeFolder()).filePath(socketName(programFolder)))
-{}
+{
+    const QString folder = runtimeFolder();
+    if (!folder.isEmpty())
+        m_path = QDir(folder).filePath(socketName(programFolder));
+}
 
 LocalSocketInstance::~LocalSocketInstance() = default;
 
@@ -58,6 +87,9 @@ QString LocalSocketInstance::socketName(const QString &programFolder)
 SingleInstance::Claim LocalSocketInstance::claim()
 {
     if (m_server)
+        return Claim::First;
+    // Without a private folder there is no safe place for the socket: run without the check.
+    if (m_path.isEmpty())
         return Claim::First;
 
     // Two copies started at the same moment must not both take the socket, and one must not
@@ -111,6 +143,11 @@ void LocalSocketInstance::serveRequest()
             socket->deleteLater();
             continue;
         }
+        // A later start writes its request at once; one that keeps silent is not kept.
+        QTimer::singleShot(idleDropMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > 64)

@@ -6,10 +6,11 @@
 
 class QLocalServer;
 
-// The running copy listens on a local socket in the user's runtime folder, named from the
-// user and the program's folder, reachable by that user only; a peer of another user is
-// not believed and not obeyed. A socket left by a copy that died is removed only when
-// nobody answers on it.
+// The running copy listens on a local socket in the user's runtime folder (without one, a
+// folder of its own in the user's cache folder; never a shared folder), named from the user
+// and the program's folder, reachable by that user only; a peer of another user is not
+// believed and not obeyed, and one that sends nothing is dropped after two seconds. A socket
+// left by a copy that died is removed only when nobody answers on it.
 class LocalSocketInstance
     : public QObject
     , public SingleInstance
@@ -24,7 +25,7 @@ public:
 
     // "velda-" and 16 hex digits of a hash of the user id and the folder's canonical path.
     static QString socketName(const QString &programFolder);
-    // The full path of the socket.
+    // The full path of the socket; empty when the user has no private folder for it.
     QString serverPath() const { return m_path; }
 
 private:

@@ -4,7 +4,9 @@
 #include "schedule/waitpointer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QHash>
 
 namespace {
 const QString FileFilter = QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
@@ -15,6 +17,15 @@ const QString NoNameText = QStringLiteral("現在のデータを保存するフ�
 const QString CannotWriteText =
     QStringLiteral("パスの変更等によりデータを保存するファイルがなくなりました。\n"
                    "現在のデータを保存するファイル名を入力してください。");
+
+QString changedOnDiskText(const QByteArray &name)
+{
+    return cp932::toUnicode(name) +
+           QStringLiteral(" は、読み込んだ後にほかのプログラムによって変更されています。\n"
+                          "はい: 上書きして保存する (ほかのプログラムによる変更は失われます)\n"
+                          "いいえ: ファイルを読み込み直す (ここでの変更は失われます)\n"
+                          "キャンセル: 別の名前で保存する");
+}
 
 QString sizeWarningText(const QByteArray &name)
 {
@@ -60,6 +71,7 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
         m_unreadablePath = path;
     else if (path == m_unreadablePath)
         m_unreadablePath.clear();
+    m_disk = m_lastRead.opened || !QFileInfo::exists(path) ? diskImageOf(path) : DiskImage();
 
     const Date today = m_clock.today();
     if (m_lastRead.opened)
@@ -73,7 +85,56 @@ bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
         return false;
     if (path == m_unreadablePath)
         m_unreadablePath.clear();
+    if (path == m_disk.path)
+        m_disk = diskImageOf(path);
     return true;
+}
+
+ScheduleFiles::DiskImage ScheduleFiles::diskImageOf(const QString &path)
+{
+    DiskImage d;
+    d.path = path;
+    QFile file(path);
+    d.exists = !path.isEmpty() && QFileInfo::exists(path);
+    if (!d.exists || !file.open(QIODevice::ReadOnly))
+        return d;
+    d.readable = true;
+    d.size = file.size();
+    d.modified = QFileInfo(file).lastModified();
+    // Mapped, not read: a large schedule is not held twice, and the hash is quick.
+    if (d.size > 0) {
+        if (const uchar *p = file.map(0, d.size)) {
+            d.hash = qHash(QByteArrayView(p, d.size), 0);
+            file.unmap(const_cast<uchar *>(p));
+        } else {
+            d.hash = qHash(QByteArrayView(file.readAll()), 0);
+        }
+    }
+    return d;
+}
+
+ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QString &path,
+                                                            const QByteArray &name)
+{
+    if (path != m_disk.path)
+        return BeforeSave::Write; // not the file loaded here
+    const DiskImage now = diskImageOf(path);
+    // A file that is gone holds nothing to lose; one that can no longer be read may hold
+    // anything. The bytes are compared too, so a change within the clock's resolution that
+    // keeps the size is not missed.
+    if (!now.exists || (now.readable && m_disk.readable && now.size == m_disk.size &&
+                        now.modified == m_disk.modified && now.hash == m_disk.hash))
+        return BeforeSave::Write;
+    switch (m_prompter.message({SaveMessageTitle, changedOnDiskText(name),
+                                Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
+                                Prompter::Answer::Cancel})) {
+    case Prompter::Answer::Yes:
+        return BeforeSave::Write;
+    case Prompter::Answer::No:
+        return BeforeSave::Reload;
+    default:
+        return BeforeSave::Elsewhere;
+    }
 }
 
 std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDialog::Kind kind,
@@ -108,9 +169,17 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
 {
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
-        if (path != m_unreadablePath && writeTo(path, true))
+        if (path == m_unreadablePath)
+            return SaveScheduleToNewFile();
+        switch (checkChangedOnDisk(path, name)) {
+        case BeforeSave::Write:
+            return writeTo(path, true) || SaveScheduleToNewFile();
+        case BeforeSave::Reload:
+            reload();
             return true;
-        return SaveScheduleToNewFile();
+        case BeforeSave::Elsewhere:
+            return saveToOtherFile(false);
+        }
     }
     m_prompter.refuse(SaveMessageTitle, NoNameText);
     const std::optional<Chosen> chosen = chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
@@ -124,9 +193,15 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
 
 bool ScheduleFiles::SaveScheduleToNewFile()
 {
+    return saveToOtherFile(true);
+}
+
+bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
+{
     // Until a file has taken the list: making an unwritten file current would drop it.
     for (;;) {
-        m_prompter.refuse(SaveMessageTitle, CannotWriteText);
+        if (cannotWrite)
+            m_prompter.refuse(SaveMessageTitle, CannotWriteText);
         const std::optional<Chosen> chosen =
             chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
         if (!chosen)
@@ -135,6 +210,7 @@ bool ScheduleFiles::SaveScheduleToNewFile()
             SetCurrentFile(chosen->name);
             return true;
         }
+        cannotWrite = true;
     }
 }
 
@@ -149,6 +225,11 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
                         ? QString()
                         : QDir::current().absoluteFilePath(cp932::toUnicode(m_dataFile));
     m_host.setCaption(QByteArray("VELDA ") + " [" + m_dataFile + "]");
+    reload();
+}
+
+void ScheduleFiles::reload()
+{
     m_host.clearWeekView();
     m_host.clearLastYearView();
     LoadSchedule(m_dataFile);

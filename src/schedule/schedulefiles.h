@@ -10,6 +10,7 @@
 #include "schedule/schedulelist.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -27,8 +28,11 @@ public:
     // Empties the list, reads the file into it and rebuilds today's list. Silent on failure.
     void LoadSchedule(const QByteArray &name);
     // Writes the list into the named file (item trimmed), or asks for a name when it is empty,
-    // or for another name when the file cannot be written. True when the list reached a file;
-    // false when a dialog was cancelled and nothing was written.
+    // or for another name when the file cannot be written. When another program has changed
+    // the current file since it was loaded or saved here, asks first whether to overwrite it,
+    // reload it (dropping the list) or save under another name. True when the list reached a
+    // file or was replaced by the reload; false when a dialog was cancelled and nothing was
+    // written.
     bool SaveSchedule(const QByteArray &name);
     // The cannot-write path: asks for another file until one is written or the dialog is
     // cancelled; the written file becomes current. True when the list reached a file.
@@ -55,6 +59,26 @@ private:
         QString path;
         QByteArray name; // the path in code page 932
     };
+    // The file as this program last read or wrote it, to notice another program's change.
+    struct DiskImage
+    {
+        QString path;
+        bool exists = false;
+        bool readable = false;
+        qint64 size = 0;
+        QDateTime modified;
+        size_t hash = 0;
+    };
+    static DiskImage diskImageOf(const QString &path);
+    enum class BeforeSave
+    {
+        Write,     // the file is as loaded, or the user chose to overwrite it
+        Reload,    // the user chose the file's new content over the list
+        Elsewhere, // the user chose to save under another name
+    };
+    BeforeSave checkChangedOnDisk(const QString &path, const QByteArray &name);
+    bool saveToOtherFile(bool cannotWrite);
+    void reload();
     std::optional<Chosen> chooseFile(Prompter::FileDialog::Kind kind, const QString &title);
     bool writeTo(const QString &path, bool trimItem);
     bool holdsEntries() const { return !m_list2.isEmpty() || !m_list2.oddRecords().isEmpty(); }
@@ -70,5 +94,6 @@ private:
     // A file that exists but could not be read loads as an empty schedule; it is not
     // overwritten with that empty schedule afterwards.
     QString m_unreadablePath;
+    DiskImage m_disk;
     ScheduleReadResult m_lastRead;
 };

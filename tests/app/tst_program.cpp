@@ -368,6 +368,24 @@ private slots:
         QVERIFY(!run.program.mainSession());
     }
 
+    // A hand-edited velda.ini with a NUL byte in a file name: refused with a message at start,
+    // the default is used for reading and for saving, and written back.
+    void fileNameWithNulIsRefused()
+    {
+        Run run(QByteArray("startsmall=Note Style\r\nDATAFILE=velda.txt\0x\r\n", 45));
+        QVERIFY(run.program.StartProgram());
+        QCOMPARE(run.prompter.messages.size(), 1);
+        QCOMPARE(run.prompter.messages[0].title, QStringLiteral("VELDA 設定ファイル"));
+        QVERIFY(run.prompter.messages[0].text.contains("DATAFILE"));
+        QVERIFY(run.prompter.messages[0].text.contains("velda.txt"));
+        QCOMPARE(run.program.settings().DATAFILE, QByteArray("velda.txt"));
+        QVERIFY(run.waitForMainWindow());
+        QCOMPARE(run.program.mainSession()->state().List2.size(), 2);
+        run.click("Label14");
+        QCOMPARE(readAll(run.schedulePath()), Saved);
+        QVERIFY(readAll(run.iniPath()).contains("DATAFILE=velda.txt\r\n"));
+    }
+
     void relativeNamesFollowTheCurrentFolder()
     {
         // Started in another folder: the relative schedule name is found there; after the

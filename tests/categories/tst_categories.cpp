@@ -306,6 +306,37 @@ private slots:
         QCOMPARE(p.form.control<QComboBox>("inpCombo2")->itemText(0), "会議");
     }
 
+    // A file that exists but cannot be read loads as an empty table; saving that table would
+    // wipe the items the file holds.
+    void unreadableFileIsNeverWrittenOver()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vditem.txt");
+        QVERIFY(testfiles::makeUnreadable(path, fileOf({"a", "b"}, {"x"})));
+        const ino_t before = testfiles::inodeOf(path);
+        Panel p;
+        p.settings.CATEGORYFILE = path.toLocal8Bit();
+        p.state.LoadCategories();
+        p.open();
+        QCOMPARE(p.list(1)->count(), 0);
+        p.click(5);
+        p.dialogOk("NEW");
+        p.click(3);
+        QCOMPARE(testfiles::inodeOf(path), before);
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QVERIFY2(p.prompter.messages[0].text.contains(unreadableFileText()),
+                 qPrintable(p.prompter.messages[0].text));
+        QCOMPARE(p.table.mainItems(), QList<QByteArray>({"NEW"}));
+
+        // Once the file reads again, it is written as always; another file was never barred.
+        QFile::remove(path);
+        writeAll(path, fileOf({"a"}, {}));
+        p.state.LoadCategories();
+        QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a"}));
+        QVERIFY(p.table.save(path));
+        QVERIFY(testfiles::inodeOf(path) != before);
+    }
+
     void dialogRedOverEightBytesAndPlacement()
     {
         Panel p;

@@ -10,7 +10,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <memory>
+#include <sys/resource.h>
 
 namespace {
 
@@ -92,9 +94,31 @@ private slots:
         checkWrittenFiles(dir);
     }
 
+    // A file size limit (ulimit -f) below the schedule's size: the save fails with an error
+    // and asks for another file, instead of the program being killed in the middle of it.
+    void fileSizeLimitTakesTheCannotWritePath()
+    {
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        std::unique_ptr<QProcess> program = startInFolder(dir, runtime, 40);
+        QString window;
+        QVERIFY(waitForMainWindow(window));
+        program->terminate(); // the shutdown steps save the schedule
+        QVERIFY2(
+            QTest::qWaitFor([&] { return !windows("^VELDA ファイルの保存$").isEmpty(); }, 15000) ||
+                program->state() != QProcess::Running,
+            "no message");
+        QCOMPARE(program->state(), QProcess::Running);
+        QCOMPARE(readAll(dir.filePath("velda.txt")), Schedule);
+        program->kill();
+        program->waitForFinished(5000);
+    }
+
 private:
     // A portable copy: the program's folder is the executable's when velda.ini is there.
-    std::unique_ptr<QProcess> startInFolder(const QTemporaryDir &dir, const QTemporaryDir &runtime)
+    // fileSizeLimit, when not 0, is the largest file in bytes the program may write.
+    std::unique_ptr<QProcess> startInFolder(const QTemporaryDir &dir, const QTemporaryDir &runtime,
+                                            rlim_t fileSizeLimit = 0)
     {
         const QString exe = dir.filePath("velda");
         if (!QFile::exists(exe)) {
@@ -112,6 +136,13 @@ private:
         p->setProcessEnvironment(env);
         p->setWorkingDirectory(dir.path());
         p->setProcessChannelMode(QProcess::ForwardedChannels);
+        if (fileSizeLimit) {
+            p->setChildProcessModifier([fileSizeLimit] {
+                std::signal(SIGXFSZ, SIG_DFL);
+                const rlimit l{fileSizeLimit, fileSizeLimit};
+                setrlimit(RLIMIT_FSIZE, &l);
+            });
+        }
         p->start(exe, {});
         p->waitForStarted(5000);
         return p;

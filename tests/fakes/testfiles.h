@@ -5,6 +5,12 @@
 #include <QFile>
 #include <QString>
 
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 namespace testfiles {
 
 // The whole file, or nothing when it cannot be read.
@@ -12,6 +18,37 @@ inline QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Makes path a file that exists but cannot be read: one of mode 0200 holding content, or,
+// for root, who reads anything, a socket, which nobody can open. False when that failed.
+inline bool makeUnreadable(const QString &path, const QByteArray &content)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::geteuid() != 0) {
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+            return false;
+        f.close();
+        return ::chmod(native.constData(), 0200) == 0;
+    }
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    if (size_t(native.size()) >= sizeof addr.sun_path)
+        return false;
+    std::memcpy(addr.sun_path, native.constData(), size_t(native.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool bound = fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr *>(&addr), sizeof addr) == 0;
+    if (fd >= 0)
+        ::close(fd);
+    return bound;
+}
+
+// The file's inode number, 0 when there is none: a save through the atomic save replaces it.
+inline ino_t inodeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace testfiles

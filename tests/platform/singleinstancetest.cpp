@@ -1,11 +1,16 @@
 #include "platform/localsocketinstance.h"
 #include "tests.h"
 
+#include <QDir>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <memory>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 // One start of the helper copy in the given program folder.
@@ -102,4 +107,119 @@ void SingleInstanceTest::staleSocketOfDeadCopyIsTakenOver()
     QCOMPARE(third->exitCode(), 3);
     QVERIFY(saw(*next, "raised\n", nextOut));
     stop(*next);
+}
+
+namespace {
+// Sets an environment variable (or unsets it, for a null value) until the end of the scope.
+struct EnvScope
+{
+    EnvScope(const char *name, const QByteArray &value)
+        : name(name)
+        , had(qEnvironmentVariableIsSet(name))
+        , old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~EnvScope()
+    {
+        if (had)
+            qputenv(name, old);
+        else
+            qunsetenv(name);
+    }
+    const char *name;
+    bool had;
+    QByteArray old;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st = {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode : 0;
+}
+} // namespace
+
+void SingleInstanceTest::neverInASharedFolder_data()
+{
+    // What the user's cache folder already holds under the program's name.
+    QTest::addColumn<QString>("present");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("own folder, too open") << QStringLiteral("folder 0777") << true;
+    QTest::newRow("a link to elsewhere") << QStringLiteral("link") << false;
+    QTest::newRow("a file") << QStringLiteral("file") << false;
+}
+
+// No runtime folder, and Qt's fallback /tmp/runtime-USER spoilt (as when another user
+// created it first): the socket goes into a folder of the user's own or nowhere, never into
+// the shared temporary folder.
+void SingleInstanceTest::neverInASharedFolder()
+{
+    QFETCH(QString, present);
+    QFETCH(bool, usable);
+    QTemporaryDir shared, cache, program, elsewhere;
+    const passwd *pw = ::getpwuid(::geteuid());
+    QVERIFY(pw);
+    QFile spoilt(QDir(shared.path()).filePath(QStringLiteral("runtime-") + pw->pw_name));
+    QVERIFY(spoilt.open(QIODevice::WriteOnly));
+    spoilt.close();
+    const QString own = QDir(cache.path()).filePath("velda");
+    if (present == "folder 0777") {
+        QVERIFY(QDir().mkdir(own));
+        QVERIFY(::chmod(QFile::encodeName(own).constData(), 0777) == 0);
+    } else if (present == "link") {
+        QVERIFY(QFile::link(elsewhere.path(), own));
+    } else if (present == "file") {
+        QFile f(own);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    EnvScope runtime("XDG_RUNTIME_DIR", QByteArray());
+    EnvScope tmp("TMPDIR", QFile::encodeName(shared.path()));
+    EnvScope cacheHome("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    QCOMPARE(QDir::tempPath(), shared.path());
+    LocalSocketInstance instance(program.path());
+    const QString path = instance.serverPath();
+    QVERIFY2(!path.startsWith(shared.path()), qPrintable(path));
+    if (!usable) {
+        QCOMPARE(path, QString());
+        // Without a safe place the program still starts, as the one copy.
+        QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+        QCOMPARE(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+                 QStringList());
+        return;
+    }
+    QCOMPARE(QFileInfo(path).absolutePath(), own);
+    QCOMPARE(modeOf(own) & 07777, mode_t(0700));
+    QCOMPARE(instance.claim(), SingleInstance::Claim::First);
+    QVERIFY(QFile::exists(path));
+}
+
+// A client that connects and says nothing must not hold a connection for ever: enough of
+// them would use up the running copy's file descriptors.
+void SingleInstanceTest::silentClientIsDropped()
+{
+    QTemporaryDir folder;
+    auto first = start(folder.path());
+    QByteArray out;
+    QVERIFY(saw(*first, "first\n", out));
+    const QString path = LocalSocketInstance(folder.path()).serverPath();
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 5; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(path);
+        QVERIFY(silent.back()->waitForConnected(2000));
+    }
+    // A real start meanwhile is still answered.
+    auto second = start(folder.path());
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 3);
+    for (auto &s : silent) {
+        if (s->state() != QLocalSocket::UnconnectedState)
+            QVERIFY(s->waitForDisconnected(6000));
+    }
+    stop(*first);
 }

@@ -59,6 +59,9 @@ private slots:
     void secondStartRaisesFirstAndEnds();
     void otherFolderIsAnotherProgram();
     void staleSocketOfDeadCopyIsTakenOver();
+    void neverInASharedFolder_data();
+    void neverInASharedFolder();
+    void silentClientIsDropped();
 };
 
 class SoundTest : public QObject

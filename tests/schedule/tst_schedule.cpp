@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -88,6 +89,9 @@ private slots:
     void failedSaveKeepsListOnNewAndOpen();
     void saveIntoUnwritableFolder();
     void saveFailingHalfWayKeepsOldFile();
+    void changedOnDiskAsksFirst_data();
+    void changedOnDiskAsksFirst();
+    void ownFileIsSavedWithoutAsking();
 };
 
 void TestSchedule::goldenFiles_data()
@@ -459,6 +463,102 @@ void TestSchedule::saveFailingHalfWayKeepsOldFile()
     QCOMPARE(readAll(s.path("v.txt")), old);
     QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{"v.txt"});
     QCOMPARE(s.list2.size(), 2001);
+}
+
+void TestSchedule::changedOnDiskAsksFirst_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("otherChosen"); // in the save dialog, when it comes
+    QTest::addColumn<bool>("sameSizeAndTime");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QByteArray>("fileAfter"); // v.txt: "ours" or "theirs"
+    QTest::addColumn<QByteArray>("listAfter");
+    using A = Prompter::Answer;
+    QTest::newRow("overwrite") << int(A::Yes) << false << false << true << QByteArray("ours")
+                               << QByteArray("ours");
+    QTest::newRow("reload") << int(A::No) << false << false << true << QByteArray("theirs")
+                            << QByteArray("theirs");
+    QTest::newRow("another name") << int(A::Cancel) << true << false << true << QByteArray("theirs")
+                                  << QByteArray("ours");
+    QTest::newRow("another name, cancelled")
+        << int(A::Cancel) << false << false << false << QByteArray("theirs") << QByteArray("ours");
+    QTest::newRow("same size and time")
+        << int(A::Yes) << false << true << true << QByteArray("ours") << QByteArray("ours");
+}
+
+// Another program (a second copy, an editor, a sync tool) wrote the file after it was loaded:
+// a save never overwrites it without asking.
+void TestSchedule::changedOnDiskAsksFirst()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, otherChosen);
+    QFETCH(bool, sameSizeAndTime);
+    QFETCH(bool, saved);
+    QFETCH(QByteArray, fileAfter);
+    QFETCH(QByteArray, listAfter);
+    Store s;
+    const QByteArray old = line("2024/05/02", "a", "old");
+    writeAll(s.path("v.txt"), old);
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/03", "b", "mine"));
+    const QByteArray ours = old + line("2024/05/03", "b", "mine");
+    // Same size and, put back, the same time: only the bytes tell.
+    const QByteArray theirs = sameSizeAndTime ? QByteArray(old).replace("old", "OLD")
+                                              : old + line("2024/05/04", "c", "theirs");
+    const QDateTime loadedTime = QFileInfo(s.path("v.txt")).lastModified();
+    writeAll(s.path("v.txt"), theirs);
+    if (sameSizeAndTime) {
+        QFile f(s.path("v.txt"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(loadedTime, QFileDevice::FileModificationTime));
+    }
+    const QByteArray theirsOnDisk = readAll(s.path("v.txt"));
+    s.prompter.answers = {Prompter::Answer(answer)};
+    if (otherChosen)
+        s.prompter.files = {s.path("other.txt")};
+
+    QCOMPARE(s.files.SaveSchedule(s.dataFile), saved);
+    QCOMPARE(s.prompter.messages.size(), 1);
+    const Prompter::Message &m = s.prompter.messages[0];
+    QCOMPARE(m.buttons, Prompter::Buttons::YesNoCancel);
+    QCOMPARE(m.defaultAnswer, Prompter::Answer::Cancel); // Escape loses nothing
+    QVERIFY(m.text.startsWith("v.txt "));
+
+    QCOMPARE(readAll(s.path("v.txt")), fileAfter == "ours" ? ours : theirsOnDisk);
+    ScheduleList expected;
+    readScheduleData(listAfter == "ours" ? ours : theirsOnDisk, expected);
+    QCOMPARE(entries(s.list2), entries(expected));
+    if (otherChosen) {
+        QCOMPARE(s.dataFile, s.name("other.txt"));
+        QCOMPARE(s.prompter.dialogs.size(), 1);
+        QCOMPARE(readAll(s.path("other.txt")),
+                 line("2024/05/02", "a       ", "old") + line("2024/05/03", "b       ", "mine"));
+    } else {
+        QCOMPARE(s.dataFile, QByteArray("v.txt"));
+    }
+}
+
+// The program's own saves and a file nobody touched are written without a question.
+void TestSchedule::ownFileIsSavedWithoutAsking()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", "a", "old"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    s.list2.insert(MakeEntry("2024/05/04", "b", "2"));
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(s.prompter.messages.size(), 0);
+    QCOMPARE(readAll(s.path("v.txt")), line("2024/05/02", "a", "old") +
+                                           line("2024/05/03", "b", "1") +
+                                           line("2024/05/04", "b", "2"));
+    // A file removed meanwhile holds nothing to lose: written again.
+    QFile::remove(s.path("v.txt"));
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(s.prompter.messages.size(), 0);
+    QVERIFY(QFile::exists(s.path("v.txt")));
 }
 
 QTEST_GUILESS_MAIN(TestSchedule)

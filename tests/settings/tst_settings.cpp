@@ -1,5 +1,6 @@
 #include "base/cp932.h"
 #include "fakes/testsuite.h"
+#include "settings/filenamecheck.h"
 #include "settings/programfolder.h"
 #include "settings/settings.h"
 
@@ -113,6 +114,36 @@ private slots:
         QCOMPARE(s.VELDATITLE, QByteArray(98, 'x'));
         // The 98th byte would start a double-byte character: the cut stops before it.
         QCOMPARE(s.DATAFILE, QByteArray(97, 'd'));
+    }
+
+    void fileNameWithNulGetsDefault_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("def");
+        QTest::newRow("DATAFILE") << QByteArray("DATAFILE") << QByteArray("velda.txt");
+        QTest::newRow("TEL-FILE") << QByteArray("TEL-FILE") << QByteArray("vdphon.txt");
+        QTest::newRow("CATEGORYFILE") << QByteArray("CATEGORYFILE") << QByteArray("vditem.txt");
+        QTest::newRow("alarmfile") << QByteArray("alarmfile") << QByteArray("ding.wav");
+        QTest::newRow("clockfile") << QByteArray("clockfile") << QByteArray("ding.wav");
+    }
+    void fileNameWithNulGetsDefault()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, def);
+        // The title is no file name: a NUL there is left alone.
+        writeBytes(iniPath(), "[VELDA]\r\n" + key + "=mine.dat" + QByteArray(1, '\0') +
+                                  "x\r\nVELDATITLE=a" + QByteArray(1, '\0') + "b\r\n");
+        Settings s;
+        LoadSettings(s, folder());
+        const QList<RefusedFileName> refused = refuseUnusableFileNames(s);
+        QCOMPARE(refused.size(), 1);
+        QCOMPARE(refused[0].key, key);
+        QCOMPARE(refused[0].defaultValue, def);
+        for (const QByteArray &v :
+             {s.DATAFILE, s.telFile, s.CATEGORYFILE, s.alarmfile, s.clockfile})
+            QVERIFY(!v.contains('\0'));
+        QCOMPARE(s.VELDATITLE, QByteArray("a\0b", 3));
+        QVERIFY(refuseUnusableFileNames(s).isEmpty());
     }
 
     void beforetime_data()

@@ -1,7 +1,9 @@
 #include "fakes/testfiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -45,6 +47,7 @@ private slots:
     void badArguments_data();
     void badArguments();
     void normalizeFailingHalfWayKeepsOldFile();
+    void fullDiskIsReportedWithTheSystemsReason();
 };
 
 void TestVeldaTool::check_data()
@@ -130,15 +133,48 @@ void TestVeldaTool::normalizeFailingHalfWayKeepsOldFile()
     }
     const QString out = dir.filePath("out.txt");
     QVERIFY(QFile::copy(golden("roundtrip.txt"), out));
-    // The child may write at most 8 KB per file, as on a disk that fills up.
+    // The child may write at most 8 KB per file; crossing the limit must not kill it.
     QProcess p;
     p.setChildProcessModifier([] {
-        std::signal(SIGXFSZ, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_DFL);
         rlimit l{8192, 8192};
         setrlimit(RLIMIT_FSIZE, &l);
     });
-    QCOMPARE(run({"normalize", in, out}, &p).status, 2);
+    const Run r = run({"normalize", in, out}, &p);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("File too large"), r.err.constData());
     QCOMPARE(readAll(out), readAll(golden("roundtrip.txt")));
+}
+
+void TestVeldaTool::fullDiskIsReportedWithTheSystemsReason()
+{
+    if (QStandardPaths::findExecutable("unshare").isEmpty())
+        QSKIP("unshare is not installed");
+    QTemporaryDir dir;
+    QByteArray big;
+    for (int i = 0; i < 5000; ++i)
+        big += "\"2024/05/02\",\"a\",\"" + QByteArray::number(i) + "\"\r\n";
+    const QString in = dir.filePath("in.txt");
+    {
+        QFile f(in);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(big);
+    }
+    const QString disk = dir.filePath("disk");
+    QVERIFY(QDir().mkdir(disk));
+    // A 16 KB file system of its own, in a mount namespace of the child only.
+    QProcess p;
+    p.start("unshare", {"-r", "-m", "sh", "-c",
+                        "mount -t tmpfs -o size=16k tmpfs \"$1\" || exit 99; exec \"$2\" "
+                        "normalize \"$3\" \"$1/out.txt\"",
+                        "sh", disk, Tool, in});
+    QVERIFY(p.waitForFinished(60000));
+    const QByteArray err = p.readAllStandardError();
+    if (p.exitCode() == 99 || err.startsWith("unshare:"))
+        QSKIP("no private mount namespace here");
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(p.exitCode(), 2);
+    QVERIFY2(err.contains("No space left on device"), err.constData());
 }
 
 QTEST_GUILESS_MAIN(TestVeldaTool)

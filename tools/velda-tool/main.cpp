@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "platform/clock.h"
+#include "platform/filesizelimit.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
@@ -144,6 +145,7 @@ int day(const QString &path, const QString &dateText)
 
 int main(int argc, char **argv)
 {
+    ignoreFileSizeLimitSignal();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("check"))
