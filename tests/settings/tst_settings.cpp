@@ -104,15 +104,44 @@ private slots:
         QVERIFY(once.contains("VELDATITLE=" + title + "\r\n"));
     }
 
-    void longValueCutTo98Bytes()
+    void longValues_data()
     {
-        writeBytes(iniPath(), "[VELDA]\r\nVELDATITLE=" + QByteArray(120, 'x') +
-                                  "\r\nDATAFILE=" + QByteArray(97, 'd') + "\x95\x5C\r\n");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray longPath = "/home/user/" + QByteArray(150, 'd') + "/velda.txt";
+        QTest::newRow("title cut to 98")
+            << QByteArray("VELDATITLE") << QByteArray(120, 'x') << QByteArray(98, 'x');
+        // The 98th byte would start a double-byte character: the cut stops before it.
+        QTest::newRow("cut never splits a double-byte character")
+            << QByteArray("STARTNO") << QByteArray(97, 's') + "\x95\x5C" << QByteArray(97, 's');
+        for (const char *key : {"DATAFILE", "TEL-FILE", "CATEGORYFILE", "alarmfile", "clockfile"})
+            QTest::newRow(QByteArray(key).append(" read whole").constData())
+                << QByteArray(key) << longPath << longPath;
+        QTest::newRow("file name with a double-byte character at byte 98")
+            << QByteArray("DATAFILE") << QByteArray(97, 'd') + "\x95\x5C"
+            << QByteArray(97, 'd') + "\x95\x5C";
+    }
+    void longValues()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, expected);
+        writeBytes(iniPath(), "[VELDA]\r\n" + key + "=" + stored + "\r\n");
         Settings s;
         LoadSettings(s, folder());
-        QCOMPARE(s.VELDATITLE, QByteArray(98, 'x'));
-        // The 98th byte would start a double-byte character: the cut stops before it.
-        QCOMPARE(s.DATAFILE, QByteArray(97, 'd'));
+        QByteArray got;
+        for (const auto &[name, value] :
+             {std::pair{"VELDATITLE", &s.VELDATITLE}, std::pair{"STARTNO", &s.STARTNO},
+              std::pair{"DATAFILE", &s.DATAFILE}, std::pair{"TEL-FILE", &s.telFile},
+              std::pair{"CATEGORYFILE", &s.CATEGORYFILE}, std::pair{"alarmfile", &s.alarmfile},
+              std::pair{"clockfile", &s.clockfile}})
+            if (key == name)
+                got = *value;
+        QCOMPARE(got, expected);
+        // Written back whole, so the next start reads the same name.
+        QVERIFY(SaveSettings(s, false, 0, 0));
+        QVERIFY(readBytes(iniPath()).contains("\r\n" + key + "=" + expected + "\r\n"));
     }
 
     void beforetime_data()
