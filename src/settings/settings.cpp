@@ -42,6 +42,14 @@ const TextKey textKeysAfter[] = {
     {"startsmall", &Settings::startsmall, "Note Style"},
 };
 
+// A whole number as the program keeps it, in 16 bits; nothing when it does not fit.
+std::optional<int> in16Bits(int v)
+{
+    if (v < -32768 || v > 32767)
+        return std::nullopt;
+    return v;
+}
+
 QByteArray positionText(int v)
 {
     const QByteArray digits = QByteArray::number(v);
@@ -118,8 +126,10 @@ void LoadSettings(Settings &s, const QString &folder)
 {
     s.settingsPath = settingsPathFor(folder);
     const ProfileFile file(s.settingsPath);
-    s.Top = file.readInt(settingsSection, "Top", 0);
-    s.Left = file.readInt(settingsSection, "Left", 0);
+    // This is the read at start-up: a number that fails leaves the value the program starts
+    // with, 0 (a window far off the screen or a reminder days ahead would be worse).
+    s.Top = in16Bits(file.readInt(settingsSection, "Top", 0)).value_or(0);
+    s.Left = in16Bits(file.readInt(settingsSection, "Left", 0)).value_or(0);
     auto readText = [&](const TextKey &k) {
         s.*k.value = k.fileName ? file.value(settingsSection, k.name).value_or(k.def)
                                 : file.readString(settingsSection, k.name, k.def, textBufferSize);
@@ -127,8 +137,7 @@ void LoadSettings(Settings &s, const QString &folder)
     for (const TextKey &k : textKeysBefore)
         readText(k);
     const QByteArray before = file.readString(settingsSection, "beforetime", "5", textBufferSize);
-    if (const std::optional<int> minutes = beforetimeFromText(before))
-        s.beforetime = *minutes;
+    s.beforetime = beforetimeFromText(before).value_or(0);
     for (const TextKey &k : textKeysAfter)
         readText(k);
     s.smallClockMode = 0;
@@ -157,6 +166,8 @@ bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left)
 void ReadWindowPosition(Settings &s)
 {
     const ProfileFile file(s.settingsPath);
-    s.Top = file.readInt(settingsSection, "Top", 0);
-    s.Left = file.readInt(settingsSection, "Left", 0);
+    if (const std::optional<int> top = in16Bits(file.readInt(settingsSection, "Top", 0)))
+        s.Top = *top;
+    if (const std::optional<int> left = in16Bits(file.readInt(settingsSection, "Left", 0)))
+        s.Left = *left;
 }

@@ -57,7 +57,8 @@ void LoadSettings(Settings &s);
 // were. False when the file could not be written.
 bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left);
 
-// Reads Top and Left only, default 0, from settingsPath.
+// Reads Top and Left only, default 0, from settingsPath; one that does not fit in 16 bits
+// stays as it was.
 void ReadWindowPosition(Settings &s);
 
 // beforetime from its stored text: the number at the start of the text (blanks and a sign

@@ -164,11 +164,10 @@ private slots:
         QTest::newRow("negative") << QByteArray("beforetime=-3") << 0 << -3;
         QTest::newRow("16-bit low end") << QByteArray("beforetime=-32768") << 0 << -32768;
         QTest::newRow("16-bit high end") << QByteArray("beforetime=32767") << 0 << 32767;
-        QTest::newRow("too large: value as it was") << QByteArray("beforetime=40000") << 9 << 9;
-        QTest::newRow("rounds past 16 bits: value as it was")
-            << QByteArray("beforetime=32767.5") << 9 << 9;
-        QTest::newRow("far too large: value as it was")
-            << "beforetime=1" + QByteArray(400, '0') << 9 << 9;
+        // A failing read leaves the value the program starts with, not the default.
+        QTest::newRow("too large: 0") << QByteArray("beforetime=99999") << 5 << 0;
+        QTest::newRow("rounds past 16 bits: 0") << QByteArray("beforetime=32767.5") << 5 << 0;
+        QTest::newRow("far too large: 0") << "beforetime=1" + QByteArray(400, '0') << 5 << 0;
     }
     void beforetime()
     {
@@ -194,6 +193,11 @@ private slots:
         QTest::newRow("negative") << QByteArray("-45") << -45;
         QTest::newRow("letters") << QByteArray("abc") << 0;
         QTest::newRow("fraction") << QByteArray("7.5") << 7;
+        QTest::newRow("16-bit high end") << QByteArray("32767") << 32767;
+        QTest::newRow("16-bit low end") << QByteArray("-32768") << -32768;
+        QTest::newRow("beyond 16 bits: 0") << QByteArray("32768") << 0;
+        QTest::newRow("below 16 bits: 0") << QByteArray("-32769") << 0;
+        QTest::newRow("beyond 32 bits: 0") << QByteArray("99999999999") << 0;
     }
     void position()
     {
@@ -254,6 +258,11 @@ private slots:
         QCOMPARE(s.Top, 720);
         QCOMPARE(s.Left, 1440);
         QCOMPARE(s.DATAFILE, QByteArray("changed.txt")); // nothing else is read
+        // A number beyond 16 bits leaves the position as it was.
+        writeBytes(iniPath(), "[VELDA]\r\nTop=99999\r\nLeft=-40000\r\n");
+        ReadWindowPosition(s);
+        QCOMPARE(s.Top, 720);
+        QCOMPARE(s.Left, 1440);
         QVERIFY(QFile::remove(iniPath()));
         ReadWindowPosition(s);
         QCOMPARE(s.Top, 0);
