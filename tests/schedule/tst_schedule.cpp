@@ -144,6 +144,11 @@ void TestSchedule::reading_data()
     QTest::newRow("unquoted fields, no line end at the end")
         << QByteArray("2024/05/02, a,t") << QByteArrayList{d + "|a       |t"} << 0;
     QTest::newRow("empty file") << QByteArray() << QByteArrayList{} << 0;
+    QTest::newRow("end-of-file mark at the end")
+        << line(d, "a", "t") + '\x1A' << QByteArrayList{d + "|a       |t"} << 0;
+    QTest::newRow("end-of-file mark alone") << QByteArray("\x1A") << QByteArrayList{} << 0;
+    QTest::newRow("0x1A inside a text is text")
+        << line(d, "a", "x\x1Ay") << QByteArrayList{d + "|a       |x\x1Ay"} << 0;
 }
 
 void TestSchedule::reading()
