@@ -1,11 +1,11 @@
 #include "app/mainsession.h"
 
-#include "forms/twips.h"
-#include "forms/weekform.h"
 #include "categories/categorypanel.h"
 #include "clock/mainreminder.h"
 #include "editing/entrydragdrop.h"
 #include "editing/inputpanel.h"
+#include "forms/twips.h"
+#include "forms/weekform.h"
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
@@ -78,6 +78,7 @@ bool MainSession::unload(const QString &programFolder)
     const Qt::WindowStates st = m_form->windowState();
     const bool normal = !(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QPoint pos = m_form->pos();
-    SaveSettings(s, normal, pos.y() * forms::twipsPerPixel, pos.x() * forms::twipsPerPixel);
+    m_settingsWritten =
+        SaveSettings(s, normal, pos.y() * forms::twipsPerPixel, pos.x() * forms::twipsPerPixel);
     return true;
 }

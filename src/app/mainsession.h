@@ -30,6 +30,8 @@ public:
     // close without saving; on No nothing further runs and false is returned: the window
     // stays. True when the main window may go.
     bool unload(const QString &programFolder);
+    // False when the last unload could not write the settings file.
+    bool settingsWritten() const { return m_settingsWritten; }
 
     WeekForm &form() { return *m_form; }
     MainState &state() { return *m_state; }
@@ -44,4 +46,5 @@ private:
     // The panels of this load, each taking (WeekForm &, MainState &, ...); they go before the
     // frame, the state and the form.
     std::vector<std::unique_ptr<QObject>> m_panels;
+    bool m_settingsWritten = true;
 };

@@ -13,6 +13,7 @@
 #include "platform/waitcursor.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -106,6 +107,12 @@ bool Program::unloadMainWindow()
         return true;
     if (!m_session->unload(m_programFolder))
         return false;
+    if (!m_session->settingsWritten() && !m_settingsFailureReported) {
+        m_settingsFailureReported = true;
+        m_services.prompter.refuse(QStringLiteral("VELDA 設定の保存"),
+                                   QStringLiteral("設定ファイルに書き込めませんでした。\n") +
+                                       QDir::toNativeSeparators(m_settings.settingsPath));
+    }
     m_session->form().hide();
     retire(std::move(m_session));
     return true;

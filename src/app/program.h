@@ -74,4 +74,6 @@ private:
     std::vector<std::unique_ptr<QObject>> m_retired;
     // The event loop level at which the windows' events are normally handled.
     int m_mainLoopLevel = 0;
+    // A settings file that cannot be written is reported at its first failure only.
+    bool m_settingsFailureReported = false;
 };

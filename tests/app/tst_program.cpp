@@ -195,6 +195,29 @@ private slots:
         QVERIFY(readAll(run.iniPath()).contains("startsmall=Note Style"));
     }
 
+    void unwritableSettingsAreReportedOnce()
+    {
+        Run run("startsmall=Note Style\r\n");
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        // A folder in the settings file's place takes no file.
+        QVERIFY(QFile::remove(run.iniPath()));
+        QVERIFY(QDir().mkpath(run.iniPath()));
+        run.click("Label14"); // Small: the first unload
+        QTRY_VERIFY(!run.program.mainSession());
+        QCOMPARE(run.prompter.messages.size(), 1);
+        QCOMPARE(run.prompter.messages[0].title, QStringLiteral("VELDA 設定の保存"));
+        QVERIFY2(run.prompter.messages[0].text.contains(run.iniPath()),
+                 qPrintable(run.prompter.messages[0].text));
+        emit run.program.smallClockWindow()->returnRequested();
+        QVERIFY(run.waitForMainWindow());
+        QSignalSpy finished(&run.program, &Program::finished);
+        run.click("Label15"); // Close: fails again, not reported again
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(run.prompter.messages.size(), 1);
+        QCOMPARE(readAll(run.schedulePath()), Saved);
+    }
+
     void shutdownClosesThePhoneBookFirst()
     {
         Run run("startsmall=Note Style\r\n");

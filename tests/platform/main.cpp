@@ -7,6 +7,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    AtomicSaveTest atomicSave;
     CalculatorTest calculator;
     FileDialogTest fileDialog;
     MessageBoxTest messageBox;
@@ -14,8 +15,9 @@ int main(int argc, char **argv)
     SingleInstanceTest singleInstance;
     SoundTest sound;
     WaitCursorTest waitCursor;
-    const std::initializer_list<QObject *> all{
-        &calculator, &fileDialog, &messageBox, &serialPort, &singleInstance, &sound, &waitCursor};
+    const std::initializer_list<QObject *> all{&atomicSave, &calculator, &fileDialog,
+                                               &messageBox, &serialPort, &singleInstance,
+                                               &sound,      &waitCursor};
 
     QStringList args = QCoreApplication::arguments();
     QString only;

@@ -3,6 +3,17 @@
 
 #include <QObject>
 
+class AtomicSaveTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replacesThroughATemporaryFile();
+    void writesInPlaceWithoutATemporaryFile_data();
+    void writesInPlaceWithoutATemporaryFile();
+    void inPlaceFailureWritesTheOldContentBack();
+    void noFileAndNoTemporaryFileFails();
+};
+
 class CalculatorTest : public QObject
 {
     Q_OBJECT
