@@ -40,6 +40,9 @@ bool Program::StartProgram()
         return false;
     m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
 
+    // Relative file names in the settings mean files beside velda.ini, wherever the program
+    // was started from (a desktop menu starts it in the home folder).
+    QDir::setCurrent(m_programFolder);
     LoadSettings(m_settings, m_programFolder);
     m_settings.smallClockMode = 0;
 

@@ -343,25 +343,26 @@ private slots:
         QCOMPARE(readAll(run.schedulePath()), Saved);
     }
 
-    void relativeNamesFollowTheCurrentFolder()
+    void relativeNamesResolveInTheProgramFolder()
     {
-        // Started in another folder: the relative schedule name is found there; after the
-        // main window unloads, the program's folder is current.
+        // Started in another folder that holds a velda.txt of its own: the relative schedule
+        // name means the file beside velda.ini, before and after the main window unloads.
         Run run("startsmall=Note Style\r\n");
         QTemporaryDir elsewhere;
-        writeFile(elsewhere.filePath("velda.txt"), Schedule);
-        QFile::remove(run.schedulePath());
+        writeFile(elsewhere.filePath("velda.txt"), "\"2024/05/09\",\"b\",\"other\"\r\n");
         QDir::setCurrent(elsewhere.path());
         QVERIFY(run.program.StartProgram());
         QVERIFY(run.waitForMainWindow());
         QCOMPARE(run.program.mainSession()->state().List2.size(), 2);
         run.click("Label14");
-        QCOMPARE(readAll(elsewhere.filePath("velda.txt")), Saved);
+        QCOMPARE(readAll(run.schedulePath()), Saved);
+        QCOMPARE(readAll(elsewhere.filePath("velda.txt")),
+                 QByteArray("\"2024/05/09\",\"b\",\"other\"\r\n"));
         QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
                  QFileInfo(run.dir.path()).canonicalFilePath());
         emit run.program.smallClockWindow()->returnRequested();
         QVERIFY(run.waitForMainWindow());
-        QCOMPARE(run.program.mainSession()->state().List2.size(), 0);
+        QCOMPARE(run.program.mainSession()->state().List2.size(), 2);
     }
 };
 
