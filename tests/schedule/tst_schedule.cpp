@@ -74,6 +74,7 @@ private slots:
     void reading_data();
     void reading();
     void oddRecordsSurviveSave();
+    void keptAsideRecordsAreReportedAfterTheLoad();
     void order();
     void loadSortsLikeInsertion();
     void ranges();
@@ -181,6 +182,25 @@ void TestSchedule::oddRecordsSurviveSave()
     for (qsizetype i = 0; i < list.oddRecords().size(); ++i)
         QCOMPARE(again.oddRecords()[i].fields, list.oddRecords()[i].fields);
     QCOMPARE(scheduleFileData(again, true), saved);
+}
+
+void TestSchedule::keptAsideRecordsAreReportedAfterTheLoad()
+{
+    Store s;
+    QFile::copy(golden("odd.txt"), s.path("odd.txt"));
+    s.files.SetCurrentFile(s.name("odd.txt"));
+    QCOMPARE(s.list2.size(), 2);
+    QCOMPARE(s.prompter.messages.size(), 1);
+    const Prompter::Message &m = s.prompter.messages[0];
+    QCOMPARE(m.title, QStringLiteral("スケジュールファイルの読み込み"));
+    QVERIFY2(m.text.contains(QStringLiteral("4 件")), qPrintable(m.text));
+    QVERIFY2(m.text.contains(QStringLiteral("velda-tool check ") + s.path("odd.txt")),
+             qPrintable(m.text));
+    QCOMPARE(m.buttons, Prompter::Buttons::Ok);
+    // A file whose every record is an entry says nothing.
+    writeAll(s.path("clean.txt"), line("2024/05/02", "a", "t"));
+    s.files.SetCurrentFile(s.name("clean.txt"));
+    QCOMPARE(s.prompter.messages.size(), 1);
 }
 
 void TestSchedule::order()
