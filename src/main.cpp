@@ -6,6 +6,7 @@
 #include "platform/localsocketinstance.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
+#include "platform/qttranslations.h"
 #include "platform/systemclipboard.h"
 #include "platform/terminationsignals.h"
 #include "platform/waveplayer.h"
@@ -27,6 +28,7 @@ int main(int argc, char **argv)
     // (the main window is hidden while the settings dialog stands in for it).
     QApplication::setQuitOnLastWindowClosed(false);
     forms::installLook();
+    installQtTranslations();
 
     QtPrompter prompter;
     if (!cp932::converterAvailable()) {

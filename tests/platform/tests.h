@@ -44,6 +44,7 @@ private slots:
     void answers_data();
     void answers();
     void textIsPlainAndCarriageReturnsBreakLines();
+    void standardTextsAreJapanese();
 };
 
 class SerialPortTest : public QObject
