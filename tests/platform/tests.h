@@ -19,6 +19,7 @@ class CalculatorTest : public QObject
     Q_OBJECT
 private slots:
     void firstInstalledCandidateWins();
+    void setupInstallsTheCalculatorFoundFirst();
     void nothingInstalled();
     void launchStartsTheProgram();
 };
