@@ -3,6 +3,7 @@
 #include "forms/fonts.h"
 #include "platform/clock.h"
 #include "platform/desktopcalculator.h"
+#include "platform/displayloss.h"
 #include "platform/localsocketinstance.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
@@ -56,5 +57,12 @@ int main(int argc, char **argv)
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &program,
                      &Program::endFromOutside);
-    return app.exec();
+    // Losing the display ends the process from inside Qt; the files are written first.
+    DisplayLoss displayLoss([&] {
+        prompter.setUnattended();
+        program.endWithoutDisplay();
+    });
+    const int result = app.exec();
+    displayLoss.disarm();
+    return result;
 }

@@ -177,6 +177,14 @@ void Program::endFromOutside()
     emit finished();
 }
 
+void Program::endWithoutDisplay()
+{
+    if (!m_session)
+        return;
+    m_settings.smallClockMode = 0;
+    m_session->unload(m_programFolder, false);
+}
+
 void Program::raiseRunningWindow()
 {
     QWidget *w = nullptr;

@@ -40,6 +40,10 @@ public:
     // it is loaded, unloads with the shutdown steps as by Close; the small clock window or
     // the start window just end (the files hold what the last unload wrote).
     void endFromOutside();
+    // The display is gone and the process ends as soon as this returns: the main window, when
+    // it is loaded, runs the shutdown steps at once (no event loop runs any more, nothing is
+    // shown or asked); the small clock window or the start window leave the files as they are.
+    void endWithoutDisplay();
     // A later start asked us to come to the front: whichever window stands for the program
     // is restored and raised.
     void raiseRunningWindow();

@@ -306,6 +306,23 @@ private slots:
         }
     }
 
+    void lostDisplayWritesSettingsWithoutAsking()
+    {
+        // The schedule's folder is gone too: with nobody to answer, the save finds no file,
+        // and the settings are written all the same.
+        Run run("startsmall=Note Style\r\nDATAFILE=gone/velda.txt\r\n");
+        QVERIFY(QDir(run.dir.path()).mkdir("gone"));
+        writeFile(run.dir.filePath("gone/velda.txt"), Schedule);
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        QVERIFY(QDir(run.dir.filePath("gone")).removeRecursively());
+        QFile::remove(run.iniPath());
+        run.program.endWithoutDisplay();
+        for (const Prompter::Message &m : run.prompter.messages)
+            QCOMPARE(m.buttons, Prompter::Buttons::Ok); // nothing was asked
+        QVERIFY(readAll(run.iniPath()).contains("DATAFILE=gone/velda.txt\r\n"));
+    }
+
     void emptyNewScheduleClosesWithoutAsking()
     {
         Run run("startsmall=Note Style\r\n");
