@@ -1,4 +1,5 @@
 #include "platform/atomicsave.h"
+#include "fakes/testfiles.h"
 #include "tests.h"
 
 #include <QDir>
@@ -6,20 +7,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<no file>");
-}
+using testfiles::readAll;
 
 void writeAll(const QString &path, const QByteArray &data)
 {
@@ -124,17 +119,14 @@ void AtomicSaveTest::inPlaceFailureWritesTheOldContentBack()
     ClosedFolder closed(dir.path());
     if (!closed.closed())
         QSKIP("the folder cannot be closed to new files here");
-    // A file size limit makes the write fail after the first bytes, as a full disk does.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    const bool written = atomicSave(path, pieces(2000), &error);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written;
+    {
+        // The write fails after the first bytes, as on a full disk.
+        testfiles::FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        written = atomicSave(path, pieces(2000), &error);
+    }
     QVERIFY(!written);
     QVERIFY(!error.isEmpty());
     QCOMPARE(readAll(path), old);

@@ -11,8 +11,6 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 QByteArray sj(const char *utf8)
@@ -469,16 +467,13 @@ void TestSchedule::saveFailingHalfWayKeepsOldFile()
     s.files.SetCurrentFile(s.dataFile);
     for (int i = 0; i < 2000; ++i)
         s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
-    // A file size limit makes the write fail after the first bytes, as a full disk does.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = s.files.SaveSchedule(s.dataFile);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written;
+    {
+        // A file size limit makes the write fail after the first bytes, as a full disk does.
+        testfiles::FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        written = s.files.SaveSchedule(s.dataFile);
+    }
     QVERIFY(!written);
     QCOMPARE(s.prompter.messages.size(), 1); // the cannot-write path, its dialog cancelled
     QCOMPARE(readAll(s.path("v.txt")), old);
