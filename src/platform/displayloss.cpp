@@ -1,6 +1,7 @@
 #include "platform/displayloss.h"
 
 #include <cstdlib>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -12,8 +13,14 @@ std::function<void()> &lossHandler()
     return *handler;
 }
 
+// The windows belong to the thread that armed the handler; an exit() from any other thread
+// must not touch them.
+std::thread::id armedThread;
+
 void onExit()
 {
+    if (std::this_thread::get_id() != armedThread)
+        return;
     // Taken out first, so that an exit() from inside the handler does not run it again.
     const std::function<void()> handler = std::exchange(lossHandler(), {});
     if (handler)
@@ -25,8 +32,10 @@ void onExit()
 DisplayLoss::DisplayLoss(std::function<void()> onLoss)
 {
     static const bool registered = std::atexit(onExit) == 0;
-    if (registered)
+    if (registered) {
+        armedThread = std::this_thread::get_id();
         lossHandler() = std::move(onLoss);
+    }
 }
 
 DisplayLoss::~DisplayLoss()

@@ -10,8 +10,8 @@
 class DisplayLoss
 {
 public:
-    // Only one may exist. From now until disarm() (or its end), an exit() of the process runs
-    // onLoss once, on the thread that called exit(), with no event loop running any more.
+    // Only one may exist. From now until disarm() (or its end), an exit() of the process on
+    // this thread runs onLoss once, with no event loop running any more.
     explicit DisplayLoss(std::function<void()> onLoss);
     ~DisplayLoss();
     DisplayLoss(const DisplayLoss &) = delete;
