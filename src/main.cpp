@@ -5,9 +5,11 @@
 #include "platform/desktopcalculator.h"
 #include "platform/deviceserialport.h"
 #include "platform/filesizelimit.h"
+#include "platform/displayloss.h"
 #include "platform/localsocketinstance.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
+#include "platform/qttranslations.h"
 #include "platform/systemclipboard.h"
 #include "platform/terminationsignals.h"
 #include "platform/waiter.h"
@@ -31,6 +33,7 @@ int main(int argc, char **argv)
     // (the main window is hidden while the settings dialog stands in for it).
     QApplication::setQuitOnLastWindowClosed(false);
     forms::installLook();
+    installQtTranslations();
 
     QtPrompter prompter;
     if (!cp932::converterAvailable()) {
@@ -62,5 +65,12 @@ int main(int argc, char **argv)
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &program,
                      &Program::endFromOutside);
-    return app.exec();
+    // Losing the display ends the process from inside Qt; the files are written first.
+    DisplayLoss displayLoss([&] {
+        prompter.setUnattended();
+        program.endWithoutDisplay();
+    });
+    const int result = app.exec();
+    displayLoss.disarm();
+    return result;
 }

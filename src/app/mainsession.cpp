@@ -65,7 +65,7 @@ void MainSession::createPanels(CategoryTable &categories)
     m_panels.push_back(std::make_unique<ClockLine>(*m_form, *m_state));
 }
 
-bool MainSession::unload(const QString &programFolder)
+bool MainSession::unload(const QString &programFolder, bool mayStay)
 {
     Settings &s = m_state->settings;
     if (panelslot::isOpen(m_form->control(QStringLiteral("telePicture1"))))
@@ -75,12 +75,13 @@ bool MainSession::unload(const QString &programFolder)
         const bool holdsEntries =
             !m_state->List2.isEmpty() || !m_state->List2.oddRecords().isEmpty();
         // The user cancelled the file dialog: closing now would lose the schedule.
-        if (holdsEntries && m_state->services.prompter.message(
-                                {QStringLiteral("VELDA ファイルの保存"),
-                                 QStringLiteral("現在のデータはファイルに保存されていません。\n"
-                                                "保存しないで閉じますか？"),
-                                 Prompter::Buttons::YesNo, Prompter::Icon::Question,
-                                 Prompter::Answer::No}) != Prompter::Answer::Yes)
+        if (holdsEntries && mayStay &&
+            m_state->services.prompter.message(
+                {QStringLiteral("VELDA ファイルの保存"),
+                 QStringLiteral("現在のデータはファイルに保存されていません。\n"
+                                "保存しないで閉じますか？"),
+                 Prompter::Buttons::YesNo, Prompter::Icon::Question, Prompter::Answer::No}) !=
+                Prompter::Answer::Yes)
             return false;
     }
 
@@ -89,6 +90,7 @@ bool MainSession::unload(const QString &programFolder)
     const Qt::WindowStates st = m_form->windowState();
     const bool normal = !(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
     const QPoint pos = m_form->pos();
-    SaveSettings(s, normal, pos.y() * forms::twipsPerPixel, pos.x() * forms::twipsPerPixel);
+    m_settingsWritten =
+        SaveSettings(s, normal, pos.y() * forms::twipsPerPixel, pos.x() * forms::twipsPerPixel);
     return true;
 }

@@ -29,8 +29,11 @@ public:
     // current folder and the settings are written. When the schedule reached no file (the
     // user cancelled the file dialog) while it holds entries, the user is asked whether to
     // close without saving; on No nothing further runs and false is returned: the window
-    // stays. True when the main window may go.
-    bool unload(const QString &programFolder);
+    // stays. True when the main window may go. Without mayStay (the display is gone) nobody
+    // can be asked, and the settings are written all the same.
+    bool unload(const QString &programFolder, bool mayStay = true);
+    // False when the last unload could not write the settings file.
+    bool settingsWritten() const { return m_settingsWritten; }
 
     WeekForm &form() { return *m_form; }
     MainState &state() { return *m_state; }
@@ -47,4 +50,5 @@ private:
     std::vector<std::unique_ptr<QObject>> m_panels;
     // The modem dialer behind the state's Dial.
     std::unique_ptr<Dialer> m_dialer;
+    bool m_settingsWritten = true;
 };

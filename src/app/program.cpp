@@ -14,6 +14,7 @@
 #include "settings/filenamecheck.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
@@ -40,6 +41,9 @@ bool Program::StartProgram()
         return false;
     m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
 
+    // Relative file names in the settings mean files beside velda.ini, wherever the program
+    // was started from (a desktop menu starts it in the home folder).
+    QDir::setCurrent(m_programFolder);
     LoadSettings(m_settings, m_programFolder);
     m_settings.smallClockMode = 0;
     for (const RefusedFileName &r : refuseUnusableFileNames(m_settings))
@@ -113,6 +117,12 @@ bool Program::unloadMainWindow()
         return true;
     if (!m_session->unload(m_programFolder))
         return false;
+    if (!m_session->settingsWritten() && !m_settingsFailureReported) {
+        m_settingsFailureReported = true;
+        m_services.prompter.refuse(QStringLiteral("VELDA 設定の保存"),
+                                   QStringLiteral("設定ファイルに書き込めませんでした。\n") +
+                                       QDir::toNativeSeparators(m_settings.settingsPath));
+    }
     m_session->form().hide();
     retire(std::move(m_session));
     return true;
@@ -172,6 +182,14 @@ void Program::endFromOutside()
         return;
     }
     emit finished();
+}
+
+void Program::endWithoutDisplay()
+{
+    if (!m_session)
+        return;
+    m_settings.smallClockMode = 0;
+    m_session->unload(m_programFolder, false);
 }
 
 void Program::raiseRunningWindow()

@@ -40,6 +40,10 @@ public:
     // it is loaded, unloads with the shutdown steps as by Close; the small clock window or
     // the start window just end (the files hold what the last unload wrote).
     void endFromOutside();
+    // The display is gone and the process ends as soon as this returns: the main window, when
+    // it is loaded, runs the shutdown steps at once (no event loop runs any more, nothing is
+    // shown or asked); the small clock window or the start window leave the files as they are.
+    void endWithoutDisplay();
     // A later start asked us to come to the front: whichever window stands for the program
     // is restored and raised.
     void raiseRunningWindow();
@@ -74,4 +78,6 @@ private:
     std::vector<std::unique_ptr<QObject>> m_retired;
     // The event loop level at which the windows' events are normally handled.
     int m_mainLoopLevel = 0;
+    // A settings file that cannot be written is reported at its first failure only.
+    bool m_settingsFailureReported = false;
 };

@@ -2,6 +2,11 @@
 // The one way every data file is written: into a temporary file beside the target, every
 // write and the flush checked, then renamed over the target. A failed save leaves the old
 // file as it was.
+//
+// Where no temporary file can be made beside an existing file that may be written (a folder
+// the user owns no part of, a name too long for the temporary suffix), the whole new content
+// is made first and then written over the file itself, every write and the flush checked;
+// when that fails half way, the old content is written back.
 
 #include <QByteArray>
 #include <QString>

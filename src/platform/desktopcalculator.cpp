@@ -10,10 +10,16 @@ DesktopCalculator::DesktopCalculator(QStringList candidates, QStringList searchP
 
 QStringList DesktopCalculator::defaultCandidates()
 {
-    return {QStringLiteral("gnome-calculator"), QStringLiteral("kcalc"),
-            QStringLiteral("galculator"),       QStringLiteral("mate-calc"),
-            QStringLiteral("qalculate-gtk"),    QStringLiteral("qalculate-qt"),
-            QStringLiteral("xfce4-calculator"), QStringLiteral("xcalc")};
+    // galculator first: the setup script installs it, so every machine set up by it starts
+    // the same calculator; the others serve a machine set up by hand.
+    return {QStringLiteral("galculator"),
+            QStringLiteral("gnome-calculator"),
+            QStringLiteral("kcalc"),
+            QStringLiteral("mate-calc"),
+            QStringLiteral("qalculate-gtk"),
+            QStringLiteral("qalculate-qt"),
+            QStringLiteral("xfce4-calculator"),
+            QStringLiteral("xcalc")};
 }
 
 QString DesktopCalculator::findProgram() const

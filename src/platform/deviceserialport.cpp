@@ -135,8 +135,11 @@ void DeviceSerialPort::flushSendQueue()
 {
     if (!m_port.isOpen())
         return;
-    // Qt's own buffer goes with clear(); the device's queue with tcflush.
-    m_port.clear(QSerialPort::Output);
+    // Qt's own buffer goes with clear(); the device's queue with tcflush. A queue the device
+    // reports empty is left alone: on a pseudo-terminal the flush also drops bytes already
+    // on their way to the other side.
+    if (m_port.bytesToWrite() > 0 || kernelSendQueue() > 0)
+        m_port.clear(QSerialPort::Output);
     m_port.clearError();
 }
 

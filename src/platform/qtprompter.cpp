@@ -120,6 +120,8 @@ void QtPrompter::configure(QMessageBox &box, const Message &m)
 
 QtPrompter::Answer QtPrompter::message(const Message &m)
 {
+    if (m_unattended)
+        return m.defaultAnswer;
     QMessageBox box(m_parent);
     configure(box, m);
     const int pressed = box.exec();
@@ -158,6 +160,8 @@ void QtPrompter::configure(QFileDialog &dialog, const FileDialog &d) const
 
 std::optional<QString> QtPrompter::chooseFile(const FileDialog &d)
 {
+    if (m_unattended)
+        return std::nullopt;
     QFileDialog dialog(m_parent);
     configure(dialog, d);
     if (dialog.exec() != QDialog::Accepted)

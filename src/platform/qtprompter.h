@@ -16,6 +16,9 @@ public:
     explicit QtPrompter(QWidget *parent = nullptr);
 
     void setParentWindow(QWidget *parent) { m_parent = parent; }
+    // Once the display is gone nothing can be shown: every box answers with its preselected
+    // button and every file dialog as cancelled, without a window.
+    void setUnattended() { m_unattended = true; }
     QWidget *parentWindow() const { return m_parent; }
 
     Answer message(const Message &m) override;
@@ -38,4 +41,5 @@ public:
 private:
     QPointer<QWidget> m_parent;
     QString m_lastName;
+    bool m_unattended = false;
 };

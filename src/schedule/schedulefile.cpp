@@ -33,6 +33,9 @@ ScheduleReadResult readScheduleData(QByteArrayView data, ScheduleList &list)
     ScheduleReadResult result;
     result.opened = true;
     result.fileSize = data.size();
+    // A DOS end-of-file mark closes many old files; it ends the data, it is no record.
+    if (data.endsWith('\x1A'))
+        data.chop(1);
     // Entry strings are about as long as their lines; a little more for padded items.
     list.reserveBytes(data.size() + data.size() / 8 + 64);
 

@@ -36,6 +36,15 @@ QString sizeWarningText(const QByteArray &name)
                           "バックアップを取った後，エディタなどを利用してファイル\n"
                           "を分割，または利用しない過去のデータは削除してください。");
 }
+QString keptAsideText(const QString &path, qsizetype count)
+{
+    return QStringLiteral(
+               " %1 の %2 件の記録は予定の形に合わないため表示していません。\n"
+               "これらの記録は変更せずにファイルに残し、保存のたびにそのまま書き戻します。\n"
+               "行番号つきの一覧は velda-tool check %1 で見られます。")
+        .arg(path)
+        .arg(count);
+}
 } // namespace
 
 ScheduleFiles::ScheduleFiles(ScheduleList &list2, QList<QByteArray> &list3, QByteArray &dataFile,
@@ -77,6 +86,13 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     if (m_lastRead.opened)
         m_host.selectEntry(today.toText());
     m_list3 = m_list2.textsOf(today);
+
+    // Records that fit no entry are shown nowhere; without a word they would look lost.
+    if (const qsizetype kept = m_list2.oddRecords().size(); kept > 0) {
+        wait.reset();
+        m_prompter.refuse(QStringLiteral("スケジュールファイルの読み込み"),
+                          keptAsideText(QDir::toNativeSeparators(path), kept));
+    }
 }
 
 bool ScheduleFiles::writeTo(const QString &path, bool trimItem)

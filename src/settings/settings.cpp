@@ -17,27 +17,38 @@ struct TextKey
     const char *name;
     QByteArray Settings::*value;
     const char *def;
+    // A file name is read whole: cut to the buffer it would name another file, and paths
+    // longer than the buffer are ordinary.
+    bool fileName = false;
 };
 
 // The text keys in the order they are read and written; beforetime stands between
 // SmallPosition and alarmfile.
 const TextKey textKeysBefore[] = {
     {"VELDATITLE", &Settings::VELDATITLE, ""},
-    {"DATAFILE", &Settings::DATAFILE, "velda.txt"},
-    {"TEL-FILE", &Settings::telFile, "vdphon.txt"},
-    {"CATEGORYFILE", &Settings::CATEGORYFILE, "vditem.txt"},
+    {"DATAFILE", &Settings::DATAFILE, "velda.txt", true},
+    {"TEL-FILE", &Settings::telFile, "vdphon.txt", true},
+    {"CATEGORYFILE", &Settings::CATEGORYFILE, "vditem.txt", true},
     {"TELline", &Settings::TELline, "Pulse"},
     {"TELcom", &Settings::TELcom, "COM1"},
     {"STARTNO", &Settings::STARTNO, ""},
     {"SmallPosition", &Settings::SmallPosition, "left"},
 };
 const TextKey textKeysAfter[] = {
-    {"alarmfile", &Settings::alarmfile, "ding.wav"},
+    {"alarmfile", &Settings::alarmfile, "ding.wav", true},
     {"clockset", &Settings::clockset, "ON"},
-    {"clockfile", &Settings::clockfile, "ding.wav"},
+    {"clockfile", &Settings::clockfile, "ding.wav", true},
     {"basecolor", &Settings::basecolor, "Blue"},
     {"startsmall", &Settings::startsmall, "Note Style"},
 };
+
+// A whole number as the program keeps it, in 16 bits; nothing when it does not fit.
+std::optional<int> in16Bits(int v)
+{
+    if (v < -32768 || v > 32767)
+        return std::nullopt;
+    return v;
+}
 
 QByteArray positionText(int v)
 {
@@ -115,15 +126,20 @@ void LoadSettings(Settings &s, const QString &folder)
 {
     s.settingsPath = settingsPathFor(folder);
     const ProfileFile file(s.settingsPath);
-    s.Top = file.readInt(settingsSection, "Top", 0);
-    s.Left = file.readInt(settingsSection, "Left", 0);
+    // This is the read at start-up: a number that fails leaves the value the program starts
+    // with, 0 (a window far off the screen or a reminder days ahead would be worse).
+    s.Top = in16Bits(file.readInt(settingsSection, "Top", 0)).value_or(0);
+    s.Left = in16Bits(file.readInt(settingsSection, "Left", 0)).value_or(0);
+    auto readText = [&](const TextKey &k) {
+        s.*k.value = k.fileName ? file.value(settingsSection, k.name).value_or(k.def)
+                                : file.readString(settingsSection, k.name, k.def, textBufferSize);
+    };
     for (const TextKey &k : textKeysBefore)
-        s.*k.value = file.readString(settingsSection, k.name, k.def, textBufferSize);
+        readText(k);
     const QByteArray before = file.readString(settingsSection, "beforetime", "5", textBufferSize);
-    if (const std::optional<int> minutes = beforetimeFromText(before))
-        s.beforetime = *minutes;
+    s.beforetime = beforetimeFromText(before).value_or(0);
     for (const TextKey &k : textKeysAfter)
-        s.*k.value = file.readString(settingsSection, k.name, k.def, textBufferSize);
+        readText(k);
     s.smallClockMode = 0;
 }
 
@@ -150,6 +166,8 @@ bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left)
 void ReadWindowPosition(Settings &s)
 {
     const ProfileFile file(s.settingsPath);
-    s.Top = file.readInt(settingsSection, "Top", 0);
-    s.Left = file.readInt(settingsSection, "Left", 0);
+    if (const std::optional<int> top = in16Bits(file.readInt(settingsSection, "Top", 0)))
+        s.Top = *top;
+    if (const std::optional<int> left = in16Bits(file.readInt(settingsSection, "Left", 0)))
+        s.Left = *left;
 }

@@ -42,9 +42,11 @@ struct Settings
 inline constexpr char settingsSection[] = "VELDA";
 
 // Computes settingsPath for folder and reads all sixteen keys into s: a missing key gives
-// its default, a text value longer than 98 bytes is cut to 98 bytes (never inside a
-// double-byte character). A step that fails (a beforetime beyond 16 bits) leaves its value as
-// it was. Sets smallClockMode to 0.
+// its default; the five file names (DATAFILE, TEL-FILE, CATEGORYFILE, alarmfile, clockfile)
+// are read whole, any other text value longer than 98 bytes is cut to 98 bytes (never inside
+// a double-byte character). A number that does not fit in 16 bits (Top, Left, beforetime)
+// fails its step, which leaves the value as the program starts with it: 0. Sets
+// smallClockMode to 0.
 void LoadSettings(Settings &s, const QString &folder);
 // The same in the program's folder (see programfolder.h).
 void LoadSettings(Settings &s);
@@ -55,7 +57,8 @@ void LoadSettings(Settings &s);
 // were. False when the file could not be written.
 bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left);
 
-// Reads Top and Left only, default 0, from settingsPath.
+// Reads Top and Left only, default 0, from settingsPath; one that does not fit in 16 bits
+// stays as it was.
 void ReadWindowPosition(Settings &s);
 
 // beforetime from its stored text: the number at the start of the text (blanks and a sign

@@ -201,6 +201,29 @@ private slots:
         QVERIFY(readAll(run.iniPath()).contains("startsmall=Note Style"));
     }
 
+    void unwritableSettingsAreReportedOnce()
+    {
+        Run run("startsmall=Note Style\r\n");
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        // A folder in the settings file's place takes no file.
+        QVERIFY(QFile::remove(run.iniPath()));
+        QVERIFY(QDir().mkpath(run.iniPath()));
+        run.click("Label14"); // Small: the first unload
+        QTRY_VERIFY(!run.program.mainSession());
+        QCOMPARE(run.prompter.messages.size(), 1);
+        QCOMPARE(run.prompter.messages[0].title, QStringLiteral("VELDA 設定の保存"));
+        QVERIFY2(run.prompter.messages[0].text.contains(run.iniPath()),
+                 qPrintable(run.prompter.messages[0].text));
+        emit run.program.smallClockWindow()->returnRequested();
+        QVERIFY(run.waitForMainWindow());
+        QSignalSpy finished(&run.program, &Program::finished);
+        run.click("Label15"); // Close: fails again, not reported again
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(run.prompter.messages.size(), 1);
+        QCOMPARE(readAll(run.schedulePath()), Saved);
+    }
+
     void shutdownClosesThePhoneBookFirst()
     {
         Run run("startsmall=Note Style\r\n");
@@ -287,6 +310,23 @@ private slots:
             QVERIFY(run.program.mainSession()->form().isVisible());
             QCOMPARE(run.program.mainSession()->state().List2.size(), 2);
         }
+    }
+
+    void lostDisplayWritesSettingsWithoutAsking()
+    {
+        // The schedule's folder is gone too: with nobody to answer, the save finds no file,
+        // and the settings are written all the same.
+        Run run("startsmall=Note Style\r\nDATAFILE=gone/velda.txt\r\n");
+        QVERIFY(QDir(run.dir.path()).mkdir("gone"));
+        writeFile(run.dir.filePath("gone/velda.txt"), Schedule);
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        QVERIFY(QDir(run.dir.filePath("gone")).removeRecursively());
+        QFile::remove(run.iniPath());
+        run.program.endWithoutDisplay();
+        for (const Prompter::Message &m : run.prompter.messages)
+            QCOMPARE(m.buttons, Prompter::Buttons::Ok); // nothing was asked
+        QVERIFY(readAll(run.iniPath()).contains("DATAFILE=gone/velda.txt\r\n"));
     }
 
     void emptyNewScheduleClosesWithoutAsking()
@@ -386,25 +426,26 @@ private slots:
         QVERIFY(readAll(run.iniPath()).contains("DATAFILE=velda.txt\r\n"));
     }
 
-    void relativeNamesFollowTheCurrentFolder()
+    void relativeNamesResolveInTheProgramFolder()
     {
-        // Started in another folder: the relative schedule name is found there; after the
-        // main window unloads, the program's folder is current.
+        // Started in another folder that holds a velda.txt of its own: the relative schedule
+        // name means the file beside velda.ini, before and after the main window unloads.
         Run run("startsmall=Note Style\r\n");
         QTemporaryDir elsewhere;
-        writeFile(elsewhere.filePath("velda.txt"), Schedule);
-        QFile::remove(run.schedulePath());
+        writeFile(elsewhere.filePath("velda.txt"), "\"2024/05/09\",\"b\",\"other\"\r\n");
         QDir::setCurrent(elsewhere.path());
         QVERIFY(run.program.StartProgram());
         QVERIFY(run.waitForMainWindow());
         QCOMPARE(run.program.mainSession()->state().List2.size(), 2);
         run.click("Label14");
-        QCOMPARE(readAll(elsewhere.filePath("velda.txt")), Saved);
+        QCOMPARE(readAll(run.schedulePath()), Saved);
+        QCOMPARE(readAll(elsewhere.filePath("velda.txt")),
+                 QByteArray("\"2024/05/09\",\"b\",\"other\"\r\n"));
         QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(),
                  QFileInfo(run.dir.path()).canonicalFilePath());
         emit run.program.smallClockWindow()->returnRequested();
         QVERIFY(run.waitForMainWindow());
-        QCOMPARE(run.program.mainSession()->state().List2.size(), 0);
+        QCOMPARE(run.program.mainSession()->state().List2.size(), 2);
     }
 };
 

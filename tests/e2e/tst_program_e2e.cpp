@@ -13,6 +13,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <utility>
 
 namespace {
 
@@ -34,15 +35,8 @@ private slots:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty())
             QSKIP("Xvfb is not installed");
         QVERIFY2(!QStandardPaths::findExecutable("xdotool").isEmpty(), "xdotool is missing");
-        // Xvfb picks a free display itself and tells its number.
-        m_xvfb = std::make_unique<QProcess>();
-        m_xvfb->start("Xvfb",
-                      {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
-        QVERIFY(m_xvfb->waitForStarted(5000));
-        QVERIFY(QTest::qWaitFor([&] { return m_xvfb->canReadLine(); }, 10000));
-        const QByteArray number = m_xvfb->readLine().trimmed();
-        QVERIFY(!number.isEmpty());
-        m_display = ":" + QString::fromLatin1(number);
+        m_xvfb = startXvfb(m_display);
+        QVERIFY(m_xvfb);
     }
 
     void cleanupTestCase()
@@ -114,7 +108,44 @@ private slots:
         program->waitForFinished(5000);
     }
 
+    // The display server ends under the running program: its shutdown steps still run
+    // before the process goes.
+    void displayLossWritesBothFiles()
+    {
+        QString ownDisplay;
+        std::unique_ptr<QProcess> xvfb = startXvfb(ownDisplay);
+        QVERIFY(xvfb);
+        const QString shared = std::exchange(m_display, ownDisplay);
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        std::unique_ptr<QProcess> program = startInFolder(dir, runtime);
+        QString window;
+        const bool shown = waitForMainWindow(window);
+        m_display = shared;
+        QVERIFY(shown);
+        xvfb->kill();
+        QVERIFY(xvfb->waitForFinished(5000));
+        QVERIFY(program->waitForFinished(15000));
+        checkWrittenFiles(dir);
+    }
+
 private:
+    // A virtual X server on a free display, which it picks itself and tells; null on failure.
+    static std::unique_ptr<QProcess> startXvfb(QString &display)
+    {
+        auto xvfb = std::make_unique<QProcess>();
+        xvfb->start("Xvfb",
+                    {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        if (!xvfb->waitForStarted(5000) ||
+            !QTest::qWaitFor([&] { return xvfb->canReadLine(); }, 10000))
+            return nullptr;
+        const QByteArray number = xvfb->readLine().trimmed();
+        if (number.isEmpty())
+            return nullptr;
+        display = ":" + QString::fromLatin1(number);
+        return xvfb;
+    }
+
     // A portable copy: the program's folder is the executable's when velda.ini is there.
     // fileSizeLimit, when not 0, is the largest file in bytes the program may write.
     std::unique_ptr<QProcess> startInFolder(const QTemporaryDir &dir, const QTemporaryDir &runtime,

@@ -8,7 +8,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+
 #include <fcntl.h>
+#include <poll.h>
 #include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,6 +33,9 @@ public:
     }
     ~PseudoTerminal()
     {
+        m_stop = true;
+        if (m_reader.joinable())
+            m_reader.join();
         if (m_fd >= 0)
             ::close(m_fd);
     }
@@ -43,6 +53,25 @@ public:
     bool ok() const { return m_fd >= 0 && !m_slave.isEmpty(); }
     QString slave() const { return m_slave; }
 
+    // From now on the modem takes what the program sends as it arrives, as a real line
+    // does, so the program's send queue drains while it waits; readFor() hands it out.
+    void keepReading()
+    {
+        m_reader = std::thread([this] {
+            while (!m_stop) {
+                pollfd p{m_fd, POLLIN, 0};
+                if (::poll(&p, 1, 5) <= 0)
+                    continue;
+                char buf[256];
+                const ssize_t n = ::read(m_fd, buf, sizeof buf);
+                if (n > 0) {
+                    const std::lock_guard<std::mutex> lock(m_mutex);
+                    m_arrived.append(buf, n);
+                }
+            }
+        });
+    }
+
     // What the program sent, until `bytes` arrived or `ms` passed.
     QByteArray readFor(int bytes, int ms = 3000)
     {
@@ -50,7 +79,15 @@ public:
         QDeadlineTimer deadline(ms);
         while (got.size() < bytes && !deadline.hasExpired()) {
             char buf[256];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
+            ssize_t n = 0;
+            if (m_reader.joinable()) {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                n = qMin<ssize_t>(m_arrived.size(), qMin<ssize_t>(sizeof buf, bytes - got.size()));
+                std::memcpy(buf, m_arrived.constData(), size_t(n));
+                m_arrived.remove(0, n);
+            } else {
+                n = ::read(m_fd, buf, sizeof buf);
+            }
             if (n > 0)
                 got.append(buf, n);
             else
@@ -69,5 +106,9 @@ public:
 
 private:
     int m_fd = -1;
+    std::thread m_reader;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_mutex;
+    QByteArray m_arrived;
     QString m_slave;
 };

@@ -30,6 +30,7 @@ private slots:
         QByteArray dialCommand;
         QByteArray beforeConfirmation;
         prompter.answers = {Prompter::Answer::Yes, Prompter::Answer::Ok};
+        modem.keepReading();
         prompter.whileMessageOpen = [&] {
             dialCommand = modem.readFor(19);
             QVERIFY(modem.write(dialCommand)); // the modem echoes what it is sent

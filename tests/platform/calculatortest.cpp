@@ -2,6 +2,8 @@
 #include "tests.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -28,6 +30,21 @@ void CalculatorTest::firstInstalledCandidateWins()
 
     DesktopCalculator calc({"gnome-calculator", "kcalc", "xcalc"}, {a.path(), b.path()});
     QCOMPARE(calc.findProgram(), b.filePath("kcalc"));
+}
+
+void CalculatorTest::setupInstallsTheCalculatorFoundFirst()
+{
+    // The setup script names the first calculator the program looks for, and on a machine it
+    // has set up (this one) that is the one found.
+    QFile script(QStringLiteral(VELDA_TEST_DATA "/../../scripts/install-deps"));
+    QVERIFY(script.open(QIODevice::ReadOnly));
+    const QString first = DesktopCalculator::defaultCandidates().first();
+    const QByteArray text = script.readAll();
+    QVERIFY2(QRegularExpression(QStringLiteral("\\n  [^#\\n]*\\b%1\\b").arg(first))
+                 .match(QString::fromUtf8(text))
+                 .hasMatch(),
+             qPrintable(first));
+    QCOMPARE(QFileInfo(DesktopCalculator().findProgram()).fileName(), first);
 }
 
 void CalculatorTest::nothingInstalled()

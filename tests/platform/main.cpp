@@ -7,6 +7,7 @@
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
+    AtomicSaveTest atomicSave;
     CalculatorTest calculator;
     FileDialogTest fileDialog;
     MessageBoxTest messageBox;
@@ -15,9 +16,9 @@ int main(int argc, char **argv)
     SoundTest sound;
     WaiterTest waiter;
     WaitCursorTest waitCursor;
-    const std::initializer_list<QObject *> all{&calculator, &fileDialog,     &messageBox,
-                                               &serialPort, &singleInstance, &sound,
-                                               &waiter,     &waitCursor};
+    const std::initializer_list<QObject *> all{&atomicSave, &calculator, &fileDialog,
+                                               &messageBox, &serialPort, &singleInstance,
+                                               &sound,      &waiter,     &waitCursor};
 
     QStringList args = QCoreApplication::arguments();
     QString only;

@@ -1,9 +1,14 @@
 #include "platform/qtprompter.h"
+#include "platform/qttranslations.h"
 #include "tests.h"
 
 #include <QAbstractButton>
+#include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTranslator>
 
 using B = Prompter::Buttons;
 using I = Prompter::Icon;
@@ -96,4 +101,26 @@ void MessageBoxTest::textIsPlainAndCarriageReturnsBreakLines()
                                 B::YesNo, I::Question, A::No});
     QCOMPARE(box.textFormat(), Qt::PlainText);
     QCOMPARE(box.text(), QString("<b>0-03</b> に電話しています\n\"はい\"で継続"));
+}
+
+void MessageBoxTest::standardTextsAreJapanese()
+{
+    QTranslator *translator = installQtTranslations();
+    QVERIFY2(translator, "Qt's Japanese translation (qt6-translations-l10n) is not installed");
+    auto removeAgain = qScopeGuard([translator] {
+        QCoreApplication::removeTranslator(translator);
+        delete translator;
+    });
+    QMessageBox box;
+    QtPrompter::configure(box, {"t", "x", B::YesNo, I::Question, A::No});
+    const QString yes = box.button(QMessageBox::Yes)->text();
+    const QString no = box.button(QMessageBox::No)->text();
+    QVERIFY2(yes.contains(QStringLiteral("はい")), qPrintable(yes));
+    QVERIFY2(no.contains(QStringLiteral("いいえ")), qPrintable(no));
+
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *label = dialog.findChild<QLabel *>(QStringLiteral("fileNameLabel"));
+    QVERIFY(label);
+    QVERIFY2(!label->text().contains(QStringLiteral("File name")), qPrintable(label->text()));
 }

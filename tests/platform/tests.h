@@ -3,11 +3,23 @@
 
 #include <QObject>
 
+class AtomicSaveTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void replacesThroughATemporaryFile();
+    void writesInPlaceWithoutATemporaryFile_data();
+    void writesInPlaceWithoutATemporaryFile();
+    void inPlaceFailureWritesTheOldContentBack();
+    void noFileAndNoTemporaryFileFails();
+};
+
 class CalculatorTest : public QObject
 {
     Q_OBJECT
 private slots:
     void firstInstalledCandidateWins();
+    void setupInstallsTheCalculatorFoundFirst();
     void nothingInstalled();
     void launchStartsTheProgram();
 };
@@ -33,6 +45,7 @@ private slots:
     void answers_data();
     void answers();
     void textIsPlainAndCarriageReturnsBreakLines();
+    void standardTextsAreJapanese();
 };
 
 class SerialPortTest : public QObject

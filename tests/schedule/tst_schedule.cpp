@@ -12,8 +12,6 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 QByteArray sj(const char *utf8)
@@ -75,6 +73,7 @@ private slots:
     void reading_data();
     void reading();
     void oddRecordsSurviveSave();
+    void keptAsideRecordsAreReportedAfterTheLoad();
     void order();
     void loadSortsLikeInsertion();
     void ranges();
@@ -148,6 +147,11 @@ void TestSchedule::reading_data()
     QTest::newRow("unquoted fields, no line end at the end")
         << QByteArray("2024/05/02, a,t") << QByteArrayList{d + "|a       |t"} << 0;
     QTest::newRow("empty file") << QByteArray() << QByteArrayList{} << 0;
+    QTest::newRow("end-of-file mark at the end")
+        << line(d, "a", "t") + '\x1A' << QByteArrayList{d + "|a       |t"} << 0;
+    QTest::newRow("end-of-file mark alone") << QByteArray("\x1A") << QByteArrayList{} << 0;
+    QTest::newRow("0x1A inside a text is text")
+        << line(d, "a", "x\x1Ay") << QByteArrayList{d + "|a       |x\x1Ay"} << 0;
 }
 
 void TestSchedule::reading()
@@ -180,6 +184,25 @@ void TestSchedule::oddRecordsSurviveSave()
     for (qsizetype i = 0; i < list.oddRecords().size(); ++i)
         QCOMPARE(again.oddRecords()[i].fields, list.oddRecords()[i].fields);
     QCOMPARE(scheduleFileData(again, true), saved);
+}
+
+void TestSchedule::keptAsideRecordsAreReportedAfterTheLoad()
+{
+    Store s;
+    QFile::copy(golden("odd.txt"), s.path("odd.txt"));
+    s.files.SetCurrentFile(s.name("odd.txt"));
+    QCOMPARE(s.list2.size(), 2);
+    QCOMPARE(s.prompter.messages.size(), 1);
+    const Prompter::Message &m = s.prompter.messages[0];
+    QCOMPARE(m.title, QStringLiteral("スケジュールファイルの読み込み"));
+    QVERIFY2(m.text.contains(QStringLiteral("4 件")), qPrintable(m.text));
+    QVERIFY2(m.text.contains(QStringLiteral("velda-tool check ") + s.path("odd.txt")),
+             qPrintable(m.text));
+    QCOMPARE(m.buttons, Prompter::Buttons::Ok);
+    // A file whose every record is an entry says nothing.
+    writeAll(s.path("clean.txt"), line("2024/05/02", "a", "t"));
+    s.files.SetCurrentFile(s.name("clean.txt"));
+    QCOMPARE(s.prompter.messages.size(), 1);
 }
 
 void TestSchedule::order()
@@ -448,16 +471,13 @@ void TestSchedule::saveFailingHalfWayKeepsOldFile()
     s.files.SetCurrentFile(s.dataFile);
     for (int i = 0; i < 2000; ++i)
         s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
-    // A file size limit makes the write fail after the first bytes, as a full disk does.
-    rlimit saved{};
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = s.files.SaveSchedule(s.dataFile);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
+    bool written;
+    {
+        // A file size limit makes the write fail after the first bytes, as a full disk does.
+        testfiles::FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        written = s.files.SaveSchedule(s.dataFile);
+    }
     QVERIFY(!written);
     QCOMPARE(s.prompter.messages.size(), 1); // the cannot-write path, its dialog cancelled
     QCOMPARE(readAll(s.path("v.txt")), old);

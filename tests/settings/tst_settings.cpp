@@ -105,15 +105,44 @@ private slots:
         QVERIFY(once.contains("VELDATITLE=" + title + "\r\n"));
     }
 
-    void longValueCutTo98Bytes()
+    void longValues_data()
     {
-        writeBytes(iniPath(), "[VELDA]\r\nVELDATITLE=" + QByteArray(120, 'x') +
-                                  "\r\nDATAFILE=" + QByteArray(97, 'd') + "\x95\x5C\r\n");
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("expected");
+        const QByteArray longPath = "/home/user/" + QByteArray(150, 'd') + "/velda.txt";
+        QTest::newRow("title cut to 98")
+            << QByteArray("VELDATITLE") << QByteArray(120, 'x') << QByteArray(98, 'x');
+        // The 98th byte would start a double-byte character: the cut stops before it.
+        QTest::newRow("cut never splits a double-byte character")
+            << QByteArray("STARTNO") << QByteArray(97, 's') + "\x95\x5C" << QByteArray(97, 's');
+        for (const char *key : {"DATAFILE", "TEL-FILE", "CATEGORYFILE", "alarmfile", "clockfile"})
+            QTest::newRow(QByteArray(key).append(" read whole").constData())
+                << QByteArray(key) << longPath << longPath;
+        QTest::newRow("file name with a double-byte character at byte 98")
+            << QByteArray("DATAFILE") << QByteArray(97, 'd') + "\x95\x5C"
+            << QByteArray(97, 'd') + "\x95\x5C";
+    }
+    void longValues()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, expected);
+        writeBytes(iniPath(), "[VELDA]\r\n" + key + "=" + stored + "\r\n");
         Settings s;
         LoadSettings(s, folder());
-        QCOMPARE(s.VELDATITLE, QByteArray(98, 'x'));
-        // The 98th byte would start a double-byte character: the cut stops before it.
-        QCOMPARE(s.DATAFILE, QByteArray(97, 'd'));
+        QByteArray got;
+        for (const auto &[name, value] :
+             {std::pair{"VELDATITLE", &s.VELDATITLE}, std::pair{"STARTNO", &s.STARTNO},
+              std::pair{"DATAFILE", &s.DATAFILE}, std::pair{"TEL-FILE", &s.telFile},
+              std::pair{"CATEGORYFILE", &s.CATEGORYFILE}, std::pair{"alarmfile", &s.alarmfile},
+              std::pair{"clockfile", &s.clockfile}})
+            if (key == name)
+                got = *value;
+        QCOMPARE(got, expected);
+        // Written back whole, so the next start reads the same name.
+        QVERIFY(SaveSettings(s, false, 0, 0));
+        QVERIFY(readBytes(iniPath()).contains("\r\n" + key + "=" + expected + "\r\n"));
     }
 
     void fileNameWithNulGetsDefault_data()
@@ -166,11 +195,10 @@ private slots:
         QTest::newRow("negative") << QByteArray("beforetime=-3") << 0 << -3;
         QTest::newRow("16-bit low end") << QByteArray("beforetime=-32768") << 0 << -32768;
         QTest::newRow("16-bit high end") << QByteArray("beforetime=32767") << 0 << 32767;
-        QTest::newRow("too large: value as it was") << QByteArray("beforetime=40000") << 9 << 9;
-        QTest::newRow("rounds past 16 bits: value as it was")
-            << QByteArray("beforetime=32767.5") << 9 << 9;
-        QTest::newRow("far too large: value as it was")
-            << "beforetime=1" + QByteArray(400, '0') << 9 << 9;
+        // A failing read leaves the value the program starts with, not the default.
+        QTest::newRow("too large: 0") << QByteArray("beforetime=99999") << 5 << 0;
+        QTest::newRow("rounds past 16 bits: 0") << QByteArray("beforetime=32767.5") << 5 << 0;
+        QTest::newRow("far too large: 0") << "beforetime=1" + QByteArray(400, '0') << 5 << 0;
     }
     void beforetime()
     {
@@ -196,6 +224,11 @@ private slots:
         QTest::newRow("negative") << QByteArray("-45") << -45;
         QTest::newRow("letters") << QByteArray("abc") << 0;
         QTest::newRow("fraction") << QByteArray("7.5") << 7;
+        QTest::newRow("16-bit high end") << QByteArray("32767") << 32767;
+        QTest::newRow("16-bit low end") << QByteArray("-32768") << -32768;
+        QTest::newRow("beyond 16 bits: 0") << QByteArray("32768") << 0;
+        QTest::newRow("below 16 bits: 0") << QByteArray("-32769") << 0;
+        QTest::newRow("beyond 32 bits: 0") << QByteArray("99999999999") << 0;
     }
     void position()
     {
@@ -256,6 +289,11 @@ private slots:
         QCOMPARE(s.Top, 720);
         QCOMPARE(s.Left, 1440);
         QCOMPARE(s.DATAFILE, QByteArray("changed.txt")); // nothing else is read
+        // A number beyond 16 bits leaves the position as it was.
+        writeBytes(iniPath(), "[VELDA]\r\nTop=99999\r\nLeft=-40000\r\n");
+        ReadWindowPosition(s);
+        QCOMPARE(s.Top, 720);
+        QCOMPARE(s.Left, 1440);
         QVERIFY(QFile::remove(iniPath()));
         ReadWindowPosition(s);
         QCOMPARE(s.Top, 0);
