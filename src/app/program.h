@@ -13,6 +13,8 @@
 #include <vector>
 
 class MainSession;
+class SetForm;
+class SettingsDialog;
 class SingleInstance;
 class SmallClockWindow;
 class StartForm;
@@ -47,6 +49,8 @@ public:
     Settings &settings() { return m_settings; }
     StartForm *startWindow() const { return m_start.get(); }
     MainSession *mainSession() const { return m_session.get(); }
+    // The settings dialog's behaviour while the dialog is loaded.
+    SettingsDialog *settingsDialog() const { return m_settingsDialog.get(); }
     SmallClockWindow *smallClockWindow() const { return m_small.get(); }
 
 signals:
@@ -59,6 +63,7 @@ private:
     void showMainWindow();
     bool unloadMainWindow();
     void returnFromSmallClock();
+    void attachSettingsDialog(SetForm *dialog);
     // Objects are retired from inside their own handlers; they go once those have returned.
     void retire(std::unique_ptr<QObject> object);
 
@@ -70,6 +75,7 @@ private:
     CategoryTable m_categories;
     std::unique_ptr<StartForm> m_start;
     std::unique_ptr<MainSession> m_session;
+    std::unique_ptr<SettingsDialog> m_settingsDialog;
     std::unique_ptr<SmallClockWindow> m_small;
     std::vector<std::unique_ptr<QObject>> m_retired;
     // The event loop level at which the windows' events are normally handled.
