@@ -295,6 +295,18 @@ private slots:
         QVERIFY(!QFile::exists(f.settings.settingsPath));
     }
 
+    void lateActivationOfTheHiddenWindowLeavesTheDialogOpen()
+    {
+        Dialog f;
+        SetForm &d = f.open();
+        QEvent activate(QEvent::WindowActivate);
+        QApplication::sendEvent(&f.form, &activate);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.window.settingsDialog(), &d);
+        QVERIFY(f.behaviour);
+        QVERIFY(d.isVisible());
+    }
+
     void positionMovesTheTimeMarker()
     {
         Dialog f;
