@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
@@ -298,13 +299,14 @@ private slots:
     void lateActivationOfTheHiddenWindowLeavesTheDialogOpen()
     {
         Dialog f;
-        SetForm &d = f.open();
+        const QPointer<SetForm> d = &f.open();
         QEvent activate(QEvent::WindowActivate);
         QApplication::sendEvent(&f.form, &activate);
         QCoreApplication::processEvents();
-        QCOMPARE(f.window.settingsDialog(), &d);
+        QVERIFY(d);
+        QCOMPARE(f.window.settingsDialog(), d.data());
         QVERIFY(f.behaviour);
-        QVERIFY(d.isVisible());
+        QVERIFY(d->isVisible());
     }
 
     void positionMovesTheTimeMarker()
