@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/mainsession.h"
+#include "base/version.h"
 #include "clock/smallclockwindow.h"
 #include "forms/formlabel.h"
 #include "forms/setform.h"
@@ -12,6 +13,7 @@
 #include "platform/singleinstance.h"
 #include "platform/waitcursor.h"
 #include "settings/filenamecheck.h"
+#include "settingsdlg/settingsdialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -29,6 +31,7 @@ Program::Program(Services services, SingleInstance &instance, QString programFol
 
 Program::~Program()
 {
+    m_settingsDialog.reset();
     m_small.reset();
     m_session.reset();
     m_start.reset();
@@ -57,7 +60,7 @@ bool Program::StartProgram()
     if (auto *title = m_start->control<FormLabel>(QStringLiteral("Label1")))
         title->setBytes(m_settings.VELDATITLE);
     if (auto *version = m_start->control<FormLabel>(QStringLiteral("Label7")))
-        version->setCaption(QStringLiteral("VELDA Ver 2.2"));
+        version->setCaption(QString::fromLatin1(versionText));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         m_start->move(g.x() + (g.width() - m_start->width()) / 2,
@@ -97,8 +100,27 @@ void Program::createMainSession()
     MainWindow &w = m_session->window();
     connect(&w, &MainWindow::smallClockRequested, this, [this] { switchToSmallClock(false); });
     connect(&w, &MainWindow::closeRequested, this, &Program::closeMainWindow);
+    connect(&w, &MainWindow::settingsDialogOpened, this, &Program::attachSettingsDialog);
     if (auto *qt = dynamic_cast<QtPrompter *>(&m_services.prompter))
         qt->setParentWindow(&m_session->form());
+}
+
+void Program::attachSettingsDialog(SetForm *dialog)
+{
+    if (!m_session || !dialog)
+        return;
+    m_settingsDialog =
+        std::make_unique<SettingsDialog>(*dialog, m_session->state(), m_programFolder);
+    // The behaviour goes with its window, however the window goes.
+    connect(dialog, &QObject::destroyed, this, [this] {
+        m_settingsDialog.reset();
+        if (auto *qt = dynamic_cast<QtPrompter *>(&m_services.prompter); qt && m_session)
+            qt->setParentWindow(&m_session->form());
+    });
+    // The file dialogs stand over the settings dialog while the main window is hidden.
+    if (auto *qt = dynamic_cast<QtPrompter *>(&m_services.prompter))
+        qt->setParentWindow(dialog);
+    m_settingsDialog->load();
 }
 
 void Program::showMainWindow()

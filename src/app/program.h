@@ -13,6 +13,8 @@
 #include <vector>
 
 class MainSession;
+class SetForm;
+class SettingsDialog;
 class SingleInstance;
 class SmallClockWindow;
 class StartForm;
@@ -51,6 +53,8 @@ public:
     Settings &settings() { return m_settings; }
     StartForm *startWindow() const { return m_start.get(); }
     MainSession *mainSession() const { return m_session.get(); }
+    // The settings dialog's behaviour while the dialog is loaded.
+    SettingsDialog *settingsDialog() const { return m_settingsDialog.get(); }
     SmallClockWindow *smallClockWindow() const { return m_small.get(); }
 
 signals:
@@ -63,6 +67,7 @@ private:
     void showMainWindow();
     bool unloadMainWindow();
     void returnFromSmallClock();
+    void attachSettingsDialog(SetForm *dialog);
     // Objects are retired from inside their own handlers; they go once those have returned.
     void retire(std::unique_ptr<QObject> object);
 
@@ -74,6 +79,7 @@ private:
     CategoryTable m_categories;
     std::unique_ptr<StartForm> m_start;
     std::unique_ptr<MainSession> m_session;
+    std::unique_ptr<SettingsDialog> m_settingsDialog;
     std::unique_ptr<SmallClockWindow> m_small;
     std::vector<std::unique_ptr<QObject>> m_retired;
     // The event loop level at which the windows' events are normally handled.

@@ -71,7 +71,9 @@ void MainWindow::load()
 void MainWindow::activate()
 {
     m_form.setBackColor(forms::vbColor(m_state.settings.windowColor));
-    if (m_setForm) {
+    // An activation that was on its way when the dialog opened (a click that focused the
+    // window and chose Setting at once) reaches the hidden window: the open dialog stays.
+    if (m_setForm && !m_setForm->isVisible()) {
         // Activation may come from inside the dialog's own close; let it finish first.
         m_setForm->removeEventFilter(this);
         m_setForm.release()->deleteLater();

@@ -58,7 +58,7 @@ QByteArray positionText(int v)
 
 } // namespace
 
-std::optional<int> beforetimeFromText(QByteArrayView text)
+std::optional<double> leadingNumber(QByteArrayView text)
 {
     qsizetype i = 0;
     const qsizetype n = text.size();
@@ -83,7 +83,7 @@ std::optional<int> beforetimeFromText(QByteArrayView text)
         }
     }
     if (!anyDigit)
-        return 0;
+        return 0.0;
     if (i < n && (text[i] == 'e' || text[i] == 'E')) {
         qsizetype k = i + 1;
         if (k < n && (text[k] == '-' || text[k] == '+'))
@@ -103,9 +103,17 @@ std::optional<int> beforetimeFromText(QByteArrayView text)
     if (ec == std::errc::result_out_of_range)
         return std::nullopt;
     if (ec != std::errc())
-        return 0;
+        return 0.0;
+    return value;
+}
+
+std::optional<int> beforetimeFromText(QByteArrayView text)
+{
+    const std::optional<double> value = leadingNumber(text);
+    if (!value)
+        return std::nullopt;
     // The default rounding mode rounds halves to the even neighbour.
-    const double rounded = std::nearbyint(value);
+    const double rounded = std::nearbyint(*value);
     if (!(rounded >= -32768.0 && rounded <= 32767.0))
         return std::nullopt;
     return int(rounded);

@@ -61,6 +61,10 @@ bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left);
 // stays as it was.
 void ReadWindowPosition(Settings &s);
 
+// The number at the start of a text (blanks and a sign allowed, a fraction and an exponent
+// too); 0 when the text does not start with a number, nothing when it is beyond a double.
+std::optional<double> leadingNumber(QByteArrayView text);
+
 // beforetime from its stored text: the number at the start of the text (blanks and a sign
 // allowed, a fraction and an exponent too) rounded to the nearest whole number, halves to the
 // even neighbour; 0 when the text does not start with a number; nothing when the result does

@@ -12,6 +12,8 @@
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
+#include "forms/option3d.h"
+#include "forms/setform.h"
 #include "forms/smallform.h"
 #include "forms/startform.h"
 #include "forms/twips.h"
@@ -19,6 +21,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/panelslots.h"
 #include "platform/waiter.h"
+#include "settingsdlg/settingsdialog.h"
 
 #include <QApplication>
 #include <QDir>
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
+#include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -364,6 +368,37 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!run.program.mainSession());
         QCOMPARE(readAll(run.schedulePath()), Saved);
+    }
+
+    // The dialog changes the settings in place; the file takes them when the main window
+    // unloads.
+    void settingsDialogReachesTheFileAtTheUnload()
+    {
+        Run run("startsmall=Note Style\r\nbasecolor=Green\r\n");
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        WeekForm &form = run.program.mainSession()->form();
+        QTRY_VERIFY(QApplication::activeWindow() == &form);
+        const QByteArray ini = readAll(run.iniPath());
+
+        run.click("Label26");
+        SetForm *dialog = run.program.mainSession()->window().settingsDialog();
+        QVERIFY(dialog && run.program.settingsDialog());
+        QCOMPARE(dialog->control<FormLabel>("Label18")->caption(),
+                 QDir::toNativeSeparators(run.dir.path()));
+        QVERIFY(dialog->control<Option3D>("Option3D1", 1)->isChecked());
+        auto *red = dialog->control<Option3D>("Option3D1", 3);
+        QTest::mouseClick(red, Qt::LeftButton, {}, QPoint(6, red->height() / 2));
+        QCOMPARE(run.program.settings().basecolor, QByteArray("Red"));
+        QTest::mouseClick(dialog->control<QPushButton>("Command3"), Qt::LeftButton);
+        QTRY_VERIFY(!run.program.mainSession()->window().settingsDialog());
+        QVERIFY(!run.program.settingsDialog());
+        QVERIFY(form.isVisible());
+        QCOMPARE(form.backColor(), forms::vbColor(0x80));
+        QCOMPARE(readAll(run.iniPath()), ini);
+
+        run.program.closeMainWindow();
+        QVERIFY(readAll(run.iniPath()).contains("basecolor=Red\r\n"));
     }
 
     void dialGoesThroughTheSessionsDialer()

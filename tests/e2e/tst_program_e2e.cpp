@@ -4,12 +4,15 @@
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 
+#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtEndian>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -129,6 +132,48 @@ private slots:
         checkWrittenFiles(dir);
     }
 
+    // The settings dialog's colour reaches the main window when it comes back, and the
+    // settings file when the program ends.
+    void settingsColourReachesTheWindowAndTheFile()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable("xwd").isEmpty(), "xwd is missing");
+        QTemporaryDir dir;
+        QTemporaryDir runtime;
+        std::unique_ptr<QProcess> program = startInFolder(dir, runtime);
+        QString window;
+        QVERIFY(waitForMainWindow(window));
+        // The strip between the Small and LastYear tabs shows the window's background.
+        const QPoint background(309, 8);
+        QVERIFY(waitForPixel(window, background, QColor(0, 0, 0x80))); // navy
+
+        // Setting: left 3075, top 20, 675 x 220 twips.
+        QCOMPARE(click(window, (3075 + 675 / 2) / 15, (20 + 220 / 2) / 15), 0);
+        QString dialog;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QStringList ids = windows("^VELDA-SET$");
+                if (ids.size() == 1)
+                    dialog = ids.first();
+                return !dialog.isEmpty();
+            },
+            10000));
+        QVERIFY(QTest::qWaitFor([&] { return windows("^VELDA  \\[").isEmpty(); }, 10000));
+        // Red: the option's round mark at 465, 5955 twips (working area, frame, option).
+        QCOMPARE(click(dialog, 465 / 15 + 6, (5955 + 225 / 2) / 15), 0);
+        // The dialog's right margin turns maroon at once.
+        QVERIFY(waitForPixel(dialog, QPoint(614, 200), QColor(0x80, 0, 0)));
+        // Close: left 6765, top 510, 2130 x 270 twips.
+        QCOMPARE(click(dialog, (6765 + 2130 / 2) / 15, (510 + 270 / 2) / 15), 0);
+        QVERIFY(waitForMainWindow(window));
+        QVERIFY(waitForPixel(window, background, QColor(0x80, 0, 0)));
+
+        // Close the program.
+        QCOMPARE(click(window, (8325 + 675 / 2) / 15, (20 + 220 / 2) / 15), 0);
+        QVERIFY(program->waitForFinished(15000));
+        QCOMPARE(program->exitCode(), 0);
+        QVERIFY(readAll(dir.filePath("velda.ini")).contains("basecolor=Red\r\n"));
+    }
+
 private:
     // A virtual X server on a free display, which it picks itself and tells; null on failure.
     static std::unique_ptr<QProcess> startXvfb(QString &display)
@@ -220,6 +265,63 @@ private:
         if (out)
             *out = p.readAllStandardOutput();
         return p.exitCode();
+    }
+
+    int click(const QString &window, int x, int y) const
+    {
+        return xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y),
+                        "click", "1"});
+    }
+
+    // Waits until the window shows the colour at p (window coordinates).
+    bool waitForPixel(const QString &window, QPoint p, const QColor &expected) const
+    {
+        QColor seen;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                seen = pixelOf(window, p);
+                return seen == expected;
+            },
+            10000);
+        if (!ok)
+            qWarning("pixel %d,%d is %s, not %s", p.x(), p.y(), qPrintable(seen.name()),
+                     qPrintable(expected.name()));
+        return ok;
+    }
+
+    // One pixel of a window, from its X window dump (a TrueColor image of 24 or 32 bits).
+    QColor pixelOf(const QString &window, QPoint p) const
+    {
+        QProcess xwd;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        xwd.setProcessEnvironment(env);
+        xwd.start("xwd", {"-silent", "-id", window});
+        if (!xwd.waitForFinished(10000) || xwd.exitCode() != 0)
+            return {};
+        const QByteArray dump = xwd.readAllStandardOutput();
+        // The header: 25 big-endian 32-bit fields, then the window name, then the colour map.
+        auto field = [&](int i) -> quint32 {
+            if (dump.size() < 4 * (i + 1))
+                return 0;
+            return qFromBigEndian<quint32>(dump.constData() + 4 * i);
+        };
+        const quint32 headerSize = field(0), width = field(4), height = field(5),
+                      byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                      redMask = field(14), greenMask = field(15), blueMask = field(16),
+                      colours = field(19);
+        if (bitsPerPixel != 32 || quint32(p.x()) >= width || quint32(p.y()) >= height)
+            return {};
+        const qsizetype at = qsizetype(headerSize) + 12 * qsizetype(colours) +
+                             qsizetype(bytesPerLine) * p.y() + 4 * p.x();
+        if (at + 4 > dump.size())
+            return {};
+        const quint32 v = byteOrder == 0 ? qFromLittleEndian<quint32>(dump.constData() + at)
+                                         : qFromBigEndian<quint32>(dump.constData() + at);
+        auto part = [v](quint32 mask) {
+            return mask ? int((v & mask) >> qCountTrailingZeroBits(mask)) : 0;
+        };
+        return QColor(part(redMask), part(greenMask), part(blueMask));
     }
 
     // The visible windows whose title matches the pattern.

@@ -33,13 +33,16 @@
 #include "mainwin/weekview.h"
 #include "platform/systemclipboard.h"
 #include "settings/settings.h"
+#include "settingsdlg/settingsdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -168,23 +171,6 @@ void fillWeek(Week &week)
     }
 }
 
-void fillSettings(SetForm &w)
-{
-    w.setBackColor(navy);
-    get<FormLabel>(w, "Label21")->setCaption("VELDA Ver 2.2");
-    get<QLineEdit>(w, "Text1")->setText("5");
-    get<QLineEdit>(w, "Text2")->setText("VELDA");
-    get<FormLabel>(w, "Label5")->setCaption("ding.wav");
-    get<FormLabel>(w, "Label6")->setCaption("chime.wav");
-    get<FormLabel>(w, "Label7")->setCaption("velda.txt");
-    get<FormLabel>(w, "Label10")->setCaption("vdphon.txt");
-    get<FormLabel>(w, "Label14")->setCaption("vditem.txt");
-    get<FormLabel>(w, "Label18")->setCaption(QDir::homePath() + "/.local/share/velda");
-    get<Option3D>(w, forms::indexed("Option3D3", 0))->setChecked(true);
-    get<Option3D>(w, forms::indexed("Option3D2", 1))->setChecked(true);
-    get<Option3D>(w, forms::indexed("Option3D1", 0))->setChecked(true);
-}
-
 bool save(QWidget &w, const QString &path, qreal scale)
 {
     w.ensurePolished();
@@ -205,6 +191,43 @@ bool save(QWidget &w, const QString &path, qreal scale)
     }
     std::printf("%s\n", qPrintable(path));
     return true;
+}
+
+// The settings file of the dialog's picture, as a user's velda.ini might read.
+const char sampleSettings[] = "[VELDA]\r\n"
+                              "Top= 0\r\n"
+                              "Left= 0\r\n"
+                              "VELDATITLE=VELDA\r\n"
+                              "DATAFILE=velda.txt\r\n"
+                              "TEL-FILE=vdphon.txt\r\n"
+                              "CATEGORYFILE=vditem.txt\r\n"
+                              "SmallPosition=right\r\n"
+                              "beforetime=5\r\n"
+                              "alarmfile=ding.wav\r\n"
+                              "clockset=ON\r\n"
+                              "clockfile=chime.wav\r\n"
+                              "basecolor=Blue\r\n"
+                              "startsmall=Note Style\r\n";
+
+// The settings dialog loaded by its own behaviour from the sample settings file. The picture
+// names the per-user data folder as the program folder, not the temporary one read here.
+bool shootSettings(const QString &path, qreal scale)
+{
+    QTemporaryDir dir;
+    QFile ini(dir.filePath("velda.ini"));
+    if (!dir.isValid() || !ini.open(QIODevice::WriteOnly) || ini.write(sampleSettings) < 0) {
+        std::fprintf(stderr, "velda-shots: cannot write a sample velda.ini\n");
+        return false;
+    }
+    ini.close();
+    Stand stand;
+    LoadSettings(stand.settings, dir.path());
+    stand.settings.windowColor = windowColorFor(stand.settings.basecolor);
+    MainState state{stand.settings, stand.services};
+    SetForm w;
+    SettingsDialog dialog(w, state, QDir::homePath() + "/.local/share/velda");
+    dialog.load();
+    return save(w, path, scale);
 }
 
 } // namespace
@@ -243,11 +266,7 @@ int main(int argc, char **argv)
         fillWeek(week);
         ok &= save(week.w, out.filePath("WEEK.png"), scale);
     }
-    {
-        SetForm w;
-        fillSettings(w);
-        ok &= save(w, out.filePath("SETFORM.png"), scale);
-    }
+    ok &= shootSettings(out.filePath("SETFORM.png"), scale);
     {
         // Opened as at start-up with today's entries: expanded.
         Stand stand;
