@@ -1,4 +1,4 @@
-#include "base/profilefile.h"
+#include "settings/profilefile.h"
 #include "fakes/testsuite.h"
 
 #include <QFile>
