@@ -50,19 +50,19 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     m_list3.clear();
     const QString path = name.isEmpty() ? QString() : pathOf(name);
     std::optional<WaitPointer> wait;
-    m_lastRead = ReadScheduleFile(path, m_list2, [&](qint64 size) {
+    const ScheduleReadResult read = ReadScheduleFile(path, m_list2, [&](qint64 size) {
         if (size > SizeWarningBytes)
             m_prompter.refuse(QStringLiteral("スケジュールファイルの大きさ"),
                               sizeWarningText(name));
         wait.emplace(m_host);
     });
-    if (!m_lastRead.opened && !path.isEmpty() && QFileInfo::exists(path))
+    if (!read.opened && !path.isEmpty() && QFileInfo::exists(path))
         m_unreadablePath = path;
     else if (path == m_unreadablePath)
         m_unreadablePath.clear();
 
     const Date today = m_clock.today();
-    if (m_lastRead.opened)
+    if (read.opened)
         m_host.selectEntry(today.toText());
     m_list3 = m_list2.textsOf(today);
 }

@@ -46,8 +46,6 @@ public:
     // became current, so a later change of folder does not move it), otherwise the name
     // resolved against the current folder.
     QString pathOf(const QByteArray &name) const;
-    // What the last load read.
-    const ScheduleReadResult &lastRead() const { return m_lastRead; }
 
 private:
     struct Chosen
@@ -70,5 +68,4 @@ private:
     // A file that exists but could not be read loads as an empty schedule; it is not
     // overwritten with that empty schedule afterwards.
     QString m_unreadablePath;
-    ScheduleReadResult m_lastRead;
 };
