@@ -2,6 +2,7 @@
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/testfiles.h"
+#include "fakes/testsuite.h"
 #include "fakeschedulehost.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
@@ -461,5 +462,6 @@ void TestSchedule::saveFailingHalfWayKeepsOldFile()
     QCOMPARE(s.list2.size(), 2001);
 }
 
-QTEST_GUILESS_MAIN(TestSchedule)
+VELDA_REGISTER_TEST(TestSchedule)
+VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_schedule.moc"
