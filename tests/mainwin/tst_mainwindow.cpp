@@ -1,9 +1,5 @@
 #include "base/cp932.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakesoundplayer.h"
+#include "fakes/fakeservices.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -25,7 +21,7 @@
 namespace {
 
 // One load of the main window over fake services, in a temporary current folder.
-struct Frame
+struct Frame : FakeServices
 {
     explicit Frame(QByteArray basecolor = "Blue")
     {
@@ -42,13 +38,8 @@ struct Frame
 
     QTemporaryDir dir;
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
     WeekForm form;
-    MainState state{settings, {prompter, clock, clipboard, sound, calculator}};
+    MainState state{settings, services()};
     MainWindow window{form, state};
 };
 

@@ -3,6 +3,7 @@
 #include "fakes/fakeprompter.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "fakeschedulehost.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
@@ -16,10 +17,6 @@
 #include <sys/resource.h>
 
 namespace {
-QByteArray sj(const char *utf8)
-{
-    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
-}
 
 using testfiles::readAll;
 
