@@ -24,7 +24,8 @@ MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
               state.services.clock, *this)
     , m_guards(std::make_unique<PanelGuards>(form, state))
 {
-    m_state.BeginWait.set([this] { m_waits.push_back(std::make_unique<WaitCursor>()); });
+    m_state.BeginWait.set(
+        [this] { m_waits.push_back(std::make_unique<WaitScope>(WaitCursor::instance())); });
     m_state.EndWait.set([this] {
         if (!m_waits.empty())
             m_waits.pop_back();
@@ -249,10 +250,10 @@ bool MainWindow::commandAllowed()
 
 void MainWindow::beginWait()
 {
-    m_state.BeginWait();
+    m_state.beginWait();
 }
 
 void MainWindow::endWait()
 {
-    m_state.EndWait();
+    m_state.endWait();
 }

@@ -17,7 +17,7 @@
 class MainState;
 class PanelGuards;
 class SetForm;
-class WaitCursor;
+class WaitScope;
 class WeekForm;
 
 class MainWindow
@@ -83,6 +83,6 @@ private:
     MainState &m_state;
     ScheduleFiles m_files;
     std::unique_ptr<PanelGuards> m_guards;
-    std::vector<std::unique_ptr<WaitCursor>> m_waits;
+    std::vector<std::unique_ptr<WaitScope>> m_waits;
     std::unique_ptr<SetForm> m_setForm;
 };

@@ -1,7 +1,7 @@
 #include "schedule/schedulefiles.h"
 
 #include "base/cp932.h"
-#include "schedule/waitpointer.h"
+#include "platform/waitsignal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,7 +49,7 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     m_list2.clear();
     m_list3.clear();
     const QString path = name.isEmpty() ? QString() : pathOf(name);
-    std::optional<WaitPointer> wait;
+    std::optional<WaitScope> wait;
     const ScheduleReadResult read = ReadScheduleFile(path, m_list2, [&](qint64 size) {
         if (size > SizeWarningBytes)
             m_prompter.refuse(QStringLiteral("スケジュールファイルの大きさ"),
@@ -184,7 +184,7 @@ void ScheduleFiles::SaveAsCommand()
             return;
         bool written;
         {
-            WaitPointer wait(m_host);
+            WaitScope wait(m_host);
             written = writeTo(chosen->path, true);
         }
         if (written)
