@@ -204,13 +204,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 // --- ScheduleHost ---
 
+void MainWindow::currentFileChanged()
+{
+    // A file chosen in a save dialog becomes current without passing through Label7; the
+    // holder follows the current name (its handler then finds nothing to switch).
+    m_state.Label7 = m_files.currentName();
+}
+
 void MainWindow::setCaption(const QByteArray &caption)
 {
     if (!m_form.isMinimized())
         m_form.setWindowTitle(cp932::toUnicode(caption));
-    // A file chosen in a save dialog becomes current without passing through Label7; keep the
-    // holder on the current name (its handler then finds nothing to switch).
-    m_state.Label7 = m_files.currentName();
 }
 
 void MainWindow::clearWeekView()

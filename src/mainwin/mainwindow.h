@@ -50,6 +50,7 @@ public:
     SetForm *settingsDialog() const { return m_setForm.get(); }
 
     // ScheduleHost
+    void currentFileChanged() override;
     void setCaption(const QByteArray &caption) override;
     void clearWeekView() override;
     void clearLastYearView() override;

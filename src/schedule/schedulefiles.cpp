@@ -148,6 +148,7 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     m_currentPath = m_dataFile.isEmpty()
                         ? QString()
                         : QDir::current().absoluteFilePath(cp932::toUnicode(m_dataFile));
+    m_host.currentFileChanged();
     m_host.setCaption(QByteArray("VELDA ") + " [" + m_dataFile + "]");
     m_host.clearWeekView();
     m_host.clearLastYearView();

@@ -9,6 +9,9 @@
 class ScheduleHost : public WaitSignal
 {
 public:
+    // The current file name changed (ScheduleFiles::currentName(), which owns it; DATAFILE
+    // follows it already): whatever shows the name follows it too.
+    virtual void currentFileChanged() = 0;
     // The window caption (code page 932 bytes), "VELDA  [file]" while not minimized.
     virtual void setCaption(const QByteArray &caption) = 0;
     virtual void clearWeekView() = 0;     // ClearWeekView

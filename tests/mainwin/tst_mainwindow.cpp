@@ -9,6 +9,7 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/panelslots.h"
+#include "schedule/scheduleentry.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,27 @@ private slots:
         QCOMPARE(f.settings.DATAFILE, QByteArray("other.txt"));
         QCOMPARE(f.state.List2.size(), 1);
         QCOMPARE(f.form.windowTitle(), QStringLiteral("VELDA  [other.txt]"));
+    }
+
+    // The schedule files own the current name; Label7 and DATAFILE follow a file that became
+    // current in a save dialog, so setting Label7 back to the old name switches again.
+    void fileChosenInASaveDialogBecomesCurrent()
+    {
+        Frame f;
+        f.settings.DATAFILE = "";
+        f.window.load();
+        f.state.List2.insert(MakeEntry("2024/05/02", "a", "x"));
+        const QString chosen = f.dir.filePath("chosen.txt");
+        f.prompter.files = {chosen};
+        QVERIFY(f.window.files().SaveSchedule(f.settings.DATAFILE));
+        const QByteArray name = QDir::toNativeSeparators(chosen).toLocal8Bit();
+        QCOMPARE(f.window.files().currentName(), name);
+        QCOMPARE(f.state.Label7.text(), name);
+        QCOMPARE(f.settings.DATAFILE, name);
+        QCOMPARE(f.form.windowTitle(), "VELDA  [" + chosen + "]");
+        f.state.Label7 = "";
+        QCOMPARE(f.window.files().currentName(), QByteArray());
+        QVERIFY(f.state.List2.isEmpty());
     }
 
     void backgroundFromColourScheme_data()
