@@ -7,13 +7,7 @@
 
 #include "base/dates.h"
 #include "base/holidays.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakeserialport.h"
-#include "fakes/fakesoundplayer.h"
-#include "fakes/fakewaiter.h"
+#include "fakes/fakeservices.h"
 #include "forms/fonts.h"
 #include "forms/weekform.h"
 #include "mainwin/lastyearpanel.h"
@@ -36,15 +30,8 @@ namespace {
 void run(qsizetype n, const QString &dir)
 {
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock{{Date::fromYmd(2005, 6, 15), 10, 0, 0}};
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    FakeSerialPort serialPort;
-    FakeWaiter wait;
-    MainState state(settings,
-                    Services{prompter, clock, clipboard, sound, calculator, serialPort, wait});
+    FakeServices fakes(DateTime{Date::fromYmd(2005, 6, 15), 10, 0, 0});
+    MainState state(settings, fakes.services());
     FillHolidayTable(state.holidayTable);
     bench::fillSample(state.List2, n);
 

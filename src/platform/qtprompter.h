@@ -19,7 +19,6 @@ public:
     // Once the display is gone nothing can be shown: every box answers with its preselected
     // button and every file dialog as cancelled, without a window.
     void setUnattended() { m_unattended = true; }
-    QWidget *parentWindow() const { return m_parent; }
 
     Answer message(const Message &m) override;
     std::optional<QString> chooseFile(const FileDialog &d) override;

@@ -44,14 +44,13 @@ public:
     void SaveAsCommand();
     void NewScheduleCommand();
 
-    // The current file name as last given to SetCurrentFile (the main window's Label7).
+    // The current file name as last given to SetCurrentFile: its one owner. DATAFILE holds it
+    // without trailing blanks; the main window's Label7 follows it (currentFileChanged).
     const QByteArray &currentName() const { return m_current; }
     // The file a name stands for: the current file's own path for its name (resolved when it
     // became current, so a later change of folder does not move it), otherwise the name
     // resolved against the current folder.
     QString pathOf(const QByteArray &name) const;
-    // What the last load read.
-    const ScheduleReadResult &lastRead() const { return m_lastRead; }
 
 private:
     struct Chosen
@@ -95,5 +94,4 @@ private:
     // overwritten with that empty schedule afterwards.
     QString m_unreadablePath;
     DiskImage m_disk;
-    ScheduleReadResult m_lastRead;
 };

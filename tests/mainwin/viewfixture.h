@@ -4,44 +4,35 @@
 
 #include "base/cp932.h"
 #include "base/holidays.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakeserialport.h"
-#include "fakes/fakesoundplayer.h"
-#include "fakes/fakewaiter.h"
+#include "fakes/fakeservices.h"
+#include "fakes/testtext.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
 #include "mainwin/mainstate.h"
+#include "mainwin/panelguards.h"
 #include "mainwin/viewcolours.h"
 #include "mainwin/weekview.h"
 #include "schedule/scheduleentry.h"
+#include "search/searchpanel.h"
 #include "settings/settings.h"
 
 #include <QListWidget>
 #include <QStringList>
 
-struct ViewFixture
+struct ViewFixture : FakeServices
 {
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    FakeSerialPort serialPort;
-    FakeWaiter wait;
-    MainState state{settings,
-                    Services{prompter, clock, clipboard, sound, calculator, serialPort, wait}};
+    MainState state{settings, services()};
     WeekForm form;
     WeekView week{form, state};
     LastYearPanel last{form, state};
     CalendarPanel calendar{form, state};
     ClockLine clockLine{form, state};
+    SearchPanel search{form, state};
+    PanelGuards guards{form, state};
 
     ViewFixture() { FillHolidayTable(state.holidayTable); }
 
@@ -54,11 +45,7 @@ struct ViewFixture
     // Adds an entry to the schedule (UTF-8 item and text).
     void add(const char *date, const char *item, const char *text)
     {
-        state.List2.insert(MakeEntry(date, sjis(item), sjis(text)));
-    }
-    static QByteArray sjis(const char *utf8)
-    {
-        return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
+        state.List2.insert(MakeEntry(date, sj(item), sj(text)));
     }
     static QStringList lines(const QListWidget *list)
     {

@@ -2,6 +2,8 @@
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/testfiles.h"
+#include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "fakeschedulehost.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
@@ -14,10 +16,6 @@
 #include <QTest>
 
 namespace {
-QByteArray sj(const char *utf8)
-{
-    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
-}
 
 using testfiles::readAll;
 
@@ -581,5 +579,6 @@ void TestSchedule::ownFileIsSavedWithoutAsking()
     QVERIFY(QFile::exists(s.path("v.txt")));
 }
 
-QTEST_GUILESS_MAIN(TestSchedule)
+VELDA_REGISTER_TEST(TestSchedule)
+VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_schedule.moc"

@@ -1,4 +1,5 @@
 #include "fakes/testfiles.h"
+#include "fakes/testsuite.h"
 
 #include <QDir>
 #include <QFile>
@@ -177,5 +178,6 @@ void TestVeldaTool::fullDiskIsReportedWithTheSystemsReason()
     QVERIFY2(err.contains("No space left on device"), err.constData());
 }
 
-QTEST_GUILESS_MAIN(TestVeldaTool)
+VELDA_REGISTER_TEST(TestVeldaTool)
+VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_veldatool.moc"
