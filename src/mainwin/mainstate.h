@@ -79,6 +79,8 @@ public:
     // Side panels closed by the settings command and the shutdown.
     Operation<void()> CloseSearchPanel;
     Operation<void()> ClosePhonePanel;
+    // Phone: dials through the modem (registered by the dialer's owner)
+    Operation<void(QByteArray dialText, QString portName, bool tone)> Dial;
     // Clock: runs after the main window's clock line was written on each tick (reminder).
     Operation<void()> ReminderTick;
     // Frame: the two guards of the command strip, in the order G1, G2; true when the
