@@ -1,12 +1,14 @@
 #include "phone/phonepanel.h"
 
 #include "base/cp932.h"
+#include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/inptelform.h"
 #include "forms/option3d.h"
 #include "forms/textboxrules.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
+#include "mainwin/entrydrag.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/waitscope.h"
@@ -16,10 +18,13 @@
 #include "platform/prompter.h"
 
 #include <QDir>
+#include <QDragMoveEvent>
+#include <QDropEvent>
 #include <QEvent>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
 
@@ -28,7 +33,6 @@ const QString PhonePanel::changeTitle = QStringLiteral("電話番号の変更");
 
 namespace {
 
-const QString panelName = QStringLiteral("telePicture1");
 const QString fileQuestionTitle = QStringLiteral("電話帳ファイルの確認");
 const QString saveTitle = QStringLiteral("電話帳ファイルの保存");
 const QString fileFilter = QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
@@ -43,13 +47,6 @@ QString fileQuestion()
                        QStringLiteral("そうでない場合は\"いいえ\"を押した後,Settingで"),
                        QStringLiteral("正しいファイル名を指定しなおして下さい")}
         .join(QLatin1Char('\r'));
-}
-
-template<class T> T *need(const FormWindow &form, const QString &name)
-{
-    T *c = form.control<T>(name);
-    Q_ASSERT_X(c, "PhonePanel", qPrintable(name));
-    return c;
 }
 
 QString withoutTrailingBlanks(QString s)
@@ -72,52 +69,31 @@ void refuseUnencodable(Prompter &prompter, const QString &title, const QString &
                                .arg(cp932::firstUnencodable(text)));
 }
 
-// A list line that keeps its bytes and stands in the book's order (ASCII letters folded).
-class PhoneItem : public QListWidgetItem
-{
-public:
-    explicit PhoneItem(const QByteArray &line)
-        : QListWidgetItem(cp932::toUnicode(line))
-    {
-        setData(Qt::UserRole, line);
-    }
-    bool operator<(const QListWidgetItem &other) const override
-    {
-        return cp932::compareFolded(data(Qt::UserRole).toByteArray(),
-                                    other.data(Qt::UserRole).toByteArray()) < 0;
-    }
-};
-
-QByteArray lineOf(const QListWidgetItem *item)
-{
-    return item ? item->data(Qt::UserRole).toByteArray() : QByteArray();
-}
-
 } // namespace
 
 PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_form(form)
     , m_state(state)
-    , m_panel(need<QWidget>(form, panelName))
-    , m_list(need<QListWidget>(form, "telelist1"))
-    , m_search(need<QLineEdit>(form, "teleText1"))
-    , m_name(need<QLineEdit>(form, "teleText2"))
-    , m_number(need<QLineEdit>(form, "teleText3"))
-    , m_outside(need<QLineEdit>(form, "teleText4"))
-    , m_nameShow(need<FormLabel>(form, "teleLabel34"))
-    , m_position(need<FormLabel>(form, "teleLabel2"))
-    , m_changed(need<FormLabel>(form, "teleLabel4"))
-    , m_tel(need<QPushButton>(form, "teleCommand1"))
-    , m_close(need<QPushButton>(form, "teleCommand2"))
-    , m_change(need<QPushButton>(form, "teleCommand3"))
-    , m_delete(need<QPushButton>(form, "teleCommand4"))
-    , m_insert(need<QPushButton>(form, "teleCommand5"))
-    , m_tone(need<Option3D>(form, "teleOption3D1"))
-    , m_pulse(need<Option3D>(form, "teleOption3D2"))
+    , m_panel(form.need<QWidget>(sidepanel::phone))
+    , m_list(form.need<QListWidget>("telelist1"))
+    , m_search(form.need<QLineEdit>("teleText1"))
+    , m_name(form.need<QLineEdit>("teleText2"))
+    , m_number(form.need<QLineEdit>("teleText3"))
+    , m_outside(form.need<QLineEdit>("teleText4"))
+    , m_nameShow(form.need<FormLabel>("teleLabel34"))
+    , m_position(form.need<FormLabel>("teleLabel2"))
+    , m_changed(form.need<FormLabel>("teleLabel4"))
+    , m_tel(form.need<QPushButton>("teleCommand1"))
+    , m_close(form.need<QPushButton>("teleCommand2"))
+    , m_change(form.need<QPushButton>("teleCommand3"))
+    , m_delete(form.need<QPushButton>("teleCommand4"))
+    , m_insert(form.need<QPushButton>("teleCommand5"))
+    , m_tone(form.need<Option3D>("teleOption3D1"))
+    , m_pulse(form.need<Option3D>("teleOption3D2"))
 {
     for (int k = 0; k < 4; ++k)
-        m_ports[k] = need<Option3D>(form, forms::indexed("ComPrt", k));
+        m_ports[k] = form.need<Option3D>(forms::indexed("ComPrt", k));
 
     for (QLineEdit *box : {m_search, m_name, m_number, m_outside})
         forms::selectAllOnFocus(box);
@@ -163,15 +139,12 @@ bool PhonePanel::isOpen() const
 
 QList<QByteArray> PhonePanel::lines() const
 {
-    QList<QByteArray> out;
-    for (int r = 0; r < m_list->count(); ++r)
-        out.append(lineOf(m_list->item(r)));
-    return out;
+    return bytelist::lines(m_list);
 }
 
 void PhonePanel::addLine(const QByteArray &line)
 {
-    m_list->addItem(new PhoneItem(line));
+    bytelist::appendSorted(m_list, line);
 }
 
 void PhonePanel::fillList(const QList<QByteArray> &lines)
@@ -201,7 +174,7 @@ int PhonePanel::position() const
 
 void PhonePanel::showLine(int row)
 {
-    const QByteArray line = lineOf(m_list->item(row));
+    const QByteArray line = bytelist::bytes(m_list->item(row));
     m_name->setText(row >= 0 ? cp932::toUnicode(phoneline::namePart(line)) : QString());
     m_number->setText(row >= 0 ? cp932::toUnicode(phoneline::number(line)) : QString());
 }
@@ -233,7 +206,7 @@ void PhonePanel::OpenPhonePanel()
         panelslot::bringToFront(m_panel);
         return;
     }
-    panelslot::openRight(m_form, panelName);
+    panelslot::openRight(m_form, sidepanel::phone);
     m_list->resize(m_list->width(), forms::twipsToPx(3180));
     QFont font = m_list->font();
     font.setPointSizeF(10.5);
@@ -282,7 +255,7 @@ void PhonePanel::ClosePhonePanel()
             break;
         }
     }
-    panelslot::closePanel(m_form, panelName);
+    panelslot::closePanel(m_form, sidepanel::phone);
     m_list->clear();
     // The position would name a line of the next opening's list.
     setPosition(-1);
@@ -373,8 +346,8 @@ void PhonePanel::openDialog(bool add)
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setWindowTitle(add ? addTitle : changeTitle);
-    auto *number = need<QLineEdit>(*dlg, "Text1");
-    auto *name = need<QLineEdit>(*dlg, "Text2");
+    auto *number = dlg->need<QLineEdit>("Text1");
+    auto *name = dlg->need<QLineEdit>("Text2");
     if (add) {
         m_name->clear();
         m_number->clear();
@@ -389,8 +362,7 @@ void PhonePanel::openDialog(bool add)
     forms::redOverBytes(name, int(phoneline::NameBytes));
     forms::selectAllOnFocus(number);
     forms::selectAllOnFocus(name);
-    connect(need<QPushButton>(*dlg, "Command1"), &QPushButton::clicked, this,
-            &PhonePanel::dialogOk);
+    connect(dlg->need<QPushButton>("Command1"), &QPushButton::clicked, this, &PhonePanel::dialogOk);
 
     // Centred over the right half of the main window, a little above its middle.
     const QRect main = m_form.window()->frameGeometry();
@@ -409,8 +381,8 @@ void PhonePanel::dialogOk()
     InpTelForm *dlg = m_dialog;
     if (!dlg)
         return;
-    auto *numberBox = need<QLineEdit>(*dlg, "Text1");
-    auto *nameBox = need<QLineEdit>(*dlg, "Text2");
+    auto *numberBox = dlg->need<QLineEdit>("Text1");
+    auto *nameBox = dlg->need<QLineEdit>("Text2");
     Prompter &prompter = m_state.services.prompter;
     const QString title = m_dialogAdds ? QStringLiteral("電話番号の登録") : changeTitle;
 
@@ -490,16 +462,80 @@ void PhonePanel::DialSelectedEntry()
     m_state.Dial(ComposeDialText(*prefix, *number), port, m_tone->value());
 }
 
-bool PhonePanel::pressList(QPoint)
+bool PhonePanel::pressList(QPoint pos)
 {
-    return false;
+    const QListWidgetItem *item = m_list->itemAt(pos);
+    const QByteArray line = cp932::rtrim(bytelist::bytes(item));
+    if (line.isEmpty())
+        return false;
+    // A full entry string of today with the item 電話連絡 (four double-byte characters fill
+    // the item field); the drop puts the target day's date in its place. Its text is the
+    // name with its blanks up to 19 bytes, "|" and the number.
+    static const QByteArray item8 = cp932::fromUnicode(QStringLiteral("電話連絡")).value();
+    entrydrag::arm(m_state, m_state.services.clock.today().toText() + '|' + item8 + '|' + line,
+                   entrydrag::sourcePhone, entrydrag::Mode::Copy);
+    m_press.press(m_list, pos);
+    return true;
 }
 
-void PhonePanel::dropOnTel() {}
+bool PhonePanel::telDropAllowed(const QMimeData *mime) const
+{
+    return mime->hasFormat(entrydrag::mimeType) &&
+           m_state.Label28.text() == QByteArray::number(entrydrag::sourcePhone) &&
+           !m_number->text().isEmpty();
+}
 
 bool PhonePanel::eventFilter(QObject *watched, QEvent *event)
 {
-    Q_UNUSED(watched);
-    Q_UNUSED(event);
+    if (watched == m_tel) {
+        switch (event->type()) {
+        case QEvent::DragEnter:
+        case QEvent::DragMove: {
+            auto *e = static_cast<QDragMoveEvent *>(event);
+            if (telDropAllowed(e->mimeData()))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        case QEvent::Drop: {
+            auto *e = static_cast<QDropEvent *>(event);
+            if (telDropAllowed(e->mimeData())) {
+                e->acceptProposedAction();
+                DialSelectedEntry();
+            }
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+    if (watched != m_list->viewport())
+        return false;
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        m_press.clear();
+        if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+            pressList(e->position().toPoint());
+        break;
+    }
+    case QEvent::MouseMove:
+        switch (m_press.move(m_list, static_cast<QMouseEvent *>(event))) {
+        case entrydrag::Press::Move::NotMine:
+            break;
+        case entrydrag::Press::Move::Wait:
+            return true;
+        case entrydrag::Press::Move::Start:
+            entrydrag::run(m_form, m_state, m_list, m_press.takePos(), m_dragStarted);
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        m_press.clear();
+        break;
+    default:
+        break;
+    }
     return false;
 }

@@ -9,10 +9,10 @@
 // and ClosePhonePanel (its Close button, the settings command and the unload).
 
 #include "forms/inptelform.h"
+#include "mainwin/entrydrag.h"
 
 #include <QByteArray>
 #include <QObject>
-#include <QPoint>
 #include <QPointer>
 
 class FormLabel;
@@ -21,6 +21,7 @@ class Option3D;
 class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
+class QMimeData;
 class QPushButton;
 class WeekForm;
 
@@ -33,7 +34,6 @@ public:
 
     static const QString addTitle;    // "電話番号の追加"
     static const QString changeTitle; // "電話番号の変更"
-    static constexpr int dragSource = 22;
 
     // The dialog while it is shown (it deletes itself when closed), else nullptr.
     InpTelForm *dialog() const { return m_dialog; }
@@ -44,6 +44,9 @@ public:
     void ClosePhonePanel();
     void FindPhoneEntry();
     void DialSelectedEntry();
+
+    // Runs just before a drag from telelist1 starts (tests end it there).
+    void onDragStarted(entrydrag::Started started) { m_dragStarted = std::move(started); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -65,8 +68,9 @@ private:
     void dialogOk();
     void deleteEntry();
     void markChanged();
+    // A press on a line arms the drag of it as a phone-call entry.
     bool pressList(QPoint pos);
-    void dropOnTel();
+    bool telDropAllowed(const QMimeData *mime) const;
 
     WeekForm &m_form;
     MainState &m_state;
@@ -87,6 +91,6 @@ private:
     bool m_dialogAdds = false;
 
     // The press on telelist1 that may become a drag.
-    int m_pressRow = -1;
-    QPoint m_pressPos;
+    entrydrag::Press m_press;
+    entrydrag::Started m_dragStarted;
 };

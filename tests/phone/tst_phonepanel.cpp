@@ -1,18 +1,23 @@
 #include "../editing/weekfixture.h"
+#include "editing/entrydragdrop.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/inptelform.h"
 #include "forms/option3d.h"
+#include "mainwin/entrydrag.h"
 #include "mainwin/panelslots.h"
 #include "phone/phoneline.h"
 #include "phone/phonepanel.h"
+#include "schedule/scheduleentry.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -110,6 +115,23 @@ class PhonePanelTest : public QObject
             dialogOk(name, number);
         }
         bool editEnabled() const { return button(3)->isEnabled() && button(4)->isEnabled(); }
+        // A drop as the window system delivers it at the end of a drag; whether it was taken.
+        bool drop(QWidget *target, QPoint pos = {5, 5})
+        {
+            QMimeData mime;
+            mime.setData(entrydrag::mimeType, state.Label8.text());
+            QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &enter);
+            QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, {});
+            QCoreApplication::sendEvent(target, &dropped);
+            return enter.isAccepted();
+        }
+        void pressLine(int row)
+        {
+            const QPoint at = list()->visualItemRect(list()->item(row)).center();
+            QTest::mousePress(list()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(list()->viewport(), Qt::LeftButton, {}, at);
+        }
     };
 
 private slots:
@@ -598,6 +620,87 @@ private slots:
         QCOMPARE(p.caption("teleLabel4"), "0");
         p.close();
         QCOMPARE(readAll(p.path), threeEntries);
+    }
+
+    // A line pressed and dropped on a day: an entry of that day with the item 電話連絡 whose
+    // text is the name blank-filled to 19 bytes, "|" and the number.
+    void dragALineOntoADay()
+    {
+        Phone p(threeEntries);
+        EntryDragDrop dnd(p.form, p.state);
+        p.load({MakeEntry("2024/05/09", "A", "nine")});
+        p.open();
+        // A press below the last line arms nothing.
+        QTest::mousePress(p.list()->viewport(), Qt::LeftButton, {},
+                          QPoint(5, p.list()->viewport()->height() - 3));
+        QCOMPARE(p.state.Label29.text(), "Label29");
+        p.pressLine(1);
+        const QByteArray text = sj("山田太郎") + QByteArray(11, ' ') + "|03-1234-5678";
+        QCOMPARE(p.state.Label8.text(), "2024/05/02|" + sj("電話連絡") + "|" + text);
+        QCOMPARE(p.state.Label28.text(), "22");
+        QCOMPARE(p.state.Label29.text(), "COPY");
+        // Thursday 2024/05/09 of the second week.
+        QVERIFY(p.drop(p.day(11)->viewport()));
+        const QByteArray entry = "2024/05/09|" + sj("電話連絡") + "|" + text;
+        QVERIFY(p.schedule().contains(entry));
+        QCOMPARE(p.schedule().size(), 2);
+        QCOMPARE(WeekFixture::lines(p.day(11)).last(), sj("電話連絡") + "|" + text);
+        // The phone book keeps its line.
+        QCOMPARE(p.panel->lines().size(), 3);
+    }
+
+    // A real mouse drag starts a QDrag carrying the phone-call entry.
+    void mouseDragStartsADrag()
+    {
+        Phone p(threeEntries);
+        p.open();
+        QByteArray carried;
+        QSize image;
+        p.panel->onDragStarted([&](const QMimeData *mime, const QPixmap &pixmap) {
+            carried = mime->data(entrydrag::mimeType);
+            image = pixmap.size();
+            // Ends the drag's own loop, where there is one.
+            QTimer::singleShot(0, [] {
+                if (QWidget *w = QApplication::focusWidget())
+                    QTest::keyClick(w, Qt::Key_Escape);
+            });
+        });
+        QListWidget *l = p.list();
+        const QPoint at = l->visualItemRect(l->item(0)).center();
+        QTest::mousePress(l->viewport(), Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(30, 0)),
+                         l->viewport()->mapToGlobal(QPointF(at + QPoint(30, 0))), Qt::NoButton,
+                         Qt::LeftButton, {});
+        QCoreApplication::sendEvent(l->viewport(), &move);
+        QVERIFY(carried.startsWith("2024/05/02|" + sj("電話連絡") + "|" + sj("やぎ商店")));
+        QCOMPARE(image.width(), l->width());
+    }
+
+    void dropOnTel_data()
+    {
+        QTest::addColumn<QByteArray>("source");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("dials");
+        QTest::newRow("phone line") << QByteArray("22") << true << true;
+        QTest::newRow("empty number box") << QByteArray("22") << false << false;
+        QTest::newRow("day line") << QByteArray("4") << true << false;
+        QTest::newRow("search result") << QByteArray("21") << true << false;
+    }
+    void dropOnTel()
+    {
+        QFETCH(QByteArray, source);
+        QFETCH(bool, number);
+        QFETCH(bool, dials);
+        Phone p(threeEntries);
+        p.open();
+        p.pressLine(1);
+        p.state.Label28.set(source);
+        if (!number)
+            p.box(3)->clear();
+        QCOMPARE(p.drop(p.button(1)), dials);
+        QCOMPARE(p.dials.size(), dials ? 1 : 0);
+        if (dials)
+            QCOMPARE(p.dials[0].text, "03-1234-5678");
     }
 };
 
