@@ -91,11 +91,7 @@ private slots:
         QFETCH(QByteArray, written);
         QTemporaryDir dir;
         const QString path = dir.filePath("vdphon.txt");
-        {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(file);
-        }
+        QVERIFY(testfiles::writeAll(path, file));
         const PhoneBookRead read = readPhoneBook(path);
         QVERIFY(read.complete);
         QVERIFY(writePhoneBook(path, read.lines));
@@ -122,11 +118,8 @@ private slots:
         QFETCH(int, lines);
         QTemporaryDir dir;
         const QString path = dir.filePath("vdphon.txt");
-        if (exists) {
-            QFile f(path);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(file);
-        }
+        if (exists)
+            QVERIFY(testfiles::writeAll(path, file));
         const PhoneBookRead read = readPhoneBook(path);
         QCOMPARE(read.complete, complete);
         QCOMPARE(read.lines.size(), lines);

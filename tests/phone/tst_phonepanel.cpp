@@ -63,11 +63,8 @@ class PhonePanelTest : public QObject
         {
             path = dir.filePath("vdphon.txt");
             settings.telFile = path.toLocal8Bit();
-            if (!file.isNull()) {
-                QFile f(path);
-                if (f.open(QIODevice::WriteOnly))
-                    f.write(file);
-            }
+            if (!file.isNull())
+                testfiles::writeAll(path, file);
             panel = std::make_unique<PhonePanel>(form, state);
             state.Dial.set([this](QByteArray text, QString port, bool tone) {
                 dials.append({text, port, tone});

@@ -28,22 +28,16 @@
 namespace {
 
 using testfiles::readAll;
-
-void writeFile(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(data);
-}
+using testfiles::writeAll;
 
 // The program in a folder of its own with a phone book of one entry.
 struct Run
 {
     Run()
     {
-        writeFile(dir.filePath("velda.ini"),
-                  "[VELDA]\r\nstartsmall=Note Style\r\nTELline=Pulse\r\nTELcom=COM2\r\n");
-        writeFile(dir.filePath("vdphon.txt"), "\"b\",\"2\"\r\n");
+        writeAll(dir.filePath("velda.ini"),
+                 "[VELDA]\r\nstartsmall=Note Style\r\nTELline=Pulse\r\nTELcom=COM2\r\n");
+        writeAll(dir.filePath("vdphon.txt"), "\"b\",\"2\"\r\n");
         QDir::setCurrent(dir.path());
     }
     WeekForm &form() const { return program.mainSession()->form(); }
