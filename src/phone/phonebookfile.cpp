@@ -21,9 +21,7 @@ PhoneBookRead readPhoneBookData(const QByteArray &data)
             out.lines.append(MakePhoneLine(name.text, number.text));
     }
     // The list shows the book in its order whatever order the file was written in.
-    std::stable_sort(
-        out.lines.begin(), out.lines.end(),
-        [](const QByteArray &a, const QByteArray &b) { return cp932::compareFolded(a, b) < 0; });
+    std::stable_sort(out.lines.begin(), out.lines.end(), phoneline::lessInBook);
     out.complete = paired;
     return out;
 }

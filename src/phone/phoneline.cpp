@@ -24,12 +24,9 @@ QByteArray number(QByteArrayView line)
     return cp932::rtrim(line.sliced(from));
 }
 
-qsizetype sortedPosition(const QList<QByteArray> &lines, QByteArrayView line)
+bool lessInBook(QByteArrayView a, QByteArrayView b)
 {
-    const auto it = std::upper_bound(
-        lines.cbegin(), lines.cend(), line,
-        [](QByteArrayView a, const QByteArray &b) { return cp932::compareFolded(a, b) < 0; });
-    return it - lines.cbegin();
+    return cp932::compareFolded(a, b) < 0;
 }
 
 qsizetype findPrefix(const QList<QByteArray> &lines, QByteArrayView prefix)

@@ -21,9 +21,9 @@ QByteArray number(QByteArrayView line);
 // The name part without its trailing blanks.
 QByteArray name(QByteArrayView line);
 
-// Where a line goes in a list kept in the book's order (ASCII letters folded, bytes unsigned,
-// a new line after its equals).
-qsizetype sortedPosition(const QList<QByteArray> &lines, QByteArrayView line);
+// The book's order: ASCII letters folded, bytes compared unsigned (ASCII, then kana, then
+// kanji).
+bool lessInBook(QByteArrayView a, QByteArrayView b);
 // The first line that begins with prefix, ASCII letters folded; -1 when none does or the
 // prefix is empty.
 qsizetype findPrefix(const QList<QByteArray> &lines, QByteArrayView prefix);

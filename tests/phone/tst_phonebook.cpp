@@ -150,11 +150,10 @@ private slots:
     {
         QFETCH(QByteArray, prefix);
         QFETCH(int, found);
-        QList<QByteArray> lines;
-        for (const QByteArray &line : {MakePhoneLine(sj("やまだ"), "1"), MakePhoneLine("abc", "2"),
-                                       MakePhoneLine("suzuki", "3"), MakePhoneLine(sj("やぎ"), "4"),
-                                       MakePhoneLine(sj("ソニー"), "5")})
-            lines.insert(phoneline::sortedPosition(lines, line), line);
+        const QList<QByteArray> lines =
+            readPhoneBookData("\"" + sj("やまだ") + "\",1\r\nabc,2\r\nsuzuki,3\r\n\"" + sj("やぎ") +
+                              "\",4\r\n\"" + sj("ソニー") + "\",5\r\n")
+                .lines;
         // ASCII before kana, kana (0x82..) before katakana (0x83..).
         QCOMPARE(phoneline::name(lines.at(0)), QByteArray("abc"));
         QCOMPARE(phoneline::name(lines.at(1)), QByteArray("suzuki"));

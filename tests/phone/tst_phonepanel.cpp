@@ -606,6 +606,22 @@ private slots:
         QCOMPARE(p.names(), QStringList({"やぎ商店", "山田太郎", "新規"}));
     }
 
+    // The position of a line shown before a closing names no line of the next opening.
+    void closingForgetsTheShownEntry()
+    {
+        Phone p(threeEntries);
+        p.open();
+        p.clickLine(2);
+        p.close();
+        QCOMPARE(p.caption("teleLabel2"), "-1");
+        p.open();
+        QTest::keyClicks(p.box(3), "0");
+        p.prompter.answers = {Prompter::Answer::Yes};
+        p.button(4)->click();
+        QVERIFY(p.prompter.messages.isEmpty());
+        QCOMPARE(p.panel->lines().size(), 3);
+    }
+
     void deleteAnsweredNo()
     {
         Phone p(threeEntries);
