@@ -7,11 +7,7 @@
 
 #include "base/dates.h"
 #include "base/holidays.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakesoundplayer.h"
+#include "fakes/fakeservices.h"
 #include "forms/fonts.h"
 #include "forms/weekform.h"
 #include "mainwin/lastyearpanel.h"
@@ -34,12 +30,8 @@ namespace {
 void run(qsizetype n, const QString &dir)
 {
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock{{Date::fromYmd(2005, 6, 15), 10, 0, 0}};
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    MainState state(settings, Services{prompter, clock, clipboard, sound, calculator});
+    FakeServices fakes(DateTime{Date::fromYmd(2005, 6, 15), 10, 0, 0});
+    MainState state(settings, fakes.services());
     FillHolidayTable(state.holidayTable);
     bench::fillSample(state.List2, n);
 

@@ -63,7 +63,7 @@ bool Program::StartProgram()
 void Program::handOver()
 {
     m_mainLoopLevel = QThread::currentThread()->loopLevel();
-    WaitCursor wait;
+    WaitScope wait(WaitCursor::instance());
     if (m_settings.startsmall == "Small Clock") {
         createMainSession();
         switchToSmallClock(true);
@@ -128,7 +128,7 @@ void Program::returnFromSmallClock()
 {
     if (!m_small)
         return;
-    WaitCursor wait;
+    WaitScope wait(WaitCursor::instance());
     ReadWindowPosition(m_settings);
     createMainSession();
     showMainWindow();

@@ -140,7 +140,7 @@ void SmallClockWindow::returnToMainWindow()
     // From the event loop: the receiver may destroy this window, and with it the control
     // whose double click is being handled.
     QTimer::singleShot(0, this, [this] {
-        WaitCursor wait;
+        WaitScope wait(WaitCursor::instance());
         const QPointer<SmallClockWindow> self(this);
         emit returnRequested();
         if (self)

@@ -6,7 +6,6 @@
 
 #include "base/statetext.h"
 
-#include <QString>
 #include <array>
 #include <utility>
 
@@ -46,14 +45,5 @@ struct WeekHolders
                  {"inpLabel1", &inpLabel1},
                  {"inpLabel3", &inpLabel3},
                  {"inpLabel4", &inpLabel4}}};
-    }
-    // The holder of that name, or nullptr.
-    StateText *byName(const QString &name)
-    {
-        for (const auto &[n, holder] : all()) {
-            if (name == QLatin1String(n))
-                return holder;
-        }
-        return nullptr;
     }
 };

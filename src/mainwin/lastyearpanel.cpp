@@ -7,7 +7,6 @@
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
-#include "mainwin/waitscope.h"
 #include "schedule/scheduleentry.h"
 
 #include <QListWidget>

@@ -8,6 +8,7 @@
 #include "base/holidays.h"
 #include "forms/weekholders.h"
 #include "mainwin/operation.h"
+#include "platform/waitsignal.h"
 #include "schedule/schedulelist.h"
 #include "settings/settings.h"
 
@@ -31,7 +32,11 @@ struct Services
     CalculatorLauncher &calculator;
 };
 
-class MainState : public WeekHolders
+// The waiting pointer of the main window is this state's BeginWait and EndWait, as a
+// WaitSignal (`WaitScope wait(state);`).
+class MainState
+    : public WeekHolders
+    , public WaitSignal
 {
 public:
     MainState(Settings &settings, Services services)
@@ -109,4 +114,6 @@ public:
     // Frame: the waiting pointer while files are read or views filled.
     Operation<void()> BeginWait;
     Operation<void()> EndWait;
+    void beginWait() override { BeginWait(); }
+    void endWait() override { EndWait(); }
 };

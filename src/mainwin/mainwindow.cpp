@@ -24,7 +24,8 @@ MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
               state.services.clock, *this)
     , m_guards(std::make_unique<PanelGuards>(form, state))
 {
-    m_state.BeginWait.set([this] { m_waits.push_back(std::make_unique<WaitCursor>()); });
+    m_state.BeginWait.set(
+        [this] { m_waits.push_back(std::make_unique<WaitScope>(WaitCursor::instance())); });
     m_state.EndWait.set([this] {
         if (!m_waits.empty())
             m_waits.pop_back();
@@ -203,13 +204,17 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 
 // --- ScheduleHost ---
 
+void MainWindow::currentFileChanged()
+{
+    // A file chosen in a save dialog becomes current without passing through Label7; the
+    // holder follows the current name (its handler then finds nothing to switch).
+    m_state.Label7 = m_files.currentName();
+}
+
 void MainWindow::setCaption(const QByteArray &caption)
 {
     if (!m_form.isMinimized())
         m_form.setWindowTitle(cp932::toUnicode(caption));
-    // A file chosen in a save dialog becomes current without passing through Label7; keep the
-    // holder on the current name (its handler then finds nothing to switch).
-    m_state.Label7 = m_files.currentName();
 }
 
 void MainWindow::clearWeekView()
@@ -249,10 +254,10 @@ bool MainWindow::commandAllowed()
 
 void MainWindow::beginWait()
 {
-    m_state.BeginWait();
+    m_state.beginWait();
 }
 
 void MainWindow::endWait()
 {
-    m_state.EndWait();
+    m_state.endWait();
 }

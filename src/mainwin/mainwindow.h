@@ -17,7 +17,7 @@
 class MainState;
 class PanelGuards;
 class SetForm;
-class WaitCursor;
+class WaitScope;
 class WeekForm;
 
 class MainWindow
@@ -50,6 +50,7 @@ public:
     SetForm *settingsDialog() const { return m_setForm.get(); }
 
     // ScheduleHost
+    void currentFileChanged() override;
     void setCaption(const QByteArray &caption) override;
     void clearWeekView() override;
     void clearLastYearView() override;
@@ -83,6 +84,6 @@ private:
     MainState &m_state;
     ScheduleFiles m_files;
     std::unique_ptr<PanelGuards> m_guards;
-    std::vector<std::unique_ptr<WaitCursor>> m_waits;
+    std::vector<std::unique_ptr<WaitScope>> m_waits;
     std::unique_ptr<SetForm> m_setForm;
 };

@@ -16,22 +16,23 @@ PanelGuards::PanelGuards(WeekForm &form, MainState &state)
 
 bool PanelGuards::inputGuard()
 {
-    QWidget *panel = m_form.need(sidepanel::input);
-    if (!panelslot::isOpen(panel))
-        return true;
-    panelslot::bringToFront(panel);
-    m_state.services.prompter.refuse(QStringLiteral("スケジュールの登録・変更"),
-                                     QStringLiteral("まずスケジュールの入力を終了してください。"));
-    return false;
+    return allowsWhileClosed(sidepanel::input, QStringLiteral("スケジュールの登録・変更"),
+                             QStringLiteral("まずスケジュールの入力を終了してください。"));
 }
 
 bool PanelGuards::categoryGuard()
 {
-    QWidget *panel = m_form.need(sidepanel::category);
+    return allowsWhileClosed(sidepanel::category, QStringLiteral("入力項目の登録・変更"),
+                             QStringLiteral("まず入力項目設定を終了してください"));
+}
+
+bool PanelGuards::allowsWhileClosed(const char *panelName, const QString &title,
+                                    const QString &text)
+{
+    QWidget *panel = m_form.need(QLatin1String(panelName));
     if (!panelslot::isOpen(panel))
         return true;
     panelslot::bringToFront(panel);
-    m_state.services.prompter.refuse(QStringLiteral("入力項目の登録・変更"),
-                                     QStringLiteral("まず入力項目設定を終了してください"));
+    m_state.services.prompter.refuse(title, text);
     return false;
 }

@@ -5,6 +5,8 @@
 // through the state's GuardsAllow, InputGuardAllows and CategoryGuardAllows, which this
 // registers; the frame owns one.
 
+#include <QString>
+
 class MainState;
 class WeekForm;
 
@@ -19,6 +21,8 @@ public:
     bool categoryGuard();
 
 private:
+    bool allowsWhileClosed(const char *panelName, const QString &title, const QString &text);
+
     WeekForm &m_form;
     MainState &m_state;
 };

@@ -9,7 +9,6 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/viewcolours.h"
-#include "mainwin/waitscope.h"
 #include "platform/clock.h"
 #include "schedule/scheduleentry.h"
 

@@ -16,7 +16,6 @@ public:
     explicit QtPrompter(QWidget *parent = nullptr);
 
     void setParentWindow(QWidget *parent) { m_parent = parent; }
-    QWidget *parentWindow() const { return m_parent; }
 
     Answer message(const Message &m) override;
     std::optional<QString> chooseFile(const FileDialog &d) override;

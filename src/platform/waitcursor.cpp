@@ -3,20 +3,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 
-WaitCursor::WaitCursor()
+WaitCursor &WaitCursor::instance()
+{
+    static WaitCursor cursor;
+    return cursor;
+}
+
+void WaitCursor::beginWait()
 {
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-WaitCursor::~WaitCursor()
+void WaitCursor::endWait()
 {
-    release();
-}
-
-void WaitCursor::release()
-{
-    if (!m_active)
-        return;
-    m_active = false;
     QGuiApplication::restoreOverrideCursor();
 }

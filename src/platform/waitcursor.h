@@ -1,18 +1,14 @@
 #pragma once
-// The waiting pointer while the guard lives. Guards nest: the pointer turns back to normal
-// when the last one ends.
+// The waiting pointer itself: Qt's override cursor, whose begins and ends nest. Guarded by a
+// WaitScope: `WaitScope wait(WaitCursor::instance());`.
 
-class WaitCursor
+#include "platform/waitsignal.h"
+
+class WaitCursor : public WaitSignal
 {
 public:
-    WaitCursor();
-    ~WaitCursor();
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
+    static WaitCursor &instance();
 
-    // The normal pointer before the guard ends (e.g. before an error message); idempotent.
-    void release();
-
-private:
-    bool m_active = true;
+    void beginWait() override;
+    void endWait() override;
 };

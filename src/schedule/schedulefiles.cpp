@@ -1,7 +1,7 @@
 #include "schedule/schedulefiles.h"
 
 #include "base/cp932.h"
-#include "schedule/waitpointer.h"
+#include "platform/waitsignal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -49,20 +49,20 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     m_list2.clear();
     m_list3.clear();
     const QString path = name.isEmpty() ? QString() : pathOf(name);
-    std::optional<WaitPointer> wait;
-    m_lastRead = ReadScheduleFile(path, m_list2, [&](qint64 size) {
+    std::optional<WaitScope> wait;
+    const ScheduleReadResult read = ReadScheduleFile(path, m_list2, [&](qint64 size) {
         if (size > SizeWarningBytes)
             m_prompter.refuse(QStringLiteral("スケジュールファイルの大きさ"),
                               sizeWarningText(name));
         wait.emplace(m_host);
     });
-    if (!m_lastRead.opened && !path.isEmpty() && QFileInfo::exists(path))
+    if (!read.opened && !path.isEmpty() && QFileInfo::exists(path))
         m_unreadablePath = path;
     else if (path == m_unreadablePath)
         m_unreadablePath.clear();
 
     const Date today = m_clock.today();
-    if (m_lastRead.opened)
+    if (read.opened)
         m_host.selectEntry(today.toText());
     m_list3 = m_list2.textsOf(today);
 }
@@ -148,6 +148,7 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     m_currentPath = m_dataFile.isEmpty()
                         ? QString()
                         : QDir::current().absoluteFilePath(cp932::toUnicode(m_dataFile));
+    m_host.currentFileChanged();
     m_host.setCaption(QByteArray("VELDA ") + " [" + m_dataFile + "]");
     m_host.clearWeekView();
     m_host.clearLastYearView();
@@ -184,7 +185,7 @@ void ScheduleFiles::SaveAsCommand()
             return;
         bool written;
         {
-            WaitPointer wait(m_host);
+            WaitScope wait(m_host);
             written = writeTo(chosen->path, true);
         }
         if (written)

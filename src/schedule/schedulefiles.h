@@ -40,14 +40,13 @@ public:
     void SaveAsCommand();
     void NewScheduleCommand();
 
-    // The current file name as last given to SetCurrentFile (the main window's Label7).
+    // The current file name as last given to SetCurrentFile: its one owner. DATAFILE holds it
+    // without trailing blanks; the main window's Label7 follows it (currentFileChanged).
     const QByteArray &currentName() const { return m_current; }
     // The file a name stands for: the current file's own path for its name (resolved when it
     // became current, so a later change of folder does not move it), otherwise the name
     // resolved against the current folder.
     QString pathOf(const QByteArray &name) const;
-    // What the last load read.
-    const ScheduleReadResult &lastRead() const { return m_lastRead; }
 
 private:
     struct Chosen
@@ -70,5 +69,4 @@ private:
     // A file that exists but could not be read loads as an empty schedule; it is not
     // overwritten with that empty schedule afterwards.
     QString m_unreadablePath;
-    ScheduleReadResult m_lastRead;
 };

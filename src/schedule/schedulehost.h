@@ -1,13 +1,17 @@
 #pragma once
 // What the schedule file operations need of the main window, which implements it.
 
+#include "platform/waitsignal.h"
+
 #include <QByteArray>
 
-class ScheduleHost
+// The waiting pointer while a file is read or written: beginWait and endWait (WaitSignal).
+class ScheduleHost : public WaitSignal
 {
 public:
-    virtual ~ScheduleHost() = default;
-
+    // The current file name changed (ScheduleFiles::currentName(), which owns it; DATAFILE
+    // follows it already): whatever shows the name follows it too.
+    virtual void currentFileChanged() = 0;
     // The window caption (code page 932 bytes), "VELDA  [file]" while not minimized.
     virtual void setCaption(const QByteArray &caption) = 0;
     virtual void clearWeekView() = 0;     // ClearWeekView
@@ -20,7 +24,4 @@ public:
     // The two guards of the command strip: show the refusal and return false while the entry
     // input panel or the category panel is open.
     virtual bool commandAllowed() = 0;
-    // The waiting pointer, shown between the two calls (see waitpointer.h).
-    virtual void beginWait() = 0;
-    virtual void endWait() = 0;
 };

@@ -1,6 +1,6 @@
 #include "settings/settings.h"
 
-#include "base/profilefile.h"
+#include "settings/profilefile.h"
 #include "settings/programfolder.h"
 
 #include <charconv>

@@ -1,12 +1,8 @@
 #include "app/mainsession.h"
 #include "app/program.h"
 #include "clock/smallclockwindow.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
+#include "fakes/fakeservices.h"
 #include "fakes/fakesingleinstance.h"
-#include "fakes/fakesoundplayer.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
@@ -61,7 +57,7 @@ const QByteArray Saved = "\"2024/05/02\",\"a\",\"AM9:00 today\"\r\n"
                          "\"2024/06/01\",\"a\",\"later\"\r\n";
 
 // A program folder with velda.ini and velda.txt, also the current folder.
-struct Run
+struct Run : FakeServices
 {
     explicit Run(const QByteArray &ini)
     {
@@ -85,13 +81,8 @@ struct Run
     }
 
     QTemporaryDir dir;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
     FakeSingleInstance instance;
-    Program program{{prompter, clock, clipboard, sound, calculator}, instance, dir.path()};
+    Program program{services(), instance, dir.path()};
 };
 
 } // namespace

@@ -1,13 +1,7 @@
 #include "base/cp932.h"
 #include "base/dates.h"
 #include "fakes/testsuite.h"
-
-namespace {
-QByteArray sjis(const QString &s)
-{
-    return cp932::fromUnicode(s).value();
-}
-} // namespace
+#include "fakes/testtext.h"
 
 class TestDates : public QObject
 {
@@ -192,14 +186,14 @@ private slots:
     void dateLines()
     {
         const Date d = Date::fromYmd(1996, 5, 3);
-        QCOMPARE(clocktext::dateLine(d), sjis(QStringLiteral(" 1996/05/03(金)")));
+        QCOMPARE(clocktext::dateLine(d), sj(QStringLiteral(" 1996/05/03(金)")));
         QCOMPARE(clocktext::smallDateLine({d, 15, 7, 42}),
-                 sjis(QStringLiteral("1996/05/03(金) PM3:07")));
+                 sj(QStringLiteral("1996/05/03(金) PM3:07")));
         QCOMPARE(clocktext::smallDateLine({Date::fromYmd(2024, 1, 7), 0, 5, 0}),
-                 sjis(QStringLiteral("2024/01/07(日) AM12:05")));
+                 sj(QStringLiteral("2024/01/07(日) AM12:05")));
         const QString names = QStringLiteral("日月火水木金土");
         for (int w = 1; w <= 7; ++w)
-            QCOMPARE(clocktext::weekdayName(w), sjis(names.mid(w - 1, 1)));
+            QCOMPARE(clocktext::weekdayName(w), sj(names.mid(w - 1, 1)));
         QCOMPARE(clocktext::weekdayName(0), QByteArray());
     }
 

@@ -4,6 +4,7 @@
 #include "editing/inputpanel.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "forms/formlabel.h"
 #include "forms/inpcategform.h"
 #include "mainwin/panelslots.h"
@@ -33,11 +34,6 @@ QByteArray fileOf(const QList<QByteArray> &mains, const QList<QByteArray> &subs)
     t.setMainItems(mains);
     t.setSubItems(subs);
     return t.fileImage();
-}
-
-QByteArray sj(const QString &s)
-{
-    return cp932::fromUnicode(s).value();
 }
 
 } // namespace

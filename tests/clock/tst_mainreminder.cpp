@@ -1,9 +1,5 @@
 #include "clock/mainreminder.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakesoundplayer.h"
+#include "fakes/fakeservices.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
@@ -14,16 +10,11 @@
 namespace {
 
 // A main window's form and state with fakes, and its reminder.
-struct MainFixture
+struct MainFixture : FakeServices
 {
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
     WeekForm form;
-    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    MainState state{settings, services()};
     std::unique_ptr<MainReminder> reminder;
 
     MainFixture()

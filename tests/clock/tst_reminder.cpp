@@ -5,16 +5,12 @@
 #include "fakes/fakeprompter.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "settings/settings.h"
 
 #include <QTest>
 
 namespace {
-
-QByteArray sj(const QString &s)
-{
-    return cp932::fromUnicode(s).value();
-}
 
 // One reminder with its list, as a clock window holds them.
 struct Fixture

@@ -1,11 +1,7 @@
 #include "base/cp932.h"
 #include "clock/reminder.h"
 #include "clock/smallclockwindow.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakesoundplayer.h"
+#include "fakes/fakeservices.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/panel3d.h"
@@ -23,16 +19,14 @@ namespace {
 constexpr int CollapsedPx = 21; // 315 twips
 constexpr int ExpandedPx = 99;  // 1485 twips
 
-struct SmallFixture
+struct SmallFixture : FakeServices
 {
+    SmallFixture()
+        : FakeServices(DateTime{Date::fromYmd(2024, 5, 2), 14, 54, 57})
+    {}
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock{DateTime{Date::fromYmd(2024, 5, 2), 14, 54, 57}};
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    Services services{prompter, clock, clipboard, sound, calculator};
-    SmallClockWindow window{settings, services};
+    Services bundle = services();
+    SmallClockWindow window{settings, bundle};
 
     SmallForm &form() { return *window.form(); }
     QListWidget &list() { return *form().control<QListWidget>("List1"); }

@@ -1,5 +1,5 @@
 // Registers an entry with real clicks and typing in the real program and finds it in the
-// schedule file after Close. Starts its own Xvfb on a free display.
+// schedule file after Close. Starts its own Xvfb, which picks a free display itself.
 #include "fakes/testsuite.h"
 
 #include <QDir>
@@ -10,22 +10,15 @@
 
 namespace {
 
-int freeDisplay()
-{
-    for (int n = 90; n < 200; ++n) {
-        if (!QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(n)) &&
-            !QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
-            return n;
-    }
-    return -1;
-}
-
-bool xdo(const QProcessEnvironment &env, const QStringList &args)
+bool xdo(const QProcessEnvironment &env, const QStringList &args, QByteArray *out = nullptr)
 {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(QStringLiteral("xdotool"), args);
-    return p.waitForFinished(10000) && p.exitCode() == 0;
+    const bool ok = p.waitForFinished(10000) && p.exitCode() == 0;
+    if (out)
+        *out = p.readAllStandardOutput();
+    return ok;
 }
 
 } // namespace
@@ -39,14 +32,13 @@ private slots:
         if (QStandardPaths::findExecutable("Xvfb").isEmpty() ||
             QStandardPaths::findExecutable("xdotool").isEmpty())
             QSKIP("Xvfb and xdotool are needed");
-        const int display = freeDisplay();
-        QVERIFY(display > 0);
-        const QString d = QStringLiteral(":%1").arg(display);
         QProcess xvfb;
-        xvfb.start(QStringLiteral("Xvfb"), {d, "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
+        xvfb.start(QStringLiteral("Xvfb"),
+                   {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"});
         QVERIFY(xvfb.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QStringLiteral("/tmp/.X11-unix/X%1").arg(display)),
-                                 10000);
+        QVERIFY(QTest::qWaitFor([&] { return xvfb.canReadLine(); }, 10000));
+        const QString d = QLatin1Char(':') + QString::fromLatin1(xvfb.readLine().trimmed());
+        QVERIFY(d.size() > 1);
 
         // A portable copy: velda.ini beside a copy of the program keeps every file here.
         QTemporaryDir dir;
@@ -68,17 +60,20 @@ private slots:
         velda.start(exe);
         QVERIFY(velda.waitForStarted());
 
-        // The main window: its day heading Label1(3) opens the input panel. The window's
-        // inside starts at the top left of the screen without a window manager; positions
-        // are twips / 15 (week view at 195, 240; heading 3 at 135, 450 + 810 * 3).
-        QTest::qWait(2500);
-        QVERIFY(xdo(env, {"search", "--sync", "--onlyvisible", "--class", "velda", "windowmove",
-                          "%1", "0", "0"}));
-        QTest::qWait(300);
+        // The main window (after the start window): its day heading Label1(3) opens the input
+        // panel. The window's inside starts at the top left of the screen without a window
+        // manager; positions are twips / 15 (week view at 195, 240; heading 3 at 135,
+        // 450 + 810 * 3).
+        QByteArray window;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            xdo(env, {"search", "--onlyvisible", "--name", "^VELDA  \\[velda"}, &window), 15000);
+        window = window.split('\n').first().trimmed();
+        QVERIFY(xdo(env, {"windowmove", "--sync", QString::fromLatin1(window), "0", "0"}));
+        // The program takes the X events in the order they were sent: each click and key
+        // lands after the work of the one before it, with no pause in between.
         auto click = [&](int xTwips, int yTwips) {
             QVERIFY(xdo(env, {"mousemove", "--sync", QString::number(xTwips / 15),
                               QString::number(yTwips / 15), "click", "1"}));
-            QTest::qWait(300);
         };
         click(195 + 135 + 200, 240 + 450 + 810 * 3 + 180);
         // Input panel in the right slot (left 4970, top 270): the item box, then the text.

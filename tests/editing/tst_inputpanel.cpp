@@ -12,13 +12,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 
-namespace {
-QByteArray sj(const QString &s)
-{
-    return WeekFixture::sj(s);
-}
-} // namespace
-
 // Week from Sunday 2024/04/28: slot 4 is today, 2024/05/02.
 class InputPanelTest : public QObject
 {

@@ -1,14 +1,8 @@
 #include "editing/timeprefix.h"
 #include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 
 #include "base/cp932.h"
-
-namespace {
-QByteArray sj(const QString &s)
-{
-    return cp932::fromUnicode(s).value();
-}
-} // namespace
 
 class TimePrefixTest : public QObject
 {

@@ -7,8 +7,7 @@ class FakeClock : public Clock
 public:
     explicit FakeClock(DateTime t = {Date::fromYmd(2024, 5, 2), 10, 0, 0})
         : m_now(t)
-    {
-    }
+    {}
     DateTime now() const override { return m_now; }
     void set(DateTime t) { m_now = t; }
     void set(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)

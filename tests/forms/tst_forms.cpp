@@ -1,3 +1,4 @@
+#include "fakes/testsuite.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -215,7 +216,9 @@ private slots:
         WeekForm w;
         w.setAttribute(Qt::WA_DontShowOnScreen);
         w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w) || true);
+        // Never exposed (not shown on screen): shown and laid out is what the holders need.
+        QCoreApplication::processEvents();
+        QVERIFY(w.isVisible());
 
         const QMap<QString, QByteArray> texts = WeekForm::stateHolderTexts();
         for (const char *name :
@@ -452,5 +455,6 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestForms)
+VELDA_REGISTER_TEST(TestForms)
+VELDA_TEST_MAIN(QApplication)
 #include "tst_forms.moc"

@@ -1,9 +1,5 @@
 #include "base/cp932.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakesoundplayer.h"
+#include "fakes/fakeservices.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -13,6 +9,7 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/panelslots.h"
+#include "schedule/scheduleentry.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,7 +22,7 @@
 namespace {
 
 // One load of the main window over fake services, in a temporary current folder.
-struct Frame
+struct Frame : FakeServices
 {
     explicit Frame(QByteArray basecolor = "Blue")
     {
@@ -42,13 +39,8 @@ struct Frame
 
     QTemporaryDir dir;
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
     WeekForm form;
-    MainState state{settings, {prompter, clock, clipboard, sound, calculator}};
+    MainState state{settings, services()};
     MainWindow window{form, state};
 };
 
@@ -109,6 +101,27 @@ private slots:
         QCOMPARE(f.settings.DATAFILE, QByteArray("other.txt"));
         QCOMPARE(f.state.List2.size(), 1);
         QCOMPARE(f.form.windowTitle(), QStringLiteral("VELDA  [other.txt]"));
+    }
+
+    // The schedule files own the current name; Label7 and DATAFILE follow a file that became
+    // current in a save dialog, so setting Label7 back to the old name switches again.
+    void fileChosenInASaveDialogBecomesCurrent()
+    {
+        Frame f;
+        f.settings.DATAFILE = "";
+        f.window.load();
+        f.state.List2.insert(MakeEntry("2024/05/02", "a", "x"));
+        const QString chosen = f.dir.filePath("chosen.txt");
+        f.prompter.files = {chosen};
+        QVERIFY(f.window.files().SaveSchedule(f.settings.DATAFILE));
+        const QByteArray name = QDir::toNativeSeparators(chosen).toLocal8Bit();
+        QCOMPARE(f.window.files().currentName(), name);
+        QCOMPARE(f.state.Label7.text(), name);
+        QCOMPARE(f.settings.DATAFILE, name);
+        QCOMPARE(f.form.windowTitle(), "VELDA  [" + chosen + "]");
+        f.state.Label7 = "";
+        QCOMPARE(f.window.files().currentName(), QByteArray());
+        QVERIFY(f.state.List2.isEmpty());
     }
 
     void backgroundFromColourScheme_data()

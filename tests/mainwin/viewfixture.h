@@ -4,11 +4,8 @@
 
 #include "base/cp932.h"
 #include "base/holidays.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakesoundplayer.h"
+#include "fakes/fakeservices.h"
+#include "fakes/testtext.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
 #include "mainwin/calendarpanel.h"
@@ -25,15 +22,10 @@
 #include <QListWidget>
 #include <QStringList>
 
-struct ViewFixture
+struct ViewFixture : FakeServices
 {
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    MainState state{settings, services()};
     WeekForm form;
     WeekView week{form, state};
     LastYearPanel last{form, state};
@@ -53,11 +45,7 @@ struct ViewFixture
     // Adds an entry to the schedule (UTF-8 item and text).
     void add(const char *date, const char *item, const char *text)
     {
-        state.List2.insert(MakeEntry(date, sjis(item), sjis(text)));
-    }
-    static QByteArray sjis(const char *utf8)
-    {
-        return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
+        state.List2.insert(MakeEntry(date, sj(item), sj(text)));
     }
     static QStringList lines(const QListWidget *list)
     {

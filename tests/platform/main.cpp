@@ -1,35 +1,13 @@
+#include "fakes/testsuite.h"
 #include "tests.h"
 
 #include <QApplication>
-#include <QTest>
 
-// Runs every test class; "test_platform SoundTest [options]" runs one of them alone.
-int main(int argc, char **argv)
-{
-    QApplication app(argc, argv);
-    CalculatorTest calculator;
-    FileDialogTest fileDialog;
-    MessageBoxTest messageBox;
-    SerialPortTest serialPort;
-    SingleInstanceTest singleInstance;
-    SoundTest sound;
-    WaitCursorTest waitCursor;
-    const std::initializer_list<QObject *> all{
-        &calculator, &fileDialog, &messageBox, &serialPort, &singleInstance, &sound, &waitCursor};
-
-    QStringList args = QCoreApplication::arguments();
-    QString only;
-    if (args.size() > 1 && !args[1].startsWith('-')) {
-        only = args[1];
-        args.removeAt(1);
-    }
-    int failed = 0;
-    bool found = false;
-    for (QObject *t : all) {
-        if (!only.isEmpty() && only != QLatin1String(t->metaObject()->className()))
-            continue;
-        found = true;
-        failed += QTest::qExec(t, args);
-    }
-    return found && failed == 0 ? 0 : 1;
-}
+VELDA_REGISTER_TEST(CalculatorTest)
+VELDA_REGISTER_TEST(FileDialogTest)
+VELDA_REGISTER_TEST(MessageBoxTest)
+VELDA_REGISTER_TEST(SerialPortTest)
+VELDA_REGISTER_TEST(SingleInstanceTest)
+VELDA_REGISTER_TEST(SoundTest)
+VELDA_REGISTER_TEST(WaitCursorTest)
+VELDA_TEST_MAIN(QApplication)

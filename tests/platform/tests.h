@@ -1,5 +1,5 @@
 #pragma once
-// The test classes of this folder; main.cpp runs them one after the other.
+// The test classes of this folder; main.cpp registers them with the one test main.
 
 #include <QObject>
 

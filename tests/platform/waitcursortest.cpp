@@ -17,10 +17,10 @@ void WaitCursorTest::nestedGuards()
 {
     QVERIFY(!QGuiApplication::overrideCursor());
     {
-        WaitCursor outer;
+        WaitScope outer(WaitCursor::instance());
         QVERIFY(waiting());
         {
-            WaitCursor inner;
+            WaitScope inner(WaitCursor::instance());
             QVERIFY(waiting());
         }
         // The inner guard ending must not end the outer wait.
@@ -32,8 +32,8 @@ void WaitCursorTest::nestedGuards()
 void WaitCursorTest::releaseEarly()
 {
     {
-        WaitCursor outer;
-        WaitCursor inner;
+        WaitScope outer(WaitCursor::instance());
+        WaitScope inner(WaitCursor::instance());
         inner.release();
         inner.release();
         QVERIFY(waiting());

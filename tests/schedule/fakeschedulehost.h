@@ -9,6 +9,7 @@ public:
     explicit FakeScheduleHost(ScheduleList &list)
         : m_list(list)
     {}
+    void currentFileChanged() override {}
     void setCaption(const QByteArray &c) override { caption = c; }
     void clearWeekView() override { ++weekCleared; }
     void clearLastYearView() override { ++lastYearCleared; }

@@ -2,6 +2,8 @@
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/testfiles.h"
+#include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "fakeschedulehost.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
@@ -15,10 +17,6 @@
 #include <sys/resource.h>
 
 namespace {
-QByteArray sj(const char *utf8)
-{
-    return cp932::fromUnicode(QString::fromUtf8(utf8)).value();
-}
 
 using testfiles::readAll;
 
@@ -461,5 +459,6 @@ void TestSchedule::saveFailingHalfWayKeepsOldFile()
     QCOMPARE(s.list2.size(), 2001);
 }
 
-QTEST_GUILESS_MAIN(TestSchedule)
+VELDA_REGISTER_TEST(TestSchedule)
+VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_schedule.moc"

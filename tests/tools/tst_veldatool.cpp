@@ -1,4 +1,5 @@
 #include "fakes/testfiles.h"
+#include "fakes/testsuite.h"
 
 #include <QFile>
 #include <QProcess>
@@ -141,5 +142,6 @@ void TestVeldaTool::normalizeFailingHalfWayKeepsOldFile()
     QCOMPARE(readAll(out), readAll(golden("roundtrip.txt")));
 }
 
-QTEST_GUILESS_MAIN(TestVeldaTool)
+VELDA_REGISTER_TEST(TestVeldaTool)
+VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_veldatool.moc"

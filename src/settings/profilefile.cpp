@@ -1,4 +1,4 @@
-#include "base/profilefile.h"
+#include "settings/profilefile.h"
 
 #include "base/cp932.h"
 #include "platform/atomicsave.h"

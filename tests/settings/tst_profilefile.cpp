@@ -1,5 +1,5 @@
-#include "base/profilefile.h"
 #include "fakes/testsuite.h"
+#include "settings/profilefile.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,0 +1,30 @@
+#pragma once
+// Every service a window uses, as a fake, and the Services bundle over them. A fixture derives
+// from this (the fakes keep their names: prompter, clock, clipboard, sound, calculator) and
+// hands services() to the state or the window; a new service gets its fake here once.
+
+#include "fakes/fakecalculatorlauncher.h"
+#include "fakes/fakeclipboard.h"
+#include "fakes/fakeclock.h"
+#include "fakes/fakeprompter.h"
+#include "fakes/fakesoundplayer.h"
+#include "mainwin/mainstate.h"
+
+struct FakeServices
+{
+    FakeServices() = default;
+    // The clock standing at `now` (else 2024/05/02 10:00:00).
+    explicit FakeServices(DateTime now)
+        : clock(now)
+    {}
+    FakeServices(const FakeServices &) = delete;
+    FakeServices &operator=(const FakeServices &) = delete;
+
+    FakePrompter prompter;
+    FakeClock clock;
+    FakeClipboard clipboard;
+    FakeSoundPlayer sound;
+    FakeCalculatorLauncher calculator;
+
+    Services services() { return Services{prompter, clock, clipboard, sound, calculator}; }
+};
