@@ -11,11 +11,11 @@
 #include "mainwin/entrydrag.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
-#include "mainwin/waitscope.h"
 #include "phone/phonebookfile.h"
 #include "phone/phoneline.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
+#include "platform/waitsignal.h"
 
 #include <QDir>
 #include <QDragMoveEvent>

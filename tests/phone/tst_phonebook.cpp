@@ -1,6 +1,7 @@
 #include "base/cp932.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "phone/phonebookfile.h"
 #include "phone/phoneline.h"
 
@@ -8,15 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
-
-namespace {
-
-QByteArray sj(const QString &s)
-{
-    return cp932::fromUnicode(s).value();
-}
-
-} // namespace
 
 class PhoneBookTest : public QObject
 {

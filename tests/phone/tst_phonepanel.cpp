@@ -2,6 +2,7 @@
 #include "editing/entrydragdrop.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "forms/formlabel.h"
 #include "forms/inptelform.h"
 #include "forms/option3d.h"
@@ -22,11 +23,6 @@
 namespace {
 
 using testfiles::readAll;
-
-QByteArray sj(const QString &s)
-{
-    return cp932::fromUnicode(s).value();
-}
 
 QByteArray record(const QString &name, const QByteArray &number)
 {

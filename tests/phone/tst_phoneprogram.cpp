@@ -2,13 +2,8 @@
 // command and the unload close it and write what was edited.
 #include "app/mainsession.h"
 #include "app/program.h"
-#include "base/cp932.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
+#include "fakes/fakeservices.h"
 #include "fakes/fakesingleinstance.h"
-#include "fakes/fakesoundplayer.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
@@ -31,7 +26,7 @@ using testfiles::readAll;
 using testfiles::writeAll;
 
 // The program in a folder of its own with a phone book of one entry.
-struct Run
+struct Run : FakeServices
 {
     Run()
     {
@@ -63,13 +58,8 @@ struct Run
     }
 
     QTemporaryDir dir;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
     FakeSingleInstance instance;
-    Program program{{prompter, clock, clipboard, sound, calculator}, instance, dir.path()};
+    Program program{services(), instance, dir.path()};
 };
 
 const QByteArray twoEntries = "\"a\",\"1\"\r\n\"b\",\"2\"\r\n";
