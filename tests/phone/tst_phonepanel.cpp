@@ -408,6 +408,12 @@ private slots:
         p.box(3)->clear();
         p.button(1)->click();
         QCOMPARE(p.dials.size(), 3);
+        // A number the code page cannot hold is refused, not dialled as a substitute.
+        p.box(3)->setText("03☎");
+        p.button(1)->click();
+        QCOMPARE(p.dials.size(), 3);
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QVERIFY(p.prompter.messages[0].text.contains("☎"));
     }
 
     void insertSelectsTheNewEntry()
