@@ -13,6 +13,7 @@
 #include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "phone/dialer.h"
+#include "phone/phonepanel.h"
 #include "platform/prompter.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
@@ -52,6 +53,7 @@ void MainSession::createPanels(CategoryTable &categories)
     m_panels.push_back(std::make_unique<EntryDragDrop>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<SearchPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<CategoryPanel>(*m_form, *m_state, categories));
+    m_panels.push_back(std::make_unique<PhonePanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<MainReminder>(*m_form, *m_state));
 
     MainState &state = *m_state;

@@ -5,19 +5,16 @@
 #include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/inpcategform.h"
+#include "forms/textboxrules.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "platform/prompter.h"
 
-#include <QApplication>
-#include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QPalette>
 #include <QPushButton>
-#include <QTimer>
 
 const QString CategoryPanel::changeMainTitle = QStringLiteral("入力項目の変更");
 const QString CategoryPanel::addMainTitle = QStringLiteral("入力項目の追加");
@@ -27,32 +24,6 @@ const QString CategoryPanel::addSubTitle = QStringLiteral("サブ項目の追加
 namespace {
 
 const QString registerTitle = QStringLiteral("入力項目の登録");
-
-// Selects the whole text whenever the box gets the focus (after the click that gave it).
-class SelectAllOnFocus : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto *edit = qobject_cast<QLineEdit *>(watched))
-                QTimer::singleShot(0, edit, [edit] { edit->selectAll(); });
-        }
-        return false;
-    }
-};
-
-// More than 8 bytes shows red: the text will be cut when it is stored.
-void colourByLength(QLineEdit *edit)
-{
-    const std::optional<QByteArray> bytes = cp932::fromUnicode(edit->text());
-    const qsizetype n = bytes ? bytes->size() : edit->text().toLocal8Bit().size();
-    QPalette pal = edit->palette();
-    pal.setColor(QPalette::Text,
-                 n > 8 ? forms::vbColor(0xFF) : QApplication::palette(edit).color(QPalette::Text));
-    edit->setPalette(pal);
-}
 
 } // namespace
 
@@ -192,10 +163,10 @@ void CategoryPanel::openDialog(Half &h, const QString &title, const QByteArray &
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setWindowTitle(title);
     auto *edit = dlg->need<QLineEdit>("Text1");
-    connect(edit, &QLineEdit::textChanged, edit, [edit] { colourByLength(edit); });
-    edit->installEventFilter(new SelectAllOnFocus(edit));
+    // More than 8 bytes shows red: the text will be cut when it is stored.
+    forms::redOverBytes(edit, 8);
+    forms::selectAllOnFocus(edit);
     edit->setText(cp932::toUnicode(text));
-    colourByLength(edit);
     connect(dlg->need<QPushButton>("Command1"), &QPushButton::clicked, this,
             &CategoryPanel::dialogOk);
 

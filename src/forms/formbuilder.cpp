@@ -96,8 +96,10 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
         auto *l = new QListWidget(parent);
         l->setSortingEnabled(s.sorted);
         setColours(l, s, QPalette::Text, QPalette::Base);
-        // Lines longer than a one-column list are cut at its edge, as they always were.
+        // Lines longer than a one-column list are cut at its edge, as they always were (no
+        // ellipsis standing in for the last characters).
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setTextElideMode(Qt::ElideNone);
         if (s.columns > 1) {
             // Columns fill top to bottom and the list scrolls sideways.
             l->setFlow(QListView::TopToBottom);

@@ -80,4 +80,11 @@ private:
     bool m_active = false;
 };
 
+// Writes the whole file; false when it could not be written.
+inline bool writeAll(const QString &path, const QByteArray &data)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+}
+
 } // namespace testfiles

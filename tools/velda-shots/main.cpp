@@ -31,6 +31,7 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
+#include "phone/phonepanel.h"
 #include "platform/systemclipboard.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
@@ -43,6 +44,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
@@ -74,6 +76,14 @@ const Sample samples[] = {
     {QDate(2024, 5, 10), "私用    |PM8:00 友人と食事"},
     {QDate(2023, 4, 30), "私用    |PM1:00 花見"},
     {QDate(2023, 5, 3), "旅行    |AM7:00 京都旅行"},
+};
+
+// The sample phone book file, in the order it was typed in (the panel shows it by name).
+const char *const phoneBook[] = {
+    "\"鈴木 花子\",\"045-987-6543\"\r\n",
+    "\"山田 太郎\",\"03-1234-5678\"\r\n",
+    "\"VELDAサポート\",\"0120-000-111\"\r\n",
+    "\"やまと運輸\",\"0120-01-9625\"\r\n",
 };
 
 template<class T> T *get(const FormWindow &w, const QString &name)
@@ -115,11 +125,22 @@ struct Stand
 
     Stand()
     {
+        // The sample phone book, read by the phone panel as it opens.
+        QFile book(files.filePath("vdphon.txt"));
+        if (book.open(QIODevice::WriteOnly)) {
+            for (const char *entry : phoneBook)
+                book.write(cp932::fromUnicode(QString::fromUtf8(entry)).value_or(QByteArray()));
+        }
+        settings.telFile = cp932::fromUnicode(book.fileName()).value_or(QByteArray());
+        settings.TELline = "Tone";
+        settings.TELcom = "COM1";
+        settings.STARTNO = "0";
         for (const Sample &s : samples)
             list.insert(cp932::fromUnicode(ymd(s.date) + "|" + QString::fromUtf8(s.line))
                             .value_or(QByteArray()));
     }
     ScheduleList list;
+    QTemporaryDir files;
 };
 
 // The main window's form with its shared state, the views that fill it and the panels built
@@ -137,6 +158,7 @@ struct Week : Stand
     InputPanel input{w, state};
     SearchPanel search{w, state};
     CategoryPanel categoryPanel{w, state, categories};
+    PhonePanel phone{w, state};
 
     Week()
     {
@@ -156,14 +178,6 @@ void fillWeek(Week &week)
     WeekForm &w = week.w;
     w.setWindowTitle(QStringLiteral("VELDA  [velda.txt]"));
     w.setBackColor(navy);
-
-    auto *phones = get<QListWidget>(w, "telelist1");
-    phones->addItems({"山田 太郎          |03-1234-5678    ",
-                      "鈴木 花子          |045-987-6543    ",
-                      "VELDAサポート      |0120-000-111    "});
-    get<QLineEdit>(w, "teleText4")->setText("0");
-    get<Option3D>(w, forms::indexed("ComPrt", 0))->setChecked(true);
-    get<Option3D>(w, "teleOption3D1")->setChecked(true);
 
     get<QComboBox>(w, "serCombo3")->addItems({"2024", "2023"});
     auto *found = get<QListWidget>(w, "serList1");
@@ -282,10 +296,18 @@ int main(int argc, char **argv)
         ok &= save(w, out.filePath("INPCATEG.png"), scale);
     }
     {
-        InpTelForm w;
-        get<QLineEdit>(w, "Text2")->setText("山田 太郎");
-        get<QLineEdit>(w, "Text1")->setText("03-1234-5678");
-        ok &= save(w, out.filePath("INPTEL.png"), scale);
+        // The change of the entry the search for 山田 selected.
+        Week week;
+        fillWeek(week);
+        week.state.PreparePhonePanel();
+        get<QLineEdit>(week.w, "teleText1")->setText(QStringLiteral("山田"));
+        get<QPushButton>(week.w, "teleCommand3")->click();
+        InpTelForm *dialog = week.phone.dialog();
+        if (!dialog) {
+            std::fprintf(stderr, "velda-shots: the phone dialog did not open\n");
+            return 1;
+        }
+        ok &= save(*dialog, out.filePath("INPTEL.png"), scale);
     }
     for (const QString &panel : WeekForm::sidePanels()) {
         Week week;
@@ -300,6 +322,11 @@ int main(int argc, char **argv)
         } else {
             if (panel == "catPicture1")
                 week.state.PrepareCategoryPanel();
+            if (panel == "telePicture1") {
+                // Opened from its command, then the beginning of a name typed into the search.
+                week.state.PreparePhonePanel();
+                get<QLineEdit>(w, "teleText1")->setText(QStringLiteral("山田"));
+            }
             panelslot::openRight(w, panel);
         }
         ok &= save(w, out.filePath("WEEK-" + panel + ".png"), scale);

@@ -1,0 +1,30 @@
+#pragma once
+// The phone-book file (setting TEL-FILE, default "vdphon.txt"): one line per entry, the name
+// and the number each in double quotes, separated by a comma, CR LF, code page 932. Both are
+// written without trailing blanks. There is no header and no count.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct PhoneBookRead
+{
+    QList<QByteArray> lines; // MakePhoneLine of every complete pair, in the book's order
+    // The file could be opened and read to its end, and its last name had a number.
+    bool complete = false;
+};
+
+// Every two fields make one entry, name first. The lines read before a failure are kept.
+PhoneBookRead readPhoneBookData(const QByteArray &data);
+// Reads the file; one that cannot be opened or read is incomplete. An empty path too.
+PhoneBookRead readPhoneBook(const QString &path);
+
+// The file's bytes for the list lines, in their order.
+QByteArray phoneBookData(const QList<QByteArray> &lines);
+// Writes through the atomic save; false, and the old file as it was, on any failure (also for
+// an empty path).
+bool writePhoneBook(const QString &path, const QList<QByteArray> &lines, QString *error = nullptr);
+
+// The path a TEL-FILE setting names (a relative name against the current folder); empty when
+// the setting is empty.
+QString phoneBookPath(const QByteArray &telFileSetting);
