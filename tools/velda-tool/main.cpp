@@ -109,7 +109,7 @@ int normalize(const QString &in, const QString &outPath)
     if (!readFile(in, data))
         return 2;
     ScheduleList list;
-    readScheduleData(data, list);
+    readScheduleData(std::move(data), list);
     QString error;
     if (!WriteScheduleFile(outPath, list, true, &error)) {
         err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
@@ -133,7 +133,7 @@ int day(const QString &path, const QString &dateText)
     if (!readFile(path, data))
         return 2;
     ScheduleList list;
-    readScheduleData(data, list);
+    readScheduleData(std::move(data), list);
     const auto [first, last] = list.dayRange(date);
     for (qsizetype i = first; i < last; ++i)
         out(cp932::toUnicode(entry::dayLine(list.at(i))) + QLatin1Char('\n'));
