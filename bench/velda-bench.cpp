@@ -5,6 +5,7 @@
 //
 // velda-bench [N]            the store at N entries (default 1 000, 100 000 and 1 000 000)
 // velda-bench --compare [N]  velda-tool day on the same file as a process, beside cat
+// velda-bench --write-sample N FILE   writes the sample schedule (for bench/gui-start.sh)
 
 #include "benchcommon.h"
 
@@ -102,11 +103,18 @@ void run(qsizetype n, const QString &dir)
 
     ScheduleList list;
     QList<QByteArray> today;
-    const double load = bench::bestMs(reps, [&] {
-        list.clear();
-        ReadScheduleFile(path, list);
-        today = list.textsOf(SomeDay);
-    });
+    std::vector<double> loads;
+    for (int r = 0; r < reps; ++r) {
+        loads.push_back(bench::elapsedMs([&] {
+            list.clear();
+            ReadScheduleFile(path, list);
+            today = list.textsOf(SomeDay);
+        }));
+    }
+    // The first load of a process (what the program and velda-tool do) and the best of the
+    // later ones.
+    const double firstLoad = loads.front();
+    const double load = *std::min_element(loads.begin(), loads.end());
     if (list.sortedOnLoad())
         qFatal("a file in order was sorted on load");
     if (list.size() != n)
@@ -176,6 +184,7 @@ void run(qsizetype n, const QString &dir)
     std::printf("  load, in order      %9.3f ms  %5.2fx read, %5.2fx read+lines (target <= 4x "
                 "read)\n",
                 load, load / plain, load / counted);
+    std::printf("  load, first of run  %9.3f ms  %5.2fx read\n", firstLoad, firstLoad / plain);
     std::printf("  load, random order  %9.3f ms  %5.2fx read, %5.2fx in-order load (target "
                 "<= 2x load)\n",
                 randomLoad, randomLoad / plain, randomLoad / load);
@@ -307,6 +316,10 @@ int compare(qsizetype n)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--write-sample") {
+        bench::writeFile(QFile::decodeName(argv[3]), generate(QByteArray(argv[2]).toLongLong()));
+        return 0;
+    }
     if (argc > 1 && QByteArray(argv[1]) == "--compare")
         return compare(argc > 2 ? QByteArray(argv[2]).toLongLong() : 1000000);
     return bench::runSizes(argc, argv, run);

@@ -28,7 +28,7 @@ bool isDigit(char c)
 
 // The first double quote, CR or LF in [p, end); end when there is none. None of them can be
 // the trail byte of a double-byte character, so a plain byte scan finds them.
-inline const char *findQuoteOrLineEnd(const char *p, const char *end)
+Q_ALWAYS_INLINE const char *findQuoteOrLineEnd(const char *p, const char *end)
 {
 #ifdef __SSE2__
     const __m128i quote = _mm_set1_epi8('"');
@@ -109,19 +109,25 @@ CanonicalLine buildCanonicalLine(char *p, const char *end)
 
     const qsizetype itemLength = itemEnd - item;
     const qsizetype textLength = textEnd - text;
-    char head[entry::TextPos];
-    std::memcpy(head, p + 1, entry::DateLength);
-    head[entry::DateLength] = '|';
+    // The date and the item are taken into registers first (the text's move may cover the
+    // item's bytes) and written after it straight into place: a head built on the stack and
+    // copied would be read back before its byte stores have left, which stalls every line.
+    quint64 date8;
+    quint16 date2;
+    std::memcpy(&date8, p + 1, 8);
+    std::memcpy(&date2, p + 9, 2);
     // The item and its blanks as one word: its bytes kept, the rest blanks.
     static_assert(entry::ItemLength == 8);
     quint64 word = 0;
     std::memcpy(&word, item, size_t(end - item >= 8 ? 8 : itemLength));
     const quint64 keep = itemLength == 8 ? ~quint64(0) : (quint64(1) << (8 * itemLength)) - 1;
     word = qToLittleEndian((qFromLittleEndian(word) & keep) | (0x2020202020202020ULL & ~keep));
-    std::memcpy(head + entry::ItemPos, &word, 8);
-    head[entry::TextPos - 1] = '|';
     std::memmove(p + entry::TextPos, text, size_t(textLength));
-    std::memcpy(p, head, sizeof head);
+    std::memcpy(p, &date8, 8);
+    std::memcpy(p + 8, &date2, 2);
+    p[entry::DateLength] = '|';
+    std::memcpy(p + entry::ItemPos, &word, 8);
+    p[entry::TextPos - 1] = '|';
     return {textEnd + 3 - p, entry::TextPos + textLength};
 }
 
@@ -341,6 +347,28 @@ bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsize
         if (pos + worst > out.size())
             out.resize(std::max(out.size() + out.size() / 2, pos + worst));
         char *p = out.data() + pos;
+        if (e.size() >= entry::TextPos && !std::memchr(e.data(), '"', size_t(e.size()))) {
+            // No quote to double: the fields go out as they stand, in a few fixed moves.
+            const char *s = e.data();
+            qsizetype itemLength = entry::ItemLength;
+            if (trimItem) {
+                while (itemLength > 0 && s[entry::ItemPos + itemLength - 1] == ' ')
+                    --itemLength;
+            }
+            const qsizetype textLength = e.size() - entry::TextPos;
+            *p = '"';
+            std::memcpy(p + 1, s, entry::DateLength);
+            std::memcpy(p + 1 + entry::DateLength, "\",\"", 3);
+            p += 4 + entry::DateLength;
+            std::memcpy(p, s + entry::ItemPos, entry::ItemLength); // the blanks are written over
+            p += itemLength;
+            std::memcpy(p, "\",\"", 3);
+            std::memcpy(p + 3, s + entry::TextPos, size_t(textLength));
+            p += 3 + textLength;
+            std::memcpy(p, "\"\r\n", 3);
+            pos = p + 3 - out.constData();
+            continue;
+        }
         p = fields::putQuoted(p, entry::date(e));
         *p++ = ',';
         p = fields::putQuoted(p, itemField(e, trimItem));

@@ -3,8 +3,13 @@
 #include "base/cp932.h"
 #include "schedule/scheduleentry.h"
 
+#include <QtAlgorithms>
+#include <QtEndian>
+
 #include <algorithm>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -166,8 +171,32 @@ bool ScheduleList::selectPrefix(QByteArrayView prefix)
 
 void ScheduleList::addLoaded(const Ref &r)
 {
-    if (m_loadInOrder && !m_refs.empty() && cp932::compareFolded(view(r), view(m_refs.back())) < 0)
-        m_loadInOrder = false;
+    if (m_loadInOrder && !m_refs.empty()) {
+        const QByteArrayView e = view(r);
+        const QByteArrayView previous = view(m_refs.back());
+        // A new month or year differs in the first eight bytes; the first differing byte
+        // decides there unless it is an upper-case letter (compareFolded's own first step,
+        // without the call for a quarter of the lines).
+        bool decided = false;
+        if (e.size() >= 8 && previous.size() >= 8) {
+            quint64 a, b;
+            std::memcpy(&a, e.data(), 8);
+            std::memcpy(&b, previous.data(), 8);
+            if (a != b) {
+                const int k =
+                    qCountTrailingZeroBits(qFromLittleEndian(a) ^ qFromLittleEndian(b)) / 8;
+                const uchar ca = uchar(e[k]);
+                const uchar cb = uchar(previous[k]);
+                if (!(ca >= 'A' && ca <= 'Z') && !(cb >= 'A' && cb <= 'Z')) {
+                    decided = true;
+                    if (ca < cb)
+                        m_loadInOrder = false;
+                }
+            }
+        }
+        if (!decided && cp932::compareFolded(e, previous) < 0)
+            m_loadInOrder = false;
+    }
     m_refs.push_back(r);
 }
 
@@ -260,7 +289,8 @@ void ScheduleList::sortLoaded()
         Ref ref;
         quint32 day;
     };
-    std::vector<Keyed> keyed(n);
+    // Left uninitialised: every element is written before it is read.
+    std::unique_ptr<Keyed[]> keyed(new Keyed[n]);
     int lo = std::numeric_limits<int>::max();
     int hi = -1;
     for (size_t i = 0; i < n; ++i) {
@@ -281,7 +311,7 @@ void ScheduleList::sortLoaded()
     }
     if (hi < 0) {
         // A date of another shape: the plain compare sort, slower but exact.
-        std::vector<Keyed>().swap(keyed);
+        keyed.reset();
         std::stable_sort(m_refs.begin(), m_refs.end(), [this](const Ref &a, const Ref &b) {
             return cp932::compareFolded(view(a), view(b)) < 0;
         });
@@ -294,21 +324,21 @@ void ScheduleList::sortLoaded()
     int passes = 0;
     while (passes == 0 || (range >> (passes * DigitBits)) != 0)
         ++passes;
-    std::vector<Keyed> other(n);
+    std::unique_ptr<Keyed[]> other(new Keyed[n]);
     std::vector<quint32> next(Digits);
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = pass * DigitBits;
         std::fill(next.begin(), next.end(), 0);
-        for (const Keyed &k : keyed)
-            ++next[((k.day - quint32(lo)) >> shift) & (Digits - 1)];
+        for (size_t i = 0; i < n; ++i)
+            ++next[((keyed[i].day - quint32(lo)) >> shift) & (Digits - 1)];
         quint32 sum = 0;
         for (quint32 &c : next)
             sum += std::exchange(c, sum);
-        for (const Keyed &k : keyed)
-            other[next[((k.day - quint32(lo)) >> shift) & (Digits - 1)]++] = k;
+        for (size_t i = 0; i < n; ++i)
+            other[next[((keyed[i].day - quint32(lo)) >> shift) & (Digits - 1)]++] = keyed[i];
         keyed.swap(other);
     }
-    std::vector<Keyed>().swap(other);
+    other.reset();
 
     const auto less = [this](const Keyed &a, const Keyed &b) {
         if (a.item != b.item)
@@ -317,15 +347,16 @@ void ScheduleList::sortLoaded()
             return a.text < b.text;
         return cp932::compareFolded(view(a.ref), view(b.ref)) < 0;
     };
-    for (auto first = keyed.begin(); first != keyed.end();) {
-        auto last = first + 1;
-        while (last != keyed.end() && last->day == first->day)
+    Keyed *const end = keyed.get() + n;
+    for (Keyed *first = keyed.get(); first != end;) {
+        Keyed *last = first + 1;
+        while (last != end && last->day == first->day)
             ++last;
         if (last - first <= 16) {
             // Insertion, which keeps equal entries in file order.
-            for (auto it = first + 1; it < last; ++it) {
+            for (Keyed *it = first + 1; it < last; ++it) {
                 const Keyed k = *it;
-                auto j = it;
+                Keyed *j = it;
                 for (; j > first && less(k, *(j - 1)); --j)
                     *j = *(j - 1);
                 *j = k;

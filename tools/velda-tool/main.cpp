@@ -129,11 +129,14 @@ int day(const QString &path, const QString &dateText)
         }
         date = *d;
     }
-    QByteArray data;
-    if (!readFile(path, data))
-        return 2;
+    // The program's own load, so this is what opening the file in it costs.
     ScheduleList list;
-    readScheduleData(std::move(data), list);
+    if (!ReadScheduleFile(path, list).opened) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
+        return 2;
+    }
     const auto [first, last] = list.dayRange(date);
     for (qsizetype i = first; i < last; ++i)
         out(cp932::toUnicode(entry::dayLine(list.at(i))) + QLatin1Char('\n'));
