@@ -2,6 +2,7 @@
 
 #include "base/fields.h"
 #include "platform/atomicsave.h"
+#include "platform/largepages.h"
 #include "platform/vectorstate.h"
 #include "schedule/scheduleentry.h"
 
@@ -15,9 +16,6 @@
 
 #ifdef __SSE2__
 #include <emmintrin.h>
-#endif
-#ifdef __linux__
-#include <sys/mman.h>
 #endif
 
 namespace {
@@ -249,20 +247,6 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
     return result;
 }
 
-// A large file's buffer in large pages where the system offers them on request: the read
-// then faults in a few hundred pages instead of ten thousands, a good part of its time.
-void adviseLargePages(QByteArray &data)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr quintptr Large = 2 * 1024 * 1024;
-    const quintptr from = (quintptr(data.data()) + Large - 1) & ~(Large - 1);
-    const quintptr to = (quintptr(data.data()) + quintptr(data.size())) & ~(Large - 1);
-    if (to > from)
-        madvise(reinterpret_cast<void *>(from), to - from, MADV_HUGEPAGE);
-#else
-    Q_UNUSED(data);
-#endif
-}
 } // namespace
 
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
@@ -283,7 +267,7 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
     // One buffer of the file's size, read straight into; a file that grew meanwhile is read
     // to its end all the same.
     QByteArray data(std::max<qint64>(size, 0), Qt::Uninitialized);
-    adviseLargePages(data);
+    adviseLargePages(data.data(), size_t(data.size()));
     qsizetype got = 0;
     qsizetype lineEnds = 0;
     bool whole = true;

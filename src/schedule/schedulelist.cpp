@@ -1,6 +1,7 @@
 #include "schedule/schedulelist.h"
 
 #include "base/cp932.h"
+#include "platform/largepages.h"
 #include "schedule/scheduleentry.h"
 
 #include <QtAlgorithms>
@@ -291,6 +292,7 @@ void ScheduleList::sortLoaded()
     };
     // Left uninitialised: every element is written before it is read.
     std::unique_ptr<Keyed[]> keyed(new Keyed[n]);
+    adviseLargePages(keyed.get(), n * sizeof(Keyed));
     int lo = std::numeric_limits<int>::max();
     int hi = -1;
     for (size_t i = 0; i < n; ++i) {
@@ -325,6 +327,7 @@ void ScheduleList::sortLoaded()
     while (passes == 0 || (range >> (passes * DigitBits)) != 0)
         ++passes;
     std::unique_ptr<Keyed[]> other(new Keyed[n]);
+    adviseLargePages(other.get(), n * sizeof(Keyed));
     std::vector<quint32> next(Digits);
     for (int pass = 0; pass < passes; ++pass) {
         const int shift = pass * DigitBits;
