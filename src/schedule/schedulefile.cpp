@@ -328,8 +328,12 @@ bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsize
         const QByteArrayView e = list.at(index++);
         // Room for the worst case, every byte a doubled quote.
         const qsizetype worst = 2 * e.size() + 10;
-        if (pos + worst > out.size())
-            out.resize(std::max(out.size() + out.size() / 2, pos + worst));
+        if (pos + worst > out.size()) {
+            // Within the room reserved, else half as much again.
+            const qsizetype room =
+                out.capacity() >= pos + worst ? out.capacity() : out.size() + out.size() / 2;
+            out.resize(std::max(room, pos + worst));
+        }
         char *p = out.data() + pos;
         if (e.size() >= entry::TextPos && !std::memchr(e.data(), '"', size_t(e.size()))) {
             // No quote to double: the fields go out as they stand, in a few fixed moves.
@@ -380,7 +384,13 @@ bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsize
 
 QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
 {
+    // The image's size is known closely enough beforehand (a line is its entry and 8 bytes,
+    // less the trimmed blanks, more for doubled quotes): one buffer, never copied to grow.
+    qsizetype bytes = 64;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        bytes += list.at(i).size() + 8;
     QByteArray out;
+    out.reserve(bytes);
     qsizetype index = 0;
     appendLines(out, list, trimItem, index, std::numeric_limits<qsizetype>::max());
     return out;

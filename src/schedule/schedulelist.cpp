@@ -175,25 +175,27 @@ void ScheduleList::addLoaded(const Ref &r)
     if (m_loadInOrder && !m_refs.empty()) {
         const QByteArrayView e = view(r);
         const QByteArrayView previous = view(m_refs.back());
-        // A new month or year differs in the first eight bytes; the first differing byte
-        // decides there unless it is an upper-case letter (compareFolded's own first step,
-        // without the call for a quarter of the lines).
+        // The first differing byte of the first 24 (date, item and the start of the text)
+        // decides unless it is an upper-case letter: compareFolded's own first step, here
+        // without the call for most lines.
         bool decided = false;
-        if (e.size() >= 8 && previous.size() >= 8) {
+        const qsizetype common = std::min<qsizetype>(std::min(e.size(), previous.size()), 24);
+        for (qsizetype i = 0; i + 8 <= common; i += 8) {
             quint64 a, b;
-            std::memcpy(&a, e.data(), 8);
-            std::memcpy(&b, previous.data(), 8);
-            if (a != b) {
-                const int k =
-                    qCountTrailingZeroBits(qFromLittleEndian(a) ^ qFromLittleEndian(b)) / 8;
-                const uchar ca = uchar(e[k]);
-                const uchar cb = uchar(previous[k]);
-                if (!(ca >= 'A' && ca <= 'Z') && !(cb >= 'A' && cb <= 'Z')) {
-                    decided = true;
-                    if (ca < cb)
-                        m_loadInOrder = false;
-                }
+            std::memcpy(&a, e.data() + i, 8);
+            std::memcpy(&b, previous.data() + i, 8);
+            if (a == b)
+                continue;
+            const qsizetype k =
+                i + qCountTrailingZeroBits(qFromLittleEndian(a) ^ qFromLittleEndian(b)) / 8;
+            const uchar ca = uchar(e[k]);
+            const uchar cb = uchar(previous[k]);
+            if (!(ca >= 'A' && ca <= 'Z') && !(cb >= 'A' && cb <= 'Z')) {
+                decided = true;
+                if (ca < cb)
+                    m_loadInOrder = false;
             }
+            break;
         }
         if (!decided && cp932::compareFolded(e, previous) < 0)
             m_loadInOrder = false;
