@@ -42,7 +42,8 @@ struct ScheduleReadResult
 bool isOldDateField(QByteArrayView field);
 
 // Reads the file's bytes into list (emptied by the caller): entries appended, then ordered.
-ScheduleReadResult readScheduleData(QByteArrayView data, ScheduleList &list);
+// The bytes become the list's own buffer (a shared copy is copied first).
+ScheduleReadResult readScheduleData(QByteArray data, ScheduleList &list);
 // Reads the file; a file that cannot be opened or read gives an empty list (opened false).
 // beforeReading runs once the file is open, with its size.
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,

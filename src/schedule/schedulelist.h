@@ -59,6 +59,11 @@ public:
     // them one by one would.
     void reserveBytes(qsizetype bytes);
     void appendUnsorted(QByteArrayView date, QByteArrayView item, QByteArrayView text);
+    // Loading in place: the file's bytes become one buffer of the list (entries expected is a
+    // hint for the position table); entries built inside it are then added by position.
+    // Returns the buffer to build in.
+    char *adoptLoadBuffer(QByteArray &&data, qsizetype entriesExpected);
+    void appendBuilt(qsizetype offset, qsizetype length);
     void finishLoading();
     bool sortedOnLoad() const { return m_sortedOnLoad; }
 
@@ -84,6 +89,8 @@ private:
     QByteArray &bufferFor(qsizetype n);
     Ref store(QByteArrayView bytes);
     qsizetype lowerBound(QByteArrayView prefix) const;
+    void addLoaded(const Ref &r);
+    void sortLoaded();
     qsizetype upperBoundPrefix(QByteArrayView prefix) const;
 
     std::vector<QByteArray> m_chunks;
@@ -91,6 +98,10 @@ private:
     QList<OddRecord> m_odd;
     qsizetype m_current = -1;
     qsizetype m_top = -1;
+    // The buffer that holds the file being loaded: nothing is appended to it while the
+    // reader still looks at its bytes.
+    qsizetype m_loadChunk = -1;
+    qsizetype m_storedBytes = 0; // bytes stored into buffers of its own
     bool m_loadInOrder = true;
     bool m_sortedOnLoad = false;
 };

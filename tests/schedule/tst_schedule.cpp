@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,9 @@ private slots:
     void keptAsideRecordsAreReportedAfterTheLoad();
     void order();
     void loadSortsLikeInsertion();
+    void randomOrderLoadsLikeInsertion_data();
+    void randomOrderLoadsLikeInsertion();
+    void usualLinesReadAsTheGeneralReaderReadsThem();
     void ranges();
     void sizeWarning_data();
     void sizeWarning();
@@ -245,6 +249,108 @@ void TestSchedule::loadSortsLikeInsertion()
     readScheduleData(data, loaded);
     QVERIFY(loaded.sortedOnLoad());
     QCOMPARE(entries(loaded), entries(inserted));
+}
+
+void TestSchedule::randomOrderLoadsLikeInsertion_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QByteArray>("oddDate");
+    QTest::newRow("a few a day") << 400 << 150 << QByteArray();
+    // Days of many entries, where letters of either case, trail bytes "A" and "a" and texts
+    // equal in their first bytes decide.
+    QTest::newRow("many a day") << 300 << 2 << QByteArray();
+    QTest::newRow("a date of letters among them") << 200 << 20 << QByteArray("abcd/ef/gh");
+    QTest::newRow("a thirteenth month among them") << 200 << 20 << QByteArray("2024/13/01");
+}
+
+void TestSchedule::randomOrderLoadsLikeInsertion()
+{
+    QFETCH(int, count);
+    QFETCH(int, days);
+    QFETCH(QByteArray, oddDate);
+    const QByteArrayList items = {"a", "A", "b", "B ", sj("ア"), sj("ヂ"), sj("表ポ"), ""};
+    const QByteArrayList texts = {"AM9:00 x",   "am9:00 X", "AM9:00 xy", "PM1:00",
+                                  sj("ア会議"), sj("ヂ"),   "",          "AM9:00 x"};
+    QRandomGenerator rng(count + days);
+    QByteArray data;
+    ScheduleList inserted;
+    for (int i = 0; i < count; ++i) {
+        QByteArray date = Date::fromYmd(2024, 1, 1).addDays(int(rng.bounded(days))).toText();
+        if (!oddDate.isEmpty() && i % 50 == 7)
+            date = oddDate;
+        const QByteArray item = items[rng.bounded(int(items.size()))];
+        const QByteArray text = texts[rng.bounded(int(texts.size()))];
+        data += line(date, item, text);
+        inserted.insert(MakeEntry(date, item, text));
+    }
+    ScheduleList loaded;
+    readScheduleData(data, loaded);
+    QVERIFY(loaded.sortedOnLoad());
+    QCOMPARE(entries(loaded), entries(inserted));
+}
+
+// Lines as the program writes them are turned into entries by a shorter way than the
+// general reader's; a blank before a line makes it take the general way without changing
+// what it reads. Both must give the same entries, records kept aside and notes.
+void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
+{
+    struct Line
+    {
+        QByteArray text;
+        bool startsRecord; // a blank may stand before it
+    };
+    const QList<Line> lines = {
+        {line("2024/05/02", "a", "AM9:00 x"), true},
+        {line("2024/05/02", sj("会議会議"), sj("表|ポ\\")), true},
+        {line("2024/05/03", "", ""), true},
+        {line("97/03/21", "b", "old date"), true},
+        {"\"2024/05/04\",\"a\",\"say \"\"hi\"\"\"\r\n", true},
+        {"\r\n", false},
+        {"\"2024/05/05\",\"a\",\"LF only\"\n", true},
+        {"\"2024/05/05\",\"b\",\"CR only\"\r", true},
+        {"2024/05/06, a,unquoted\r\n", true},
+        {line("2024/05/06", "Ab", "PM1:00"), true},
+        {line("2024/05/07", "123456789", "long item"), true},
+        {line("2024/5/7", "a", "odd date"), true},
+        // Records that do not keep to their lines, each followed by one that does.
+        {"\"2024/05/08\",\"two fields\"\r\n", true},
+        {"\"the third on a line of its own\"\r\n", false},
+        {line("2024/05/09", "y", "z"), true},
+        {"\"2024/05/10\",\"m\",\"n\",\"2024/05/10\"\r\n", true},
+        {"\"p\",\"q\"\r\n", false},
+        {line("2024/05/12", "a", "after the shift"), true},
+        {"\"2024/05/13\",\"a\",\"line\r\n", true},
+        {"break\"\r\n", false},
+        {line("2024/05/14", "a", "after the break"), true},
+        {line("2023/01/01", "z", "out of order"), true},
+        {"\"2024/05/15\",\"a\",\"quote\"after\"\r\n", true},
+        {"\"2024/05/16\",\"a\",\"no line end\",\"2024/06/01\",\"a\"", true},
+    };
+    QByteArray usual, general;
+    for (const Line &l : lines) {
+        usual += l.text;
+        general += (l.startsRecord ? " " : "") + l.text;
+    }
+    ScheduleList fast, slow;
+    const ScheduleReadResult fr = readScheduleData(usual, fast);
+    const ScheduleReadResult sr = readScheduleData(general, slow);
+    QCOMPARE(entries(fast), entries(slow));
+    QCOMPARE(fast.size(), 17);
+    QCOMPARE(fr.records, sr.records);
+    QCOMPARE(fast.oddRecords().size(), slow.oddRecords().size());
+    for (qsizetype i = 0; i < fast.oddRecords().size(); ++i) {
+        QCOMPARE(fast.oddRecords()[i].fields, slow.oddRecords()[i].fields);
+        QCOMPARE(fast.oddRecords()[i].line, slow.oddRecords()[i].line);
+        QCOMPARE(fast.oddRecords()[i].kind, slow.oddRecords()[i].kind);
+    }
+    QCOMPARE(fr.notes.size(), sr.notes.size());
+    for (qsizetype i = 0; i < fr.notes.size(); ++i) {
+        QCOMPARE(fr.notes[i].kind, sr.notes[i].kind);
+        QCOMPARE(fr.notes[i].line, sr.notes[i].line);
+    }
+    // And written back, both give the same file.
+    QCOMPARE(scheduleFileData(fast, true), scheduleFileData(slow, true));
 }
 
 void TestSchedule::ranges()
