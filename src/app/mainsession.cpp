@@ -1,11 +1,11 @@
 #include "app/mainsession.h"
 
-#include "forms/twips.h"
-#include "forms/weekform.h"
 #include "categories/categorypanel.h"
 #include "clock/mainreminder.h"
 #include "editing/entrydragdrop.h"
 #include "editing/inputpanel.h"
+#include "forms/twips.h"
+#include "forms/weekform.h"
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
@@ -13,6 +13,7 @@
 #include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "platform/prompter.h"
+#include "search/searchpanel.h"
 #include "settings/settings.h"
 
 #include <QDir>
@@ -48,6 +49,7 @@ void MainSession::createPanels(CategoryTable &categories)
     m_panels.push_back(std::make_unique<InputPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<EntryDragDrop>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<CategoryPanel>(*m_form, *m_state, categories));
+    m_panels.push_back(std::make_unique<SearchPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<MainReminder>(*m_form, *m_state));
     // The clock line starts last: its first tick, one second after the load, writes the date
     // line whose change moves today's mark.

@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QHash>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -93,6 +94,15 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
         return t;
     }
     case Kind::ListBox: {
+        if (s.modelLines) {
+            auto *v = new QListView(parent);
+            // One line height for all: the view asks the model only for the lines it shows.
+            v->setUniformItemSizes(true);
+            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setColours(v, s, QPalette::Text, QPalette::Base);
+            return v;
+        }
         auto *l = new QListWidget(parent);
         l->setSortingEnabled(s.sorted);
         setColours(l, s, QPalette::Text, QPalette::Base);

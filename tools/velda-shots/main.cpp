@@ -30,6 +30,7 @@
 #include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "platform/systemclipboard.h"
+#include "search/searchpanel.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -37,6 +38,7 @@
 #include <QDate>
 #include <QDir>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +130,7 @@ struct Week : Stand
     ClockLine clockLine{w, state};
     InputPanel input{w, state};
     CategoryPanel categoryPanel{w, state, categories};
+    SearchPanel searchPanel{w, state};
 
     Week()
     {
@@ -155,13 +158,6 @@ void fillWeek(Week &week)
     get<QLineEdit>(w, "teleText4")->setText("0");
     get<Option3D>(w, forms::indexed("ComPrt", 0))->setChecked(true);
     get<Option3D>(w, "teleOption3D1")->setChecked(true);
-
-    get<QComboBox>(w, "serCombo3")->addItems({"2024", "2023"});
-    auto *found = get<QListWidget>(w, "serList1");
-    for (const Sample &s : samples) {
-        if (QByteArray(s.line).startsWith("仕事"))
-            found->addItem(ymd(s.date) + "|" + QString::fromUtf8(s.line));
-    }
 }
 
 void fillSettings(SetForm &w)
@@ -189,7 +185,7 @@ bool save(QWidget &w, const QString &path, qreal scale)
     w.show();
     // List views lay their items out on a later turn of the event loop.
     QCoreApplication::processEvents();
-    for (auto *list : w.findChildren<QListWidget *>())
+    for (auto *list : w.findChildren<QListView *>())
         list->doItemsLayout();
     QPixmap pix(w.size() * scale);
     pix.setDevicePixelRatio(scale);
@@ -275,7 +271,15 @@ int main(int argc, char **argv)
         } else {
             if (panel == "catPicture1")
                 week.state.PrepareCategoryPanel();
+            if (panel == "serPicture1")
+                week.state.PrepareSearchPanel();
             panelslot::openRight(w, panel);
+            if (panel == "serPicture1") {
+                // A real search: the item 仕事 picked in the item box.
+                auto *items = get<QComboBox>(w, "serCombo1");
+                items->setCurrentIndex(items->findText(QStringLiteral("仕事")));
+                emit items->activated(items->currentIndex());
+            }
         }
         ok &= save(w, out.filePath("WEEK-" + panel + ".png"), scale);
     }
