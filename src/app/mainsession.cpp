@@ -48,8 +48,8 @@ void MainSession::createPanels(CategoryTable &categories)
     m_panels.push_back(std::make_unique<CalendarPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<InputPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<EntryDragDrop>(*m_form, *m_state));
-    m_panels.push_back(std::make_unique<CategoryPanel>(*m_form, *m_state, categories));
     m_panels.push_back(std::make_unique<SearchPanel>(*m_form, *m_state));
+    m_panels.push_back(std::make_unique<CategoryPanel>(*m_form, *m_state, categories));
     m_panels.push_back(std::make_unique<MainReminder>(*m_form, *m_state));
     // The clock line starts last: its first tick, one second after the load, writes the date
     // line whose change moves today's mark.
@@ -59,7 +59,7 @@ void MainSession::createPanels(CategoryTable &categories)
 bool MainSession::unload(const QString &programFolder)
 {
     Settings &s = m_state->settings;
-    if (panelslot::isOpen(m_form->control(QStringLiteral("telePicture1"))))
+    if (panelslot::isOpen(m_form->need(sidepanel::phone)))
         m_state->ClosePhonePanel();
 
     if (!m_window->files().SaveSchedule(s.DATAFILE)) {

@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/dates.h"
+#include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
@@ -14,34 +15,19 @@
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefiles.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QDir>
-#include <QDrag>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QListView>
-#include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QToolTip>
 
 namespace {
 
-const QString PanelName = QStringLiteral("serPicture1");
 const QString ExportTitle = QStringLiteral("検索結果の保存");
 const QString ExportDialogTitle = QStringLiteral("検索結果を名前を付けて保存");
-constexpr char entryMimeType[] = "application/x-velda-entry";
-constexpr int searchSourceCode = 21;
-
-template<class T> T *need(const WeekForm &form, const QString &name)
-{
-    T *c = form.control<T>(name);
-    Q_ASSERT_X(c, "SearchPanel", qPrintable(name));
-    return c;
-}
 
 // The bytes of line i of a box filled with bytes beside its shown texts.
 QByteArray bytesOfItem(const QComboBox *box, int i)
@@ -60,15 +46,15 @@ SearchPanel::SearchPanel(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_form(form)
     , m_state(state)
-    , m_panel(need<QWidget>(form, PanelName))
-    , m_item(need<QComboBox>(form, "serCombo1"))
-    , m_sub(need<QComboBox>(form, "serCombo2"))
-    , m_year(need<QComboBox>(form, "serCombo3"))
-    , m_list(need<QListView>(form, "serList1"))
-    , m_line(need<FormLabel>(form, "serLabel1"))
-    , m_text(need<FormLabel>(form, "serLabel2"))
-    , m_date(need<FormLabel>(form, "serLabel3"))
-    , m_jump(need<QPushButton>(form, "serCommand1"))
+    , m_panel(form.need(sidepanel::search))
+    , m_item(form.need<QComboBox>("serCombo1"))
+    , m_sub(form.need<QComboBox>("serCombo2"))
+    , m_year(form.need<QComboBox>("serCombo3"))
+    , m_list(form.need<QListView>("serList1"))
+    , m_line(form.need<FormLabel>("serLabel1"))
+    , m_text(form.need<FormLabel>("serLabel2"))
+    , m_date(form.need<FormLabel>("serLabel3"))
+    , m_jump(form.need<QPushButton>("serCommand1"))
 {
     m_list->setModel(&m_model);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -91,19 +77,44 @@ SearchPanel::SearchPanel(WeekForm &form, MainState &state, QObject *parent)
             [this] { m_date->setBackColor(viewcolour::white()); });
     connect(m_jump, &QPushButton::clicked, this, &SearchPanel::jump);
     m_jump->installEventFilter(this);
-    connect(need<QPushButton>(form, "serCommand2"), &QPushButton::clicked, this,
+    connect(form.need<QPushButton>("serCommand2"), &QPushButton::clicked, this,
             &SearchPanel::CloseSearchPanel);
-    connect(need<QPushButton>(form, "Command1"), &QPushButton::clicked, this,
+    connect(form.need<QPushButton>("Command1"), &QPushButton::clicked, this,
             &SearchPanel::ExportSearchResults);
 
     state.PrepareSearchPanel.set([this] { prepareSearchPanel(); });
     state.CloseSearchPanel.set([this] { CloseSearchPanel(); });
+    state.FillSearchItemBoxes.set(
+        [this](QList<QByteArray> mains, QList<QByteArray> subs) { fillItemBoxes(mains, subs); });
+    state.ResetSearchPanel.set([this] { reset(); });
+    state.WeekRebuilt.subscribe([this] {
+        if (m_date->backColor() == viewcolour::chosen())
+            m_date->setBackColor(viewcolour::white());
+    });
 }
 
 SearchPanel::~SearchPanel()
 {
     m_state.PrepareSearchPanel.set({});
     m_state.CloseSearchPanel.set({});
+    m_state.FillSearchItemBoxes.set({});
+    m_state.ResetSearchPanel.set({});
+}
+
+void SearchPanel::fillItemBoxes(const QList<QByteArray> &mains, const QList<QByteArray> &subs)
+{
+    bytelist::fillCombo(m_item, mains, true);
+    bytelist::fillCombo(m_sub, subs, true);
+}
+
+void SearchPanel::reset()
+{
+    m_year->clear();
+    m_year->addItem(QString(), QByteArray());
+    m_model.clear();
+    m_selected.clear();
+    for (FormLabel *l : {m_text, m_date, m_line})
+        l->setCaption(QString());
 }
 
 bool SearchPanel::isOpen() const
@@ -119,7 +130,7 @@ void SearchPanel::prepareSearchPanel()
     m_selected.clear();
     for (FormLabel *l : {m_text, m_date, m_line})
         l->setCaption(QString());
-    m_state.FillCategoryBoxes();
+    m_state.FillSearchCategoryBoxes();
     for (const QByteArray &y : search::yearChoices(m_state.services.clock.today().year()))
         m_year->addItem(cp932::toUnicode(y), y);
     m_year->setCurrentIndex(0);
@@ -129,7 +140,7 @@ void SearchPanel::CloseSearchPanel()
 {
     if (!isOpen())
         return;
-    panelslot::closePanel(m_form, PanelName);
+    panelslot::closePanel(m_form, sidepanel::search);
     m_model.clear();
 }
 
@@ -246,44 +257,18 @@ void SearchPanel::ExportSearchResults()
 
 void SearchPanel::pressResult(QPoint pos)
 {
-    m_pressed = false;
+    m_press.clear();
     const QModelIndex index = m_list->indexAt(pos);
     const QByteArrayView line =
         index.isValid() ? m_model.lines().at(index.row()) : QByteArrayView();
-    m_state.Label8 = search::dragEntry(line, m_itemOfLines);
-    if (line.isEmpty())
+    const QByteArray entryString = search::dragEntry(line, m_itemOfLines);
+    if (line.isEmpty()) {
+        m_state.Label8 = entryString;
         return;
-    m_state.Label28 = QByteArray::number(searchSourceCode);
-    if (auto *mode = m_form.control<FormLabel>(QStringLiteral("Label29")))
-        mode->setTextColor(forms::vbColor(0xFFFF));
-    m_state.Label29 = "COPY";
-    m_pressed = true;
-    m_pressPos = pos;
-}
-
-void SearchPanel::startDrag()
-{
-    // The drag image: Label27, one text line high and as wide as the list, over the pressed
-    // line.
-    auto *image = m_form.control<FormLabel>(QStringLiteral("Label27"));
-    const int h = QFontMetrics(m_form.font()).height();
-    const QSize size(m_list->width(), h);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    if (image) {
-        image->setCaption(QString::fromLatin1(m_state.Label29.text()));
-        image->setGeometry(QRect(m_list->mapTo(&m_form, QPoint(0, m_pressPos.y() - h / 2)), size));
-        image->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
     }
-    auto *drag = new QDrag(m_list);
-    auto *mime = new QMimeData;
-    mime->setData(entryMimeType, m_state.Label8.text());
-    mime->setText(cp932::toUnicode(m_state.Label8.text()));
-    drag->setMimeData(mime);
-    drag->setPixmap(pixmap);
-    drag->setHotSpot(QPoint(m_pressPos.x(), h / 2));
-    drag->exec(Qt::CopyAction, Qt::CopyAction);
-    drag->deleteLater();
+    m_form.need<FormLabel>("Label29")->setTextColor(forms::vbColor(0xFFFF));
+    entrydrag::arm(m_state, entryString, entrydrag::sourceSearch, entrydrag::Mode::Copy);
+    m_press.press(m_list, pos);
 }
 
 bool SearchPanel::eventFilter(QObject *watched, QEvent *event)
@@ -303,19 +288,19 @@ bool SearchPanel::eventFilter(QObject *watched, QEvent *event)
             pressResult(e->position().toPoint());
         break;
     }
-    case QEvent::MouseMove: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (!m_pressed || !(e->buttons() & (Qt::LeftButton | Qt::RightButton)))
+    case QEvent::MouseMove:
+        switch (m_press.move(m_list, static_cast<QMouseEvent *>(event))) {
+        case entrydrag::Press::Move::NotMine:
             break;
-        if ((e->position().toPoint() - m_pressPos).manhattanLength() >=
-            QApplication::startDragDistance()) {
-            m_pressed = false;
-            startDrag();
+        case entrydrag::Press::Move::Wait:
+            return true;
+        case entrydrag::Press::Move::Start:
+            entrydrag::run(m_form, m_state, m_list, m_press.takePos());
+            return true;
         }
-        return true;
-    }
+        break;
     case QEvent::MouseButtonRelease:
-        m_pressed = false;
+        m_press.clear();
         break;
     default:
         break;

@@ -5,8 +5,11 @@
 //
 // The panel reads List2 and never changes it. It registers on the main state:
 // PrepareSearchPanel (the opening from closed: criteria and results reset; the frame then
-// moves it into the right slot) and CloseSearchPanel.
+// moves it into the right slot), CloseSearchPanel, FillSearchItemBoxes (the category panel's
+// items), ResetSearchPanel (the categories changed under the results); it handles WeekRebuilt
+// (the search's date serLabel3 no longer drives the view).
 
+#include "mainwin/entrydrag.h"
 #include "search/resultlistmodel.h"
 #include "search/searchrule.h"
 
@@ -41,6 +44,11 @@ public:
     // "Jump": the week of the selected result, its day marked.
     void jump();
 
+    // serCombo1 and serCombo2 refilled with the items, each with a blank first line.
+    void fillItemBoxes(const QList<QByteArray> &mains, const QList<QByteArray> &subs);
+    // The year box holds one blank line, the results and their labels are empty.
+    void reset();
+
     const ResultListModel &results() const { return m_model; }
 
 protected:
@@ -53,7 +61,6 @@ private:
     void lineSelected(const QModelIndex &index);
     void selectedLineChanged();
     void pressResult(QPoint pos);
-    void startDrag();
     bool isOpen() const;
 
     WeekForm &m_form;
@@ -73,7 +80,5 @@ private:
     QByteArray m_itemOfLines;
     QByteArray m_selected; // the selected line's bytes (serLabel1 shows them)
 
-    // The press that may become a drag.
-    bool m_pressed = false;
-    QPoint m_pressPos;
+    entrydrag::Press m_press;
 };

@@ -11,6 +11,7 @@
 #include "fakes/fakesoundplayer.h"
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
+#include "mainwin/panelguards.h"
 #include "schedule/scheduleentry.h"
 
 #include <QListWidget>
@@ -27,6 +28,7 @@ struct WeekFixture
     FakeCalculatorLauncher calculator;
     WeekForm form;
     MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    PanelGuards guards{form, state};
 
     WeekFixture()
     {

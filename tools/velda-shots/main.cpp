@@ -129,8 +129,8 @@ struct Week : Stand
     CalendarPanel calendar{w, state};
     ClockLine clockLine{w, state};
     InputPanel input{w, state};
-    CategoryPanel categoryPanel{w, state, categories};
     SearchPanel searchPanel{w, state};
+    CategoryPanel categoryPanel{w, state, categories};
 
     Week()
     {
