@@ -5,6 +5,7 @@
 #include "schedule/schedulelist.h"
 
 #include <cstring>
+#include <vector>
 
 namespace search {
 
@@ -37,36 +38,79 @@ Kind Criteria::kind() const
     return Kind::None;
 }
 
-bool containsAtCharStart(QByteArrayView s, QByteArrayView sub)
+SubMatcher::SubMatcher(QByteArrayView sub)
+    : m_sub(sub.toByteArray())
+{}
+
+qsizetype SubMatcher::find(const char *data, qsizetype n, qsizetype from) const
 {
-    if (sub.isEmpty())
+    const void *hit =
+        memmem(data + from, size_t(n - from), m_sub.constData(), size_t(m_sub.size()));
+    return hit ? static_cast<const char *>(hit) - data : -1;
+}
+
+bool SubMatcher::operator()(QByteArrayView s) const
+{
+    if (m_sub.isEmpty())
         return true;
     const char *data = s.data();
     const qsizetype n = s.size();
-    const qsizetype m = sub.size();
-    const char first = sub.front();
-    qsizetype charStart = 0; // the start of a character of s, never past the candidate
-    qsizetype pos = 0;
-    while (pos + m <= n) {
-        const void *hit = std::memchr(data + pos, first, size_t(n - m - pos + 1));
-        if (!hit)
-            return false;
-        const qsizetype at = static_cast<const char *>(hit) - data;
-        while (charStart < at)
-            charStart += cp932::charLength(s, charStart);
-        if (charStart == at && std::memcmp(data + at, sub.data(), size_t(m)) == 0)
+    qsizetype charStart = 0; // the start of a character of s, never past the hit
+    for (qsizetype at = find(data, n, 0); at >= 0; at = find(data, n, at + 1)) {
+        while (charStart < at) {
+            const auto c = uchar(data[charStart]);
+            charStart += (cp932::isLeadByte(c) && charStart + 1 < n &&
+                          cp932::isTrailByte(uchar(data[charStart + 1])))
+                             ? 2
+                             : 1;
+        }
+        if (charStart == at)
             return true;
-        pos = at + 1;
     }
     return false;
 }
 
+bool containsAtCharStart(QByteArrayView s, QByteArrayView sub)
+{
+    return SubMatcher(sub)(s);
+}
+
+namespace {
+
+// The lines of the entries in range that match: the hits first, so the lines are copied once
+// into a buffer of their exact size.
+template<class Match>
+ResultLines collect(const ScheduleList &list, ScheduleList::Range range, Match match,
+                    bool withoutItem)
+{
+    std::vector<qsizetype> hits;
+    qsizetype bytes = 0;
+    for (qsizetype i = range.first; i < range.second; ++i) {
+        const QByteArrayView s = list.at(i);
+        if (!match(s))
+            continue;
+        hits.push_back(i);
+        bytes += withoutItem ? entry::ItemPos + from(s, entry::TextPos).size() : s.size();
+    }
+    ResultLines out;
+    out.reserve(qsizetype(hits.size()), bytes);
+    for (const qsizetype i : hits) {
+        const QByteArrayView s = list.at(i);
+        if (withoutItem)
+            out.append(s.first(entry::ItemPos), from(s, entry::TextPos));
+        else
+            out.append(s);
+    }
+    return out;
+}
+
+} // namespace
+
 ResultLines run(const ScheduleList &list, const Criteria &c)
 {
-    ResultLines out;
     const Kind kind = c.kind();
     if (kind == Kind::None)
-        return out;
+        return {};
 
     // The year fits when it is not given or bytes 1-4 of the entry equal it. Its entries stand
     // together in the sorted list, so a given year narrows the scan to them.
@@ -74,44 +118,33 @@ ResultLines run(const ScheduleList &list, const Criteria &c)
     ScheduleList::Range range{0, list.size()};
     if (!year.isEmpty())
         range = list.range(year);
-    auto yearFits = [&](QByteArrayView s) {
+    auto yearFits = [year](QByteArrayView s) {
         return year.isEmpty() || (s.size() >= YearLength && s.first(YearLength) == year);
     };
+    const SubMatcher sub(rtrimmed(c.sub));
 
     switch (kind) {
     case Kind::Item: {
         if (c.item.size() > entry::ItemLength)
-            break; // no key, nothing found
+            return {}; // no key, nothing found
         const QByteArray key = cp932::pad(c.item, entry::ItemLength);
         const bool bySub = !c.sub.isEmpty();
-        const QByteArrayView sub = rtrimmed(c.sub);
-        for (qsizetype i = range.first; i < range.second; ++i) {
-            const QByteArrayView s = list.at(i);
-            if (entry::item(s) == key && yearFits(s) && (!bySub || containsAtCharStart(s, sub)))
-                out.append(s.first(entry::ItemPos), from(s, entry::TextPos));
-        }
-        break;
+        return collect(
+            list, range,
+            [&](QByteArrayView s) {
+                return entry::item(s) == key && yearFits(s) && (!bySub || sub(s));
+            },
+            true);
     }
-    case Kind::Sub: {
-        const QByteArrayView sub = rtrimmed(c.sub);
-        for (qsizetype i = range.first; i < range.second; ++i) {
-            const QByteArrayView s = list.at(i);
-            if (yearFits(s) && containsAtCharStart(s, sub))
-                out.append(s);
-        }
-        break;
-    }
+    case Kind::Sub:
+        return collect(
+            list, range, [&](QByteArrayView s) { return yearFits(s) && sub(s); }, false);
     case Kind::Year:
-        for (qsizetype i = range.first; i < range.second; ++i) {
-            const QByteArrayView s = list.at(i);
-            if (yearFits(s))
-                out.append(s);
-        }
-        break;
+        return collect(list, range, yearFits, false);
     case Kind::None:
         break;
     }
-    return out;
+    return {};
 }
 
 QList<QByteArray> yearChoices(int y)

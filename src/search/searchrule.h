@@ -40,7 +40,18 @@ struct Criteria
     Kind kind() const;
 };
 
-// True when sub occurs in s starting at a character of s (an empty sub occurs everywhere).
+// The sub item test: true when sub occurs in s starting at a character of s (an empty sub
+// occurs everywhere). Made once per search, used on every entry.
+class SubMatcher
+{
+public:
+    explicit SubMatcher(QByteArrayView sub);
+    bool operator()(QByteArrayView s) const;
+
+private:
+    qsizetype find(const char *data, qsizetype n, qsizetype from) const;
+    QByteArray m_sub;
+};
 bool containsAtCharStart(QByteArrayView s, QByteArrayView sub);
 
 // The result lines of the criteria over list, in list order. The list is sorted as the

@@ -1,0 +1,164 @@
+// velda-bench-search: times the search panel over schedules of 1 000 to 1 000 000 entries,
+// offscreen, from a change of a criterion until the result list is filled, its last line
+// selected and the view laid out and painted; as a ratio against the plain substring scan of
+// the same schedule in the same run (every entry string tested with QByteArrayView::contains).
+// Typing into the sub item box is timed per key, as the input method commits each character.
+
+#include "benchcommon.h"
+
+#include "fakes/fakecalculatorlauncher.h"
+#include "fakes/fakeclipboard.h"
+#include "fakes/fakeclock.h"
+#include "fakes/fakeprompter.h"
+#include "fakes/fakesoundplayer.h"
+#include "forms/fonts.h"
+#include "forms/weekform.h"
+#include "mainwin/mainstate.h"
+#include "mainwin/panelslots.h"
+#include "search/searchpanel.h"
+#include "settings/settings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QListView>
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// Where the scan's count goes, so that the compiler keeps the scan (contains() is pure).
+volatile qsizetype scanSink = 0;
+
+// The plain scan: how many entries hold sub anywhere.
+void plainScan(const ScheduleList &list, QByteArrayView sub)
+{
+    qsizetype found = 0;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        found += list.at(i).contains(sub) ? 1 : 0;
+    scanSink = found;
+}
+
+struct Bench
+{
+    Settings settings;
+    FakePrompter prompter;
+    FakeClock clock{{Date::fromYmd(2024, 5, 2), 10, 0, 0}};
+    FakeClipboard clipboard;
+    FakeSoundPlayer sound;
+    FakeCalculatorLauncher calculator;
+    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    WeekForm form;
+    SearchPanel panel{form, state};
+
+    QComboBox *box(int k) { return form.need<QComboBox>(QStringLiteral("serCombo%1").arg(k)); }
+    QListView *results() { return form.need<QListView>("serList1"); }
+
+    // Until the list shows the result: search, fill, select, lay out and paint.
+    double timed(const std::function<void()> &change)
+    {
+        return bench::elapsedMs([&] {
+            change();
+            results()->viewport()->repaint();
+            QCoreApplication::processEvents();
+        });
+    }
+    void pick(int k, const QByteArray &bytes)
+    {
+        const int i = box(k)->findData(bytes);
+        box(k)->setCurrentIndex(i);
+        emit box(k)->activated(i);
+    }
+    void clearAll()
+    {
+        pick(1, QByteArray());
+        pick(3, QByteArray());
+        box(2)->lineEdit()->clear();
+        emit box(2)->lineEdit()->textEdited(QString());
+    }
+    void commit(const QString &text)
+    {
+        QInputMethodEvent e;
+        e.setCommitString(text);
+        QCoreApplication::sendEvent(box(2)->lineEdit(), &e);
+    }
+};
+
+void run(qsizetype n, const QString &)
+{
+    Bench b;
+    bench::fillSample(b.state.List2, n);
+    b.form.setAttribute(Qt::WA_DontShowOnScreen);
+    b.form.show();
+    b.state.PrepareSearchPanel();
+    panelslot::openRight(b.form, sidepanel::search);
+    b.state.FillSearchItemBoxes({bench::sjis("会議"), bench::sjis("出張")},
+                                {bench::sjis("打合せ"), bench::sjis("東京")});
+    QCoreApplication::processEvents();
+
+    std::printf("%9lld entries\n", (long long)n);
+    struct Case
+    {
+        const char *name;
+        QByteArray item, sub, year, scanFor;
+    };
+    const QList<Case> cases = {
+        {"item 会議", bench::sjis("会議"), {}, {}, bench::sjis("会議")},
+        {"sub item 打合せ", {}, bench::sjis("打合せ"), {}, bench::sjis("打合せ")},
+        {"sub item 東京, year 2024", {}, bench::sjis("東京"), "2024", bench::sjis("東京")},
+        {"year 2024", {}, {}, "2024", "2024"},
+        {"sub item blank: every entry", {}, " ", {}, " "},
+    };
+    for (const Case &c : cases) {
+        std::vector<double> scan, panel;
+        qsizetype lines = 0;
+        for (int r = 0; r < 5; ++r) {
+            scan.push_back(bench::elapsedMs([&] { plainScan(b.state.List2, c.scanFor); }));
+            b.clearAll();
+            if (!c.year.isEmpty())
+                b.pick(3, c.year);
+            if (!c.sub.isEmpty())
+                b.box(2)->setEditText(QString::fromLatin1(""));
+            panel.push_back(b.timed([&] {
+                if (!c.item.isEmpty())
+                    b.pick(1, c.item);
+                else if (!c.sub.isEmpty())
+                    b.commit(cp932::toUnicode(c.sub));
+                else
+                    b.pick(3, c.year);
+            }));
+            lines = b.panel.results().rowCount();
+        }
+        const double base = bench::median(scan);
+        const double med = bench::median(panel);
+        std::printf("  %-30s %8lld lines  plain scan %8.2f ms  panel %8.2f ms  %6.2fx scan\n",
+                    c.name, (long long)lines, base, med, med / base);
+    }
+
+    // Typing "営業部と" one character at a time: the worst key.
+    b.clearAll();
+    std::vector<double> keys;
+    for (const QChar ch : QStringLiteral("営業部と"))
+        keys.push_back(b.timed([&] { b.commit(QString(ch)); }));
+    const double base = bench::median(std::vector<double>{
+        bench::elapsedMs([&] { plainScan(b.state.List2, bench::sjis("営")); }),
+        bench::elapsedMs([&] { plainScan(b.state.List2, bench::sjis("営")); }),
+        bench::elapsedMs([&] { plainScan(b.state.List2, bench::sjis("営")); })});
+    const double worst = *std::max_element(keys.begin(), keys.end());
+    std::printf("  typing 営業部と, per key        worst %8.2f ms  %6.2fx scan of one character "
+                "(target: the result list filled in < 100 ms at 1 000 000)\n",
+                worst, worst / base);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    forms::installLook();
+    return bench::runSizes(argc, argv, run);
+}
