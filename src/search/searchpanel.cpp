@@ -9,9 +9,9 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/viewcolours.h"
+#include "mainwin/waitscope.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
-#include "platform/waitcursor.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefiles.h"
 
@@ -246,7 +246,7 @@ void SearchPanel::ExportSearchResults()
         QDir::setCurrent(QFileInfo(path).absolutePath());
         bool written;
         {
-            WaitCursor wait;
+            WaitScope wait(m_state);
             written = search::exportLines(path, m_model.lines(), m_kind, m_itemOfLines);
         }
         if (written)

@@ -277,7 +277,12 @@ private slots:
         f.pick(1, "会議");
         f.pick(3, "1997");
         f.prompter.files = {QStringLiteral("found.txt")};
+        int waiting = 0, waited = 0;
+        f.state.BeginWait.set([&] { ++waiting; });
+        f.state.EndWait.set([&] { ++waited; });
         QTest::mouseClick(f.get<QPushButton>("Command1"), Qt::LeftButton);
+        QCOMPARE(waiting, 1);
+        QCOMPARE(waited, 1);
         QCOMPARE(f.prompter.dialogs.size(), 1);
         const Prompter::FileDialog &d = f.prompter.dialogs[0];
         QCOMPARE(d.kind, Prompter::FileDialog::Kind::Save);
