@@ -87,7 +87,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(xdo(env, {"search", "--sync", "--onlyvisible", "--class", "velda",
                                            "windowmove", "%1", "0", "0"}),
                                  15000);
-        QTest::qWait(500);
+        // A loaded machine may take a while to lay the window out where it was moved.
+        QTest::qWait(1000);
         auto move = [&](int xTwips, int yTwips) {
             QVERIFY(xdo(env, {"mousemove", "--sync", QString::number(xTwips / 15),
                               QString::number(yTwips / 15)}));
@@ -95,14 +96,14 @@ private slots:
         auto click = [&](int xTwips, int yTwips) {
             move(xTwips, yTwips);
             QVERIFY(xdo(env, {"click", "1"}));
-            QTest::qWait(300);
+            QTest::qWait(500);
         };
         // The Search command; the panel stands in the right slot (left 4970, top 270). The
         // sub item box, typed into: the one result is listed and selected.
         click(6945 + 300, 10 + 100);
         click(4970 + 1515 + 700, 270 + 477 + 165);
         QVERIFY(xdo(env, {"type", "--delay", "50", "XFOUND"}));
-        QTest::qWait(500);
+        QTest::qWait(1000);
 
         // Pressed on the first result line, moved in steps onto the day list of Wednesday
         // (List1(3) of the week view at 195, 240: left 600, top 450 + 810 * 3), released.
@@ -110,15 +111,15 @@ private slots:
         const int toX = 195 + 600 + 1500, toY = 240 + 450 + 810 * 3 + 400;
         move(fromX, fromY);
         QVERIFY(xdo(env, {"mousedown", "1"}));
-        QTest::qWait(200);
+        QTest::qWait(300);
         const int steps = 20;
         for (int i = 1; i <= steps; ++i) {
             move(fromX + (toX - fromX) * i / steps, fromY + (toY - fromY) * i / steps);
-            QTest::qWait(40);
+            QTest::qWait(60);
         }
-        QTest::qWait(200);
+        QTest::qWait(300);
         QVERIFY(xdo(env, {"mouseup", "1"}));
-        QTest::qWait(500);
+        QTest::qWait(800);
 
         // The strip's Close saves the schedule.
         click(8325 + 300, 20 + 100);
