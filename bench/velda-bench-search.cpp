@@ -1,8 +1,9 @@
-// velda-bench-search: times the search panel over schedules of 1 000 to 1 000 000 entries,
-// offscreen, from a change of a criterion until the result list is filled, its last line
-// selected and the view laid out and painted; as a ratio against the plain substring scan of
-// the same schedule in the same run (every entry string tested with QByteArrayView::contains).
-// Typing into the sub item box is timed per key, as the input method commits each character.
+// velda-bench-search: times the search panel over schedules of 1 000 to 1 000 000 entries
+// read from a schedule file, offscreen, from a change of a criterion until the result list is
+// filled, its last line selected and the view laid out and painted; as a ratio against the plain
+// substring scan of the same schedule in the same run (every entry string tested with
+// QByteArrayView::contains). Typing into the sub item box is timed per key, as the input method
+// commits each character.
 
 #include "benchcommon.h"
 
@@ -15,14 +16,15 @@
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
+#include "schedule/schedulefile.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -54,7 +56,7 @@ struct Bench
     SearchPanel panel{form, state};
 
     QComboBox *box(int k) { return form.need<QComboBox>(QStringLiteral("serCombo%1").arg(k)); }
-    QListView *results() { return form.need<QListView>("serList1"); }
+    QAbstractItemView *results() { return form.need<QAbstractItemView>("serList1"); }
 
     // Until the list shows the result: search, fill, select, lay out and paint.
     double timed(const std::function<void()> &change)
@@ -86,10 +88,18 @@ struct Bench
     }
 };
 
-void run(qsizetype n, const QString &)
+void run(qsizetype n, const QString &dir)
 {
     Bench b;
-    bench::fillSample(b.state.List2, n);
+    // Loaded from its file as the program loads it, so the entries lie in memory in the order
+    // of the list.
+    {
+        ScheduleList sample;
+        bench::fillSample(sample, n);
+        const QString path = dir + QStringLiteral("/search%1.txt").arg(n);
+        bench::writeFile(path, scheduleFileData(sample, true));
+        ReadScheduleFile(path, b.state.List2);
+    }
     b.form.setAttribute(Qt::WA_DontShowOnScreen);
     b.form.show();
     b.state.PrepareSearchPanel();
@@ -137,19 +147,32 @@ void run(qsizetype n, const QString &)
                     c.name, (long long)lines, base, med, med / base);
     }
 
-    // Typing "営業部と" one character at a time: the worst key.
-    b.clearAll();
-    std::vector<double> keys;
-    for (const QChar ch : QStringLiteral("営業部と"))
-        keys.push_back(b.timed([&] { b.commit(QString(ch)); }));
-    const double base = bench::median(std::vector<double>{
-        bench::elapsedMs([&] { plainScan(b.state.List2, bench::sjis("営")); }),
-        bench::elapsedMs([&] { plainScan(b.state.List2, bench::sjis("営")); }),
-        bench::elapsedMs([&] { plainScan(b.state.List2, bench::sjis("営")); })});
-    const double worst = *std::max_element(keys.begin(), keys.end());
-    std::printf("  typing 営業部と, per key        worst %8.2f ms  %6.2fx scan of one character "
+    // Typing "営業部と" one character at a time, five times: each key's median, the worst key
+    // against the scan for its text so far.
+    const QString typed = QStringLiteral("営業部と");
+    std::vector<std::vector<double>> keys(size_t(typed.size()));
+    for (int r = 0; r < 5; ++r) {
+        b.clearAll();
+        for (qsizetype k = 0; k < typed.size(); ++k)
+            keys[size_t(k)].push_back(b.timed([&] { b.commit(typed.mid(k, 1)); }));
+    }
+    double worst = 0, worstBase = 1;
+    qsizetype worstKey = 0;
+    for (qsizetype k = 0; k < typed.size(); ++k) {
+        const double med = bench::median(keys[size_t(k)]);
+        if (med > worst) {
+            worst = med;
+            worstKey = k;
+            const QByteArray sub = bench::sjis(typed.left(k + 1).toUtf8().constData());
+            std::vector<double> scan;
+            for (int r = 0; r < 5; ++r)
+                scan.push_back(bench::elapsedMs([&] { plainScan(b.state.List2, sub); }));
+            worstBase = bench::median(scan);
+        }
+    }
+    std::printf("  typing %s, worst key (%s)  %8.2f ms  %6.2fx scan "
                 "(target: the result list filled in < 100 ms at 1 000 000)\n",
-                worst, worst / base);
+                qPrintable(typed), qPrintable(typed.left(worstKey + 1)), worst, worst / worstBase);
 }
 
 } // namespace

@@ -79,7 +79,7 @@ struct ControlRow
     QString coveredBy;
     bool disabled = false;
     bool sorted = false;
-    // List box: its lines come from a model its owner sets (a QListView), so a list of any
+    // List box: its lines come from a model its owner sets (an item view), so a list of any
     // length shows at once; the model keeps the order.
     bool modelLines = false;
     int columns = 0;

@@ -14,12 +14,13 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 
 namespace forms {
@@ -95,10 +96,24 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
     }
     case Kind::ListBox: {
         if (s.modelLines) {
-            auto *v = new QListView(parent);
-            // One line height for all: the view asks the model only for the lines it shows.
-            v->setUniformItemSizes(true);
+            // A one-column table without headers or grid looks and acts like a list box, and
+            // its rows of one fixed height cost nothing to lay out: a million lines show at
+            // once.
+            auto *v = new QTableView(parent);
+            v->horizontalHeader()->hide();
+            v->horizontalHeader()->setStretchLastSection(true);
+            v->verticalHeader()->hide();
+            v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            v->verticalHeader()->setMinimumSectionSize(1);
+            v->verticalHeader()->setDefaultSectionSize(
+                QFontMetrics(formFont(s.face, s.points, s.bold)).height());
+            v->setShowGrid(false);
+            v->setWordWrap(false);
+            v->setTextElideMode(Qt::ElideNone);
+            v->setSelectionBehavior(QAbstractItemView::SelectRows);
+            v->setSelectionMode(QAbstractItemView::SingleSelection);
             v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            v->setTabKeyNavigation(false);
             v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             setColours(v, s, QPalette::Text, QPalette::Base);
             return v;

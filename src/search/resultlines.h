@@ -5,6 +5,8 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 class ResultLines
@@ -23,21 +25,34 @@ public:
     {
         m_bytes.clear();
         m_ends.clear();
+        m_used = 0;
     }
     // Adds one line made of a and b.
     void append(QByteArrayView a, QByteArrayView b = {})
     {
-        m_bytes.append(a);
-        m_bytes.append(b);
-        m_ends.push_back(m_bytes.size());
-    }
-    void reserve(qsizetype lines, qsizetype bytes)
-    {
-        m_ends.reserve(size_t(lines));
-        m_bytes.reserve(bytes);
+        const qsizetype n = a.size() + b.size();
+        if (m_used + n > m_bytes.size())
+            grow(m_used + n);
+        char *p = m_data + m_used;
+        if (!a.isEmpty())
+            std::memcpy(p, a.data(), size_t(a.size()));
+        if (!b.isEmpty())
+            std::memcpy(p + a.size(), b.data(), size_t(b.size()));
+        m_used += n;
+        m_ends.push_back(m_used);
     }
 
 private:
-    QByteArray m_bytes;
+    // The buffer doubles, so a million lines cost a few moves of it, and a large buffer is
+    // moved by the system without copying.
+    void grow(qsizetype need)
+    {
+        m_bytes.resize(std::max(need, 2 * m_bytes.size() + 4096));
+        m_data = m_bytes.data();
+    }
+
+    QByteArray m_bytes; // the lines, then unused room
+    char *m_data = nullptr;
+    qsizetype m_used = 0;
     std::vector<qsizetype> m_ends; // where each line ends in m_bytes
 };

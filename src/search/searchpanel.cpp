@@ -15,11 +15,11 @@
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefiles.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
-#include <QListView>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QToolTip>
@@ -50,7 +50,7 @@ SearchPanel::SearchPanel(WeekForm &form, MainState &state, QObject *parent)
     , m_item(form.need<QComboBox>("serCombo1"))
     , m_sub(form.need<QComboBox>("serCombo2"))
     , m_year(form.need<QComboBox>("serCombo3"))
-    , m_list(form.need<QListView>("serList1"))
+    , m_list(form.need<QAbstractItemView>("serList1"))
     , m_line(form.need<FormLabel>("serLabel1"))
     , m_text(form.need<FormLabel>("serLabel2"))
     , m_date(form.need<FormLabel>("serLabel3"))

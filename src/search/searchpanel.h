@@ -19,7 +19,7 @@
 class FormLabel;
 class MainState;
 class QComboBox;
-class QListView;
+class QAbstractItemView;
 class QPushButton;
 class WeekForm;
 
@@ -66,13 +66,13 @@ private:
     WeekForm &m_form;
     MainState &m_state;
     QWidget *m_panel;
-    QComboBox *m_item; // serCombo1
-    QComboBox *m_sub;  // serCombo2
-    QComboBox *m_year; // serCombo3
-    QListView *m_list; // serList1
-    FormLabel *m_line; // serLabel1
-    FormLabel *m_text; // serLabel2
-    FormLabel *m_date; // serLabel3
+    QComboBox *m_item;         // serCombo1
+    QComboBox *m_sub;          // serCombo2
+    QComboBox *m_year;         // serCombo3
+    QAbstractItemView *m_list; // serList1
+    FormLabel *m_line;         // serLabel1
+    FormLabel *m_text;         // serLabel2
+    FormLabel *m_date;         // serLabel3
     QPushButton *m_jump;
     ResultListModel m_model;
     // What made the lines shown: the kind and the main item box's text.

@@ -5,7 +5,6 @@
 #include "schedule/schedulelist.h"
 
 #include <cstring>
-#include <vector>
 
 namespace search {
 
@@ -44,9 +43,19 @@ SubMatcher::SubMatcher(QByteArrayView sub)
 
 qsizetype SubMatcher::find(const char *data, qsizetype n, qsizetype from) const
 {
-    const void *hit =
-        memmem(data + from, size_t(n - from), m_sub.constData(), size_t(m_sub.size()));
-    return hit ? static_cast<const char *>(hit) - data : -1;
+    // An entry is short: its bytes by memchr for the first byte of the sub item, then a
+    // compare, beat a search that sets anything up per entry.
+    const qsizetype m = m_sub.size();
+    const char *sub = m_sub.constData();
+    for (qsizetype at = from; at + m <= n; ++at) {
+        const void *hit = std::memchr(data + at, sub[0], size_t(n - m + 1 - at));
+        if (!hit)
+            return -1;
+        at = static_cast<const char *>(hit) - data;
+        if (std::memcmp(data + at + 1, sub + 1, size_t(m - 1)) == 0)
+            return at;
+    }
+    return -1;
 }
 
 bool SubMatcher::operator()(QByteArrayView s) const
@@ -77,25 +86,17 @@ bool containsAtCharStart(QByteArrayView s, QByteArrayView sub)
 
 namespace {
 
-// The lines of the entries in range that match: the hits first, so the lines are copied once
-// into a buffer of their exact size.
+// The lines of the entries in range that match, in one pass: the entries lie in the list's
+// order, not in memory order, so each is read once.
 template<class Match>
 ResultLines collect(const ScheduleList &list, ScheduleList::Range range, Match match,
                     bool withoutItem)
 {
-    std::vector<qsizetype> hits;
-    qsizetype bytes = 0;
+    ResultLines out;
     for (qsizetype i = range.first; i < range.second; ++i) {
         const QByteArrayView s = list.at(i);
         if (!match(s))
             continue;
-        hits.push_back(i);
-        bytes += withoutItem ? entry::ItemPos + from(s, entry::TextPos).size() : s.size();
-    }
-    ResultLines out;
-    out.reserve(qsizetype(hits.size()), bytes);
-    for (const qsizetype i : hits) {
-        const QByteArrayView s = list.at(i);
         if (withoutItem)
             out.append(s.first(entry::ItemPos), from(s, entry::TextPos));
         else

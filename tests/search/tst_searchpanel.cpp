@@ -23,11 +23,11 @@
 #include "search/searchpanel.h"
 #include "searchfixture.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QInputMethodEvent>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -72,7 +72,7 @@ struct Frame
 
     template<class T = QWidget> T *get(const QString &name) const { return form.need<T>(name); }
     QComboBox *box(int k) const { return get<QComboBox>(QStringLiteral("serCombo%1").arg(k)); }
-    QListView *results() const { return get<QListView>("serList1"); }
+    QAbstractItemView *results() const { return get<QAbstractItemView>("serList1"); }
     QString caption(const char *name) const { return get<FormLabel>(name)->caption(); }
     bool isOpen() const { return panelslot::isOpen(get(sidepanel::search)); }
 

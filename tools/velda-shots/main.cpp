@@ -33,12 +33,12 @@
 #include "search/searchpanel.h"
 #include "settings/settings.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
 #include <QDir>
 #include <QLineEdit>
-#include <QListView>
 #include <QListWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -185,7 +185,7 @@ bool save(QWidget &w, const QString &path, qreal scale)
     w.show();
     // List views lay their items out on a later turn of the event loop.
     QCoreApplication::processEvents();
-    for (auto *list : w.findChildren<QListView *>())
+    for (auto *list : w.findChildren<QAbstractItemView *>())
         list->doItemsLayout();
     QPixmap pix(w.size() * scale);
     pix.setDevicePixelRatio(scale);
