@@ -54,6 +54,8 @@ CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &ta
 
     state.LoadCategories.set([this] { loadCategories(); });
     state.FillCategoryBoxes.set([this] { fillCategoryBoxes(); });
+    state.FillSearchCategoryBoxes.set(
+        [this] { m_state.FillSearchItemBoxes(m_table.mainItems(), m_table.subItems()); });
     state.PrepareCategoryPanel.set([this] { preparePanel(); });
 }
 

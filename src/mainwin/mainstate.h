@@ -82,6 +82,9 @@ public:
     // Categories: refills the item boxes of the input panel and of the search panel through
     // the two operations below.
     Operation<void()> FillCategoryBoxes;
+    // Categories: the search half of it alone, the table's items through FillSearchItemBoxes
+    // (the search panel opening from closed; the input panel keeps its boxes).
+    Operation<void()> FillSearchCategoryBoxes;
     // Input panel: its item boxes inpCombo2 (main items) and inpCombo1 (sub items) refilled.
     Operation<void(QList<QByteArray> mains, QList<QByteArray> subs)> FillInputItemBoxes;
     // Search panel: its item boxes serCombo1 (main items) and serCombo2 (sub items) refilled,

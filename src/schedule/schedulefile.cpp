@@ -320,6 +320,22 @@ QByteArrayView itemField(QByteArrayView e, bool trimItem)
 
 namespace {
 
+// Puts one line at p; it needs room for 2 * (the fields' bytes) + 10. Returns the end.
+char *putRecord(char *p, const ScheduleRecord &r)
+{
+    p = fields::putQuoted(p, r.date);
+    *p++ = ',';
+    p = fields::putQuoted(p, r.item);
+    *p++ = ',';
+    p = fields::putQuoted(p, r.text);
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+// Pieces of about 1 MB, so the buffer stays warm and the file is never whole in memory.
+constexpr qsizetype pieceBytes = 1 << 20;
+
 // Appends the lines of the entries from `index` on until `out` holds at least `limit` bytes
 // or the list ends; the records kept aside follow the last entry as they were read. Returns
 // false once everything is written.
@@ -360,13 +376,7 @@ bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsize
             pos = p + 3 - out.constData();
             continue;
         }
-        p = fields::putQuoted(p, entry::date(e));
-        *p++ = ',';
-        p = fields::putQuoted(p, itemField(e, trimItem));
-        *p++ = ',';
-        p = fields::putQuoted(p, entry::text(e));
-        *p++ = '\r';
-        *p++ = '\n';
+        p = putRecord(p, {entry::date(e), itemField(e, trimItem), entry::text(e)});
         pos = p - out.constData();
     }
     out.resize(pos);
@@ -401,14 +411,34 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
 
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error)
 {
-    // Pieces of about 1 MB, so the buffer stays warm and the file is never whole in memory.
-    constexpr qsizetype pieceBytes = 1 << 20;
     qsizetype index = 0;
     return atomicSave(
         path,
         [&](QByteArray &piece) {
             piece.reserve(pieceBytes + 4096);
             return appendLines(piece, list, trimItem, index, pieceBytes);
+        },
+        error);
+}
+
+bool WriteRecordFile(const QString &path, qsizetype count,
+                     const std::function<ScheduleRecord(qsizetype i)> &record, QString *error)
+{
+    qsizetype index = 0;
+    return atomicSave(
+        path,
+        [&](QByteArray &piece) {
+            piece.reserve(pieceBytes + 4096);
+            qsizetype pos = 0;
+            while (index < count && pos < pieceBytes) {
+                const ScheduleRecord r = record(index++);
+                const qsizetype worst = 2 * (r.date.size() + r.item.size() + r.text.size()) + 10;
+                if (pos + worst > piece.size())
+                    piece.resize(std::max(piece.size() + piece.size() / 2, pos + worst));
+                pos = putRecord(piece.data() + pos, r) - piece.constData();
+            }
+            piece.resize(pos);
+            return index < count;
         },
         error);
 }

@@ -56,4 +56,17 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem);
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem,
                        QString *error = nullptr);
 
+// One record of a schedule file as it is written: three fields, each put in double quotes.
+struct ScheduleRecord
+{
+    QByteArrayView date, item, text;
+};
+// Writes the records 0 to count - 1, record(i) giving each in turn, in the format of the
+// schedule file (so the file opens as a schedule), through the atomic save; false, and the
+// old file as it was, on any failure. The views record() returns need to live only until the
+// next call.
+bool WriteRecordFile(const QString &path, qsizetype count,
+                     const std::function<ScheduleRecord(qsizetype i)> &record,
+                     QString *error = nullptr);
+
 const char *noteKindName(ScheduleReadNote::Kind kind);

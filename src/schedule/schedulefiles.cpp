@@ -47,6 +47,29 @@ QString keptAsideText(const QString &path, qsizetype count)
 }
 } // namespace
 
+Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const QString &title)
+{
+    Prompter::FileDialog d;
+    d.kind = kind;
+    d.title = title;
+    d.filter = FileFilter;
+    d.filterIndex = 1;
+    d.defaultExtension = QStringLiteral("TXT");
+    const bool open = kind == Prompter::FileDialog::Kind::Open;
+    d.overwritePrompt = !open;
+    d.mustExist = open;
+    d.hideReadOnly = open;
+    return d;
+}
+
+Prompter::Message cannotWriteMessage(const QString &path)
+{
+    const QString text =
+        path.isEmpty() ? CannotWriteText : QDir::toNativeSeparators(path) + '\n' + CannotWriteText;
+    return {SaveMessageTitle, text, Prompter::Buttons::Ok, Prompter::Icon::Exclamation,
+            Prompter::Answer::Ok};
+}
+
 ScheduleFiles::ScheduleFiles(ScheduleList &list2, QList<QByteArray> &list3, QByteArray &dataFile,
                              Prompter &prompter, const Clock &clock, ScheduleHost &host)
     : m_list2(list2)
@@ -156,17 +179,7 @@ ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QString &path,
 std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDialog::Kind kind,
                                                                const QString &title)
 {
-    Prompter::FileDialog d;
-    d.kind = kind;
-    d.title = title;
-    d.filter = FileFilter;
-    d.filterIndex = 1;
-    d.defaultExtension = QStringLiteral("TXT");
-    const bool open = kind == Prompter::FileDialog::Kind::Open;
-    d.overwritePrompt = !open;
-    d.mustExist = open;
-    d.hideReadOnly = open;
-    const std::optional<QString> file = m_prompter.chooseFile(d);
+    const std::optional<QString> file = m_prompter.chooseFile(scheduleFileDialog(kind, title));
     if (!file)
         return std::nullopt;
     const QString path = QDir::current().absoluteFilePath(*file);
@@ -217,7 +230,7 @@ bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
     // Until a file has taken the list: making an unwritten file current would drop it.
     for (;;) {
         if (cannotWrite)
-            m_prompter.refuse(SaveMessageTitle, CannotWriteText);
+            m_prompter.message(cannotWriteMessage());
         const std::optional<Chosen> chosen =
             chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
         if (!chosen)
@@ -288,7 +301,7 @@ void ScheduleFiles::SaveAsCommand()
         if (written)
             return;
         // No copy was made; say so instead of passing it over.
-        m_prompter.refuse(SaveMessageTitle, CannotWriteText);
+        m_prompter.message(cannotWriteMessage());
     }
 }
 

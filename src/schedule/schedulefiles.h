@@ -15,6 +15,14 @@
 #include <QString>
 #include <optional>
 
+// The file dialog of the main window for schedule files, one set-up for every use (open, save,
+// save as and the export of search results): text files first, default extension "TXT"; a
+// save asks before it replaces a file, an open takes only existing files.
+Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const QString &title);
+// The message after a schedule file could not be written; with a path, that file is named
+// on the first line.
+Prompter::Message cannotWriteMessage(const QString &path = QString());
+
 class ScheduleFiles
 {
 public:

@@ -206,10 +206,13 @@ private slots:
         // Nothing reaches the table or the boxes before Close.
         QCOMPARE(p.table.at(0), "a");
         // A search result standing in the search panel.
+        p.state.List2.insert("2024/05/02|A       |x");
+        p.state.PrepareSearchPanel();
         auto *years = p.form.control<QComboBox>("serCombo3");
-        years->addItems({"", "2024"});
-        p.form.control<QListWidget>("serList1")->addItem("2024/05/02|A       |x");
-        p.form.control<FormLabel>("serLabel3")->setCaption("1");
+        years->setCurrentIndex(years->findText("2024"));
+        p.search.RunSearch();
+        QCOMPARE(p.search.results().rowCount(), 1);
+        QCOMPARE(p.caption("serLabel3"), "2024/05/02");
         p.click(3);
         QVERIFY(!panelslot::isOpen(p.form.control("catPicture1")));
         QCOMPARE(p.caption("catLabel35"), "0");
@@ -222,7 +225,7 @@ private slots:
         QCOMPARE(subs->itemText(0), "");
         QCOMPARE(subs->itemText(1), "至急");
         // The search results are gone and the year box holds only its blank line.
-        QCOMPARE(p.form.control<QListWidget>("serList1")->count(), 0);
+        QCOMPARE(p.search.results().rowCount(), 0);
         QCOMPARE(p.caption("serLabel3"), "");
         QCOMPARE(years->count(), 1);
         QCOMPARE(years->itemText(0), "");
