@@ -14,6 +14,7 @@
 #include "mainwin/weekview.h"
 #include "phone/dialer.h"
 #include "platform/prompter.h"
+#include "search/searchpanel.h"
 #include "settings/settings.h"
 
 #include <QDir>
@@ -49,6 +50,7 @@ void MainSession::createPanels(CategoryTable &categories)
     m_panels.push_back(std::make_unique<CalendarPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<InputPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<EntryDragDrop>(*m_form, *m_state));
+    m_panels.push_back(std::make_unique<SearchPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<CategoryPanel>(*m_form, *m_state, categories));
     m_panels.push_back(std::make_unique<MainReminder>(*m_form, *m_state));
 
@@ -68,7 +70,7 @@ void MainSession::createPanels(CategoryTable &categories)
 bool MainSession::unload(const QString &programFolder)
 {
     Settings &s = m_state->settings;
-    if (panelslot::isOpen(m_form->control(QStringLiteral("telePicture1"))))
+    if (panelslot::isOpen(m_form->need(sidepanel::phone)))
         m_state->ClosePhonePanel();
 
     if (!m_window->files().SaveSchedule(s.DATAFILE)) {

@@ -50,22 +50,19 @@ bool Program::StartProgram()
                 .arg(QString::fromLatin1(r.key), QString::fromLatin1(r.defaultValue)));
 
     m_start = std::make_unique<StartForm>();
-    if (auto *title = m_start->control<FormLabel>(QStringLiteral("Label1")))
-        title->setBytes(m_settings.VELDATITLE);
-    if (auto *version = m_start->control<FormLabel>(QStringLiteral("Label7")))
-        version->setCaption(QStringLiteral("VELDA Ver 2.2"));
+    m_start->need<FormLabel>(QStringLiteral("Label1"))->setBytes(m_settings.VELDATITLE);
+    m_start->need<FormLabel>(QStringLiteral("Label7"))->setCaption(QStringLiteral("VELDA Ver 2.2"));
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         m_start->move(g.x() + (g.width() - m_start->width()) / 2,
                       g.y() + (g.height() - m_start->height()) / 2);
     }
-    if (auto *timer = m_start->control<QTimer>(QStringLiteral("Timer1"))) {
-        connect(timer, &QTimer::timeout, this, [this, timer] {
-            timer->stop();
-            handOver();
-        });
-        timer->start();
-    }
+    auto *timer = m_start->need<QTimer>(QStringLiteral("Timer1"));
+    connect(timer, &QTimer::timeout, this, [this, timer] {
+        timer->stop();
+        handOver();
+    });
+    timer->start();
     m_start->show();
     return true;
 }

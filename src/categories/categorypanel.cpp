@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "categories/categorytable.h"
+#include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/inpcategform.h"
 #include "forms/twips.h"
@@ -11,7 +12,6 @@
 #include "platform/prompter.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -26,26 +26,7 @@ const QString CategoryPanel::addSubTitle = QStringLiteral("サブ項目の追加
 
 namespace {
 
-const QString panelName = QStringLiteral("catPicture1");
 const QString registerTitle = QStringLiteral("入力項目の登録");
-
-QByteArray itemBytes(const QListWidgetItem *item)
-{
-    const QVariant v = item->data(Qt::UserRole);
-    if (v.typeId() == QMetaType::QByteArray)
-        return v.toByteArray();
-    return cp932::fromUnicode(item->text()).value_or(QByteArray());
-}
-
-void addLine(QListWidget *list, const QByteArray &text, int row = -1)
-{
-    auto *item = new QListWidgetItem(cp932::toUnicode(text));
-    item->setData(Qt::UserRole, text);
-    if (row < 0)
-        list->addItem(item);
-    else
-        list->insertItem(row, item);
-}
 
 // Selects the whole text whenever the box gets the focus (after the click that gave it).
 class SelectAllOnFocus : public QObject
@@ -93,12 +74,12 @@ CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &ta
     m_sub.addTitle = addSubTitle;
     m_sub.sub = true;
 
-    m_changed = form.control<FormLabel>("catLabel35");
+    m_changed = form.need<FormLabel>("catLabel35");
 
     connectHalf(m_main);
     connectHalf(m_sub);
-    if (auto *close = form.control<QPushButton>("catCommand3"))
-        connect(close, &QPushButton::clicked, this, &CategoryPanel::closePanel);
+    connect(form.need<QPushButton>("catCommand3"), &QPushButton::clicked, this,
+            &CategoryPanel::closePanel);
 
     state.LoadCategories.set([this] { loadCategories(); });
     state.FillCategoryBoxes.set([this] { fillCategoryBoxes(); });
@@ -114,20 +95,18 @@ CategoryPanel::~CategoryPanel()
 CategoryPanel::Half CategoryPanel::halfOf(const WeekForm &form, const HalfNames &names)
 {
     Half h;
-    h.list = form.control<QListWidget>(names.list);
-    h.position = form.control<FormLabel>(names.position);
-    h.count = form.control<FormLabel>(names.count);
-    h.text = form.control<QLineEdit>(names.text);
-    h.change = form.control<QPushButton>(names.change);
-    h.remove = form.control<QPushButton>(names.remove);
-    h.add = form.control<QPushButton>(names.add);
+    h.list = form.need<QListWidget>(names.list);
+    h.position = form.need<FormLabel>(names.position);
+    h.count = form.need<FormLabel>(names.count);
+    h.text = form.need<QLineEdit>(names.text);
+    h.change = form.need<QPushButton>(names.change);
+    h.remove = form.need<QPushButton>(names.remove);
+    h.add = form.need<QPushButton>(names.add);
     return h;
 }
 
 void CategoryPanel::connectHalf(Half &h)
 {
-    if (!h.list || !h.count || !h.text || !h.change || !h.remove || !h.add || !h.position)
-        return;
     Half *half = &h;
     connect(h.count, &FormLabel::changed, this,
             [half] { half->add->setEnabled(half->count->caption().toInt() != 0); });
@@ -144,7 +123,7 @@ void CategoryPanel::connectHalf(Half &h)
     connect(h.change, &QPushButton::clicked, this, [this, half] {
         const QListWidgetItem *item = half->list->item(half->position->caption().toInt());
         openDialog(*half, half->changeTitle,
-                   item ? itemBytes(item)
+                   item ? bytelist::bytes(item)
                         : cp932::fromUnicode(half->text->text()).value_or(QByteArray()));
     });
     connect(h.add, &QPushButton::clicked, this,
@@ -161,38 +140,21 @@ void CategoryPanel::fillCategoryBoxes()
 {
     const QList<QByteArray> mains = m_table.mainItems();
     const QList<QByteArray> subs = m_table.subItems();
-    auto fill = [](QComboBox *box, const QList<QByteArray> &items, bool blankFirst) {
-        if (!box)
-            return;
-        box->clear();
-        if (blankFirst)
-            box->addItem(QString(), QByteArray());
-        for (const QByteArray &s : items)
-            box->addItem(cp932::toUnicode(s), s);
-        box->setCurrentIndex(-1);
-        if (box->isEditable())
-            box->setEditText(QString());
-    };
-    fill(m_form.control<QComboBox>("inpCombo2"), mains, false);
-    fill(m_form.control<QComboBox>("inpCombo1"), subs, false);
-    fill(m_form.control<QComboBox>("serCombo1"), mains, true);
-    fill(m_form.control<QComboBox>("serCombo2"), subs, true);
+    m_state.FillInputItemBoxes(mains, subs);
+    m_state.FillSearchItemBoxes(mains, subs);
 }
 
 void CategoryPanel::fillList(Half &h, const QList<QByteArray> &items)
 {
-    if (!h.list)
-        return;
     h.list->clear();
     for (const QByteArray &s : items)
-        addLine(h.list, s);
+        bytelist::append(h.list, s);
     updateCount(h);
 }
 
 void CategoryPanel::updateCount(Half &h)
 {
-    if (h.count)
-        h.count->setCaption(QString::number(CategoryTable::HalfCount - h.list->count()));
+    h.count->setCaption(QString::number(CategoryTable::HalfCount - h.list->count()));
 }
 
 void CategoryPanel::deselect(Half &h)
@@ -211,21 +173,12 @@ void CategoryPanel::preparePanel()
 
 bool CategoryPanel::isOpen() const
 {
-    return panelslot::isOpen(m_form.control(panelName));
+    return panelslot::isOpen(m_form.need(sidepanel::category));
 }
 
 void CategoryPanel::markChanged()
 {
-    if (m_changed)
-        m_changed->setCaption("1");
-}
-
-QList<QByteArray> CategoryPanel::lines(const QListWidget *list)
-{
-    QList<QByteArray> out;
-    for (int r = 0; r < list->count(); ++r)
-        out.append(itemBytes(list->item(r)));
-    return out;
+    m_changed->setCaption("1");
 }
 
 void CategoryPanel::openDialog(Half &h, const QString &title, const QByteArray &text)
@@ -238,16 +191,13 @@ void CategoryPanel::openDialog(Half &h, const QString &title, const QByteArray &
     dlg->setAttribute(Qt::WA_DeleteOnClose);
     dlg->setWindowModality(Qt::ApplicationModal);
     dlg->setWindowTitle(title);
-    auto *edit = dlg->control<QLineEdit>("Text1");
-    auto *ok = dlg->control<QPushButton>("Command1");
-    if (edit) {
-        connect(edit, &QLineEdit::textChanged, edit, [edit] { colourByLength(edit); });
-        edit->installEventFilter(new SelectAllOnFocus(edit));
-        edit->setText(cp932::toUnicode(text));
-        colourByLength(edit);
-    }
-    if (ok)
-        connect(ok, &QPushButton::clicked, this, &CategoryPanel::dialogOk);
+    auto *edit = dlg->need<QLineEdit>("Text1");
+    connect(edit, &QLineEdit::textChanged, edit, [edit] { colourByLength(edit); });
+    edit->installEventFilter(new SelectAllOnFocus(edit));
+    edit->setText(cp932::toUnicode(text));
+    colourByLength(edit);
+    connect(dlg->need<QPushButton>("Command1"), &QPushButton::clicked, this,
+            &CategoryPanel::dialogOk);
 
     // Centred over the right half of the main window; the sub items' dialog stands lower,
     // over their half of the panel.
@@ -260,8 +210,7 @@ void CategoryPanel::openDialog(Half &h, const QString &title, const QByteArray &
     const int top = h.sub ? T + (H + H / 2 - hh) / 2 : T + (H - hh / 2 - hh) / 2;
     dlg->move(forms::twipsToPx(left), forms::twipsToPx(top));
     dlg->show();
-    if (edit)
-        edit->setFocus();
+    edit->setFocus();
 }
 
 void CategoryPanel::dialogOk()
@@ -271,8 +220,7 @@ void CategoryPanel::dialogOk()
     if (!dlg || !hp)
         return;
     Half &h = *hp;
-    auto *edit = dlg->control<QLineEdit>("Text1");
-    const QString typed = edit ? edit->text() : QString();
+    const QString typed = dlg->need<QLineEdit>("Text1")->text();
     const std::optional<QByteArray> bytes = cp932::fromUnicode(typed);
     if (!bytes) {
         // Never stored as a substitute: the user corrects the text in the open dialog.
@@ -289,7 +237,7 @@ void CategoryPanel::dialogOk()
             const int row = h.position->caption().toInt();
             if (row >= 0 && row < h.list->count()) {
                 delete h.list->takeItem(row);
-                addLine(h.list, CutCategoryText(*bytes), row);
+                bytelist::insert(h.list, row, CutCategoryText(*bytes));
             }
             deselect(h);
             h.text->setText(QString());
@@ -297,7 +245,7 @@ void CategoryPanel::dialogOk()
     } else if (title == h.addTitle) {
         if (!bytes->isEmpty()) {
             if (h.count->caption().toInt() > 0) {
-                addLine(h.list, CutCategoryText(*bytes));
+                bytelist::append(h.list, CutCategoryText(*bytes));
                 updateCount(h);
                 h.text->setText(QString());
                 deselect(h);
@@ -329,27 +277,13 @@ void CategoryPanel::removeItem(Half &h)
     h.text->setText(QString());
 }
 
-void CategoryPanel::resetSearchPanel()
-{
-    if (auto *years = m_form.control<QComboBox>("serCombo3")) {
-        years->clear();
-        years->addItem(QString());
-    }
-    if (auto *results = m_form.control<QListWidget>("serList1"))
-        results->clear();
-    for (const char *name : {"serLabel2", "serLabel3", "serLabel1"}) {
-        if (auto *l = m_form.control<FormLabel>(name))
-            l->setCaption(QString());
-    }
-}
-
 void CategoryPanel::closePanel()
 {
     const bool open = isOpen();
-    if (m_changed && m_changed->caption() == QLatin1String("1") && open) {
-        m_table.setMainItems(lines(m_main.list));
-        m_table.setSubItems(lines(m_sub.list));
-        resetSearchPanel();
+    if (m_changed->caption() == QLatin1String("1") && open) {
+        m_table.setMainItems(bytelist::lines(m_main.list));
+        m_table.setSubItems(bytelist::lines(m_sub.list));
+        m_state.ResetSearchPanel();
         fillCategoryBoxes();
         const QString path = categoryFilePath(m_state.settings.CATEGORYFILE);
         QString error;
@@ -364,12 +298,11 @@ void CategoryPanel::closePanel()
         }
     }
     if (open) {
-        panelslot::closePanel(m_form, panelName);
+        panelslot::closePanel(m_form, sidepanel::category);
         m_main.list->clear();
         m_sub.list->clear();
         m_main.text->setText(QString());
         m_sub.text->setText(QString());
     }
-    if (m_changed)
-        m_changed->setCaption("0");
+    m_changed->setCaption("0");
 }

@@ -4,7 +4,8 @@
 // item boxes and the category file.
 //
 // Registers on the main state: LoadCategories (read the file named by CATEGORYFILE),
-// FillCategoryBoxes (the input panel's item boxes and, where they exist, the search panel's)
+// FillCategoryBoxes (the item boxes of the input and the search panel, through their
+// FillInputItemBoxes and FillSearchItemBoxes)
 // and PrepareCategoryPanel (fill the panel's lists before the frame moves it into the slot).
 
 #include "forms/inpcategform.h"
@@ -15,7 +16,6 @@
 class CategoryTable;
 
 class MainState;
-class QComboBox;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
@@ -72,8 +72,6 @@ private:
     void removeItem(Half &h);
     void markChanged();
     bool isOpen() const;
-    void resetSearchPanel();
-    static QList<QByteArray> lines(const QListWidget *list);
 
     WeekForm &m_form;
     MainState &m_state;

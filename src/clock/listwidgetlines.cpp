@@ -1,35 +1,8 @@
 #include "clock/listwidgetlines.h"
 
-#include "base/cp932.h"
+#include "forms/bytelist.h"
 
 #include <QListWidget>
-
-namespace {
-
-constexpr int BytesRole = Qt::UserRole;
-constexpr int SortKeyRole = Qt::UserRole + 1;
-
-class LineItem : public QListWidgetItem
-{
-public:
-    explicit LineItem(const QByteArray &text)
-    {
-        setData(SortKeyRole, text);
-        setLine(text);
-    }
-    void setLine(const QByteArray &text)
-    {
-        setData(BytesRole, text);
-        setText(cp932::toUnicode(text));
-    }
-    bool operator<(const QListWidgetItem &other) const override
-    {
-        return cp932::compareFolded(data(SortKeyRole).toByteArray(),
-                                    other.data(SortKeyRole).toByteArray()) < 0;
-    }
-};
-
-} // namespace
 
 ListWidgetLines::ListWidgetLines(QListWidget &list)
     : m_list(list)
@@ -37,7 +10,7 @@ ListWidgetLines::ListWidgetLines(QListWidget &list)
 
 void ListWidgetLines::append(const QByteArray &text)
 {
-    m_list.addItem(new LineItem(text));
+    bytelist::appendSorted(&m_list, text);
 }
 
 qsizetype ListWidgetLines::count() const
@@ -47,20 +20,10 @@ qsizetype ListWidgetLines::count() const
 
 QByteArray ListWidgetLines::line(qsizetype i) const
 {
-    const QListWidgetItem *item = m_list.item(int(i));
-    const QVariant bytes = item->data(BytesRole);
-    // An item put in by other code has only its shown text.
-    return bytes.isValid() ? bytes.toByteArray()
-                           : cp932::fromUnicode(item->text()).value_or(QByteArray());
+    return bytelist::bytesAt(&m_list, int(i));
 }
 
 void ListWidgetLines::setLine(qsizetype i, const QByteArray &text)
 {
-    QListWidgetItem *item = m_list.item(int(i));
-    if (auto *line = dynamic_cast<LineItem *>(item)) {
-        line->setLine(text);
-        return;
-    }
-    item->setData(BytesRole, text);
-    item->setText(cp932::toUnicode(text));
+    bytelist::setBytes(m_list.item(int(i)), text);
 }

@@ -1,6 +1,6 @@
 #pragma once
-// A list box of entry texts as the lines of a reminder. Each item keeps its text as code page
-// 932 bytes beside the shown text, so nothing is encoded back from the display.
+// A list box of entry texts as the lines of a reminder, its lines byte-backed
+// (forms/bytelist), so nothing is encoded back from the display.
 //
 // In a sorted list box the items are ordered by their text as it was added, with ASCII
 // letters folded; marking a line later keeps it where it stands.

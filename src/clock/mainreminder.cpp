@@ -8,15 +8,13 @@
 MainReminder::MainReminder(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
-    , m_label13(form.control<FormLabel>("Label13"))
+    , m_label13(form.need<FormLabel>("Label13"))
     , m_reminder(state.settings, state.services.prompter, state.services.sound)
     , m_list3(state.List3)
 {
     m_state.ReminderTick.set([this] { reminderTick(); });
-    if (m_label13) {
-        connect(m_label13, &FormLabel::changed, this,
-                [this] { m_reminder.HourlyChime(m_label13->bytes()); });
-    }
+    connect(m_label13, &FormLabel::changed, this,
+            [this] { m_reminder.HourlyChime(m_label13->bytes()); });
 }
 
 MainReminder::~MainReminder()

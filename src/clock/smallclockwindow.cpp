@@ -40,27 +40,26 @@ SmallClockWindow::SmallClockWindow(Settings &settings, Services &services, QObje
     , m_services(services)
     , m_form(std::make_unique<SmallForm>())
     , m_reminder(std::make_unique<Reminder>(settings, services.prompter, services.sound))
-    , m_list1(std::make_unique<ListWidgetLines>(*m_form->control<QListWidget>("List1")))
+    , m_list1(std::make_unique<ListWidgetLines>(*m_form->need<QListWidget>("List1")))
 {
-    auto *label1 = m_form->control<FormLabel>("Label1");
+    auto *label1 = m_form->need<FormLabel>("Label1");
     connect(label1, &FormLabel::changed, this,
             [this, label1] { m_reminder->HourlyChime(label1->bytes()); });
 
-    m_title = m_form->control<FormLabel>("Label3");
+    m_title = m_form->need<FormLabel>("Label3");
     connect(m_title, &FormLabel::clicked, this, &SmallClockWindow::toggleHeight);
     connect(m_title, &FormLabel::doubleClicked, this, &SmallClockWindow::returnToMainWindow);
     m_title->installEventFilter(this);
     // The viewport takes the double clicks on the items and on the empty part below them.
-    m_listArea = m_form->control<QListWidget>("List1")->viewport();
+    m_listArea = m_form->need<QListWidget>("List1")->viewport();
     m_listArea->installEventFilter(this);
 
-    connect(m_form->control<QTimer>("Timer1"), &QTimer::timeout, this,
-            &SmallClockWindow::ClockTick);
+    connect(m_form->need<QTimer>("Timer1"), &QTimer::timeout, this, &SmallClockWindow::ClockTick);
 
     // Load: collapsed, the count right-aligned 120 twips inside the title panel.
     m_form->setFixedHeight(forms::twipsToPx(rowHeight(*m_form, "Panel3D1")));
     if (const forms::ControlRow *panel = m_form->rowOf("Panel3D1")) {
-        auto *label4 = m_form->control<FormLabel>("Label4");
+        auto *label4 = m_form->need<FormLabel>("Label4");
         const forms::ControlRow *row = m_form->rowOf("Label4");
         const int left = panel->width - row->width - CountInsetTwips;
         label4->setGeometry(forms::twipsRect(left, row->top, row->width, row->height));
@@ -86,15 +85,15 @@ void SmallClockWindow::open(const QList<QByteArray> &todayList, bool atStartUp)
                          : area.left() + area.width() - m_form->width();
     m_form->move(left, area.top() + forms::twipsToPx(TopTwips));
 
-    m_form->control<Panel3D>("Panel3D1")
+    m_form->need<Panel3D>("Panel3D1")
         ->setCaption(cp932::toUnicode(clocktext::smallDateLine(m_services.clock.now())));
-    m_form->control<FormLabel>("Label4")->setBytes(
+    m_form->need<FormLabel>("Label4")->setBytes(
         todayList.isEmpty() ? QByteArray() : QByteArray::number(todayList.size()));
 
     if (atStartUp && !todayList.isEmpty() && !isExpanded())
         toggleHeight();
     m_form->show();
-    m_form->control<QTimer>("Timer1")->start();
+    m_form->need<QTimer>("Timer1")->start();
     m_settings.smallClockMode = 1;
 }
 
@@ -125,10 +124,9 @@ void SmallClockWindow::toggleHeight()
 void SmallClockWindow::ClockTick()
 {
     const DateTime now = m_services.clock.now();
-    m_form->control<Panel3D>("Panel3D1")
-        ->setCaption(cp932::toUnicode(clocktext::smallDateLine(now)));
-    m_form->control<FormLabel>("Label1")->setBytes(clocktext::time12(now.hour, now.minute));
-    auto *label2 = m_form->control<FormLabel>("Label2");
+    m_form->need<Panel3D>("Panel3D1")->setCaption(cp932::toUnicode(clocktext::smallDateLine(now)));
+    m_form->need<FormLabel>("Label1")->setBytes(clocktext::time12(now.hour, now.minute));
+    auto *label2 = m_form->need<FormLabel>("Label2");
     const QByteArray t = m_reminder->timeText(now);
     label2->setBytes(t);
     m_reminder->CheckReminder(*m_list1, t, now);

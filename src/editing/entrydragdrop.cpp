@@ -2,7 +2,7 @@
 
 #include "base/cp932.h"
 #include "editing/entrylists.h"
-#include "forms/formlabel.h"
+#include "forms/bytelist.h"
 #include "forms/formline.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
@@ -12,20 +12,16 @@
 #include "platform/prompter.h"
 #include "schedule/scheduleentry.h"
 
-#include <QApplication>
-#include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPixmap>
 
 namespace {
 
-constexpr int lastYearCode = 14;
+using entrydrag::mimeType;
 
 bool isMode(const QByteArray &mode)
 {
@@ -53,18 +49,14 @@ EntryDragDrop::EntryDragDrop(WeekForm &form, MainState &state, QObject *parent)
     , m_state(state)
 {
     for (int i = 0; i < 14; ++i) {
-        m_days[i] = form.control<QListWidget>("List1", i);
-        if (!m_days[i])
-            continue;
+        m_days[i] = form.need<QListWidget>("List1", i);
         m_days[i]->installEventFilter(this);
         m_days[i]->viewport()->installEventFilter(this);
         m_days[i]->setAcceptDrops(true);
         m_days[i]->viewport()->setAcceptDrops(true);
     }
     for (int j = 0; j < 7; ++j) {
-        m_lastYear[j] = form.control<QListWidget>("lastList1", j);
-        if (!m_lastYear[j])
-            continue;
+        m_lastYear[j] = form.need<QListWidget>("lastList1", j);
         m_lastYear[j]->installEventFilter(this);
         m_lastYear[j]->viewport()->installEventFilter(this);
     }
@@ -97,14 +89,9 @@ int EntryDragDrop::lastYearOf(QObject *o) const
 
 bool EntryDragDrop::pressDayList(int day, QListWidget *list, QMouseEvent *event)
 {
-    QWidget *categories = m_form.control("catPicture1");
-    if (panelslot::isOpen(categories)) {
-        panelslot::bringToFront(categories);
-        m_state.services.prompter.refuse(QStringLiteral("入力項目の登録・変更"),
-                                         QStringLiteral("まず入力項目設定を終了してください"));
+    if (!m_state.CategoryGuardAllows())
         return true;
-    }
-    if (panelslot::isOpen(m_form.control("inpPicture1"))) {
+    if (panelslot::isOpen(m_form.need(sidepanel::input))) {
         list->clearSelection();
         return true;
     }
@@ -117,21 +104,20 @@ bool EntryDragDrop::pressDayList(int day, QListWidget *list, QMouseEvent *event)
         return false;
     }
     const int row = list->row(item);
-    const QByteArray line = cp932::rtrim(daylines::bytes(item));
+    const QByteArray line = cp932::rtrim(bytelist::bytes(item));
     if (!d || line.isEmpty())
         return false;
-    entrylists::selectEntry(m_state, d->toText() + '|' + line);
+    const QByteArray entry = d->toText() + '|' + line;
+    entrylists::selectEntry(m_state, entry);
     // Ready for a double click that opens the change.
     m_state.inpLabel1.set(QByteArray::number(m_state.List2.currentIndex()));
     m_state.inpLabel3.set(QByteArray::number(day));
     m_state.inpLabel4.set(QByteArray::number(row));
-    m_state.Label28.set(QByteArray::number(day));
     const bool move =
         event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
-    m_state.Label29.set(move ? "MOVE" : "COPY");
-    m_pressList = list;
-    m_pressRow = row;
-    m_pressPos = pos;
+    entrydrag::arm(m_state, entry, entrydrag::sourceDay + day,
+                   move ? entrydrag::Mode::Move : entrydrag::Mode::Copy);
+    m_press.press(list, pos);
     return false;
 }
 
@@ -140,46 +126,15 @@ void EntryDragDrop::pressLastYearList(int j, QListWidget *list, QMouseEvent *eve
     const QPoint pos = event->position().toPoint();
     const QListWidgetItem *item = list->itemAt(pos);
     const std::optional<Date> d = entrylists::lastYearDay(m_state, j);
-    const QByteArray line = item ? cp932::rtrim(daylines::bytes(item)) : QByteArray();
+    const QByteArray line = item ? cp932::rtrim(bytelist::bytes(item)) : QByteArray();
     if (!d)
         return;
-    entrylists::selectEntry(m_state, d->toText() + '|' + line);
+    const QByteArray entry = d->toText() + '|' + line;
+    entrylists::selectEntry(m_state, entry);
     if (line.isEmpty())
         return;
-    m_state.Label28.set(QByteArray::number(j + lastYearCode));
-    m_state.Label29.set("COPY");
-    m_pressList = list;
-    m_pressRow = list->row(item);
-    m_pressPos = pos;
-}
-
-void EntryDragDrop::startDrag(QListWidget *list, int row, QPoint pressPos)
-{
-    // The drag image: Label27, one text line high and as wide as the list, over the pressed
-    // line, showing the mode.
-    auto *image = m_form.control<FormLabel>("Label27");
-    const int h = QFontMetrics(image ? image->font() : m_form.font()).height();
-    const QSize size(list->width(), h);
-    QPixmap pixmap(size);
-    pixmap.fill(Qt::transparent);
-    if (image) {
-        image->setCaption(QString::fromLatin1(m_state.Label29.text()));
-        const QPoint at = list->mapTo(&m_form, QPoint(0, pressPos.y() - h / 2));
-        image->setGeometry(QRect(at, size));
-        image->render(&pixmap, QPoint(), QRegion(), QWidget::DrawChildren);
-    }
-    auto *drag = new QDrag(list);
-    auto *mime = new QMimeData;
-    mime->setData(entryMimeType, m_state.Label8.text());
-    mime->setText(cp932::toUnicode(m_state.Label8.text()));
-    drag->setMimeData(mime);
-    drag->setPixmap(pixmap);
-    drag->setHotSpot(QPoint(pressPos.x(), h / 2));
-    Q_UNUSED(row);
-    const bool move = m_state.Label29.text() == "MOVE";
-    emit dragStarted(mime, pixmap);
-    drag->exec(Qt::CopyAction | Qt::MoveAction, move ? Qt::MoveAction : Qt::CopyAction);
-    drag->deleteLater();
+    entrydrag::arm(m_state, entry, entrydrag::sourceLastYear + j, entrydrag::Mode::Copy);
+    m_press.press(list, pos);
 }
 
 bool EntryDragDrop::dropAllowed(int day) const
@@ -192,9 +147,10 @@ void EntryDragDrop::removeSource()
 {
     const QByteArray selected = m_state.Label8.text();
     const int source = sourceCode(m_state);
-    QListWidget *list = (source >= 0 && source < 14) ? m_days[source] : nullptr;
+    QListWidget *list =
+        (source >= 0 && source < entrydrag::sourceLastYear) ? m_days[source] : nullptr;
     if (list) {
-        const int row = daylines::find(list, tailOf(selected), list->currentRow());
+        const int row = bytelist::find(list, tailOf(selected), list->currentRow());
         if (row >= 0)
             delete list->takeItem(row);
         if (entry::date(selected) == entrylists::todayText(m_state))
@@ -214,13 +170,13 @@ void EntryDragDrop::dropOnDay(int day)
         if (d) {
             const QByteArray tail = tailOf(selected);
             m_state.List2.insert(d->toText() + '|' + tail);
-            daylines::append(m_days[day], tail);
+            bytelist::append(m_days[day], tail);
             if (d->toText() == entrylists::todayText(m_state))
                 m_state.List3.append(selected.size() > entry::TextPos
                                          ? selected.sliced(entry::TextPos)
                                          : QByteArray());
             // Only the day lists move; every other source copies.
-            if (m_state.Label29.text() == "MOVE" && sourceCode(m_state) < 14)
+            if (m_state.Label29.text() == "MOVE" && sourceCode(m_state) < entrydrag::sourceLastYear)
                 removeSource();
             m_state.Label8.set({});
         }
@@ -231,7 +187,7 @@ void EntryDragDrop::dropOnDay(int day)
 void EntryDragDrop::askAndDelete()
 {
     const int source = sourceCode(m_state);
-    if (source >= 0 && source < 14 && m_state.Label8.text().size() > 11) {
+    if (source >= 0 && source < entrydrag::sourceLastYear && m_state.Label8.text().size() > 11) {
         if (m_state.services.prompter.askDelete(QStringLiteral("スケジュールの削除"),
                                                 QStringLiteral("削除しますか？"))) {
             removeSource();
@@ -250,11 +206,10 @@ void EntryDragDrop::deleteKey(int day)
 {
     // The input panel keeps the entry it changes by its place in the lists; nothing else
     // removes entries while it is open.
-    if (panelslot::isOpen(m_form.control("inpPicture1")))
+    if (panelslot::isOpen(m_form.need(sidepanel::input)))
         return;
-    QListWidget *list = m_days[day];
-    const QListWidgetItem *current = list ? list->currentItem() : nullptr;
-    if (!current || !current->isSelected() || daylines::bytes(current).isEmpty())
+    const QListWidgetItem *current = m_days[day]->currentItem();
+    if (!current || !current->isSelected() || bytelist::bytes(current).isEmpty())
         return;
     askAndDelete();
 }
@@ -272,7 +227,7 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
     if (watched == &m_form) {
         if (type == QEvent::DragEnter || type == QEvent::DragMove) {
             auto *e = static_cast<QDragMoveEvent *>(event);
-            if (e->mimeData()->hasFormat(entryMimeType) && isBackground(e->position().toPoint()))
+            if (e->mimeData()->hasFormat(mimeType) && isBackground(e->position().toPoint()))
                 e->acceptProposedAction();
             else
                 e->ignore();
@@ -280,7 +235,7 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
         }
         if (type == QEvent::Drop) {
             auto *e = static_cast<QDropEvent *>(event);
-            if (e->mimeData()->hasFormat(entryMimeType) && isBackground(e->position().toPoint())) {
+            if (e->mimeData()->hasFormat(mimeType) && isBackground(e->position().toPoint())) {
                 e->acceptProposedAction();
                 dropOnBackground();
             }
@@ -301,7 +256,7 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
         if (!onViewport)
             break;
         auto *e = static_cast<QMouseEvent *>(event);
-        m_pressList = nullptr;
+        m_press.clear();
         if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
             break;
         if (day >= 0)
@@ -314,37 +269,39 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
         // the double click into a selection of its own.
         if (!onViewport || day < 0)
             break;
-        if (panelslot::isOpen(m_form.control("inpPicture1"))) {
+        if (panelslot::isOpen(m_form.need(sidepanel::input))) {
             list->clearSelection();
             return true;
         }
-        if (panelslot::isOpen(m_form.control("catPicture1")))
+        if (panelslot::isOpen(m_form.need(sidepanel::category)))
             return true;
         break;
     }
     case QEvent::MouseMove: {
-        if (!onViewport || m_pressList != list)
+        if (!onViewport)
             break;
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (!(e->buttons() & (Qt::LeftButton | Qt::RightButton)))
+        switch (m_press.move(list, static_cast<QMouseEvent *>(event))) {
+        case entrydrag::Press::Move::NotMine:
             break;
-        if ((e->position().toPoint() - m_pressPos).manhattanLength() <
-            QApplication::startDragDistance())
+        case entrydrag::Press::Move::Wait:
             return true;
-        const int row = m_pressRow;
-        const QPoint pos = m_pressPos;
-        m_pressList = nullptr;
-        startDrag(list, row, pos);
-        return true;
+        case entrydrag::Press::Move::Start:
+            entrydrag::run(m_form, m_state, list, m_press.takePos(),
+                           [this](const QMimeData *mime, const QPixmap &image) {
+                               emit dragStarted(mime, image);
+                           });
+            return true;
+        }
+        break;
     }
     case QEvent::MouseButtonRelease:
         if (onViewport)
-            m_pressList = nullptr;
+            m_press.clear();
         break;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *e = static_cast<QDragMoveEvent *>(event);
-        if (day >= 0 && e->mimeData()->hasFormat(entryMimeType) && dropAllowed(day))
+        if (day >= 0 && e->mimeData()->hasFormat(mimeType) && dropAllowed(day))
             e->acceptProposedAction();
         else
             e->ignore();
@@ -352,7 +309,7 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::Drop: {
         auto *e = static_cast<QDropEvent *>(event);
-        if (day >= 0 && e->mimeData()->hasFormat(entryMimeType)) {
+        if (day >= 0 && e->mimeData()->hasFormat(mimeType)) {
             e->acceptProposedAction();
             dropOnDay(day);
         }

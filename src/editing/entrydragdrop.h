@@ -1,20 +1,18 @@
 #pragma once
 // Selecting, dragging, copying, moving and deleting entries in the week view.
 //
-// The drag protocol, shared by every source of entries (day lists, last-year lists and later
-// the search results and the phone book): before the drag the source sets Label8 to a full
-// entry string (its date is replaced at the drop), Label28 to its source code (0-13 day list
-// List1(i), 14-20 lastList1(j), 21 serList1, 22 telelist1) and Label29 to "COPY" or "MOVE",
-// then starts a QDrag whose mime data holds entryMimeType (the entry string). A drop on a day
-// list copies (or moves, for a day list source) the entry there; a drop on the window's
-// background or the Delete key deletes it after a question.
+// Every source of entries starts its drag through mainwin/entrydrag (the protocol of Label8,
+// Label28 and Label29 is described there); this owns the day lists' and the last-year lists'
+// presses and every drop: a drop on a day list copies (or moves, for a day list source) the
+// entry there; a drop on the window's background or the Delete key deletes it after a
+// question.
 //
 // Registers Label8's change handler (the prefix search of List2).
 
+#include "mainwin/entrydrag.h"
+
 #include <QByteArray>
 #include <QObject>
-#include <QPoint>
-#include <QPointer>
 
 class MainState;
 class QListWidget;
@@ -27,8 +25,6 @@ class EntryDragDrop : public QObject
 {
     Q_OBJECT
 public:
-    static constexpr char entryMimeType[] = "application/x-velda-entry";
-
     EntryDragDrop(WeekForm &form, MainState &state, QObject *parent = nullptr);
 
     // The drop of the pending drag on day list i.
@@ -37,10 +33,6 @@ public:
     void dropOnBackground();
     // The Delete key in day list i.
     void deleteKey(int day);
-
-    // Starts the drag of line `row` of `list` (the drag image over that line), the state
-    // holders already set. Returns when the drag has ended.
-    void startDrag(QListWidget *list, int row, QPoint pressPos);
 
 signals:
     // Just before a drag runs: its data and image.
@@ -65,8 +57,5 @@ private:
     QListWidget *m_days[14] = {};
     QListWidget *m_lastYear[7] = {};
 
-    // The press that may become a drag.
-    QPointer<QListWidget> m_pressList;
-    int m_pressRow = -1;
-    QPoint m_pressPos;
+    entrydrag::Press m_press;
 };

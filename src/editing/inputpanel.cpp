@@ -1,9 +1,9 @@
 #include "editing/inputpanel.h"
 
 #include "base/cp932.h"
-#include "mainwin/daylines.h"
 #include "editing/entrylists.h"
 #include "editing/timeprefix.h"
+#include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/option3d.h"
 #include "forms/weekform.h"
@@ -24,8 +24,6 @@
 
 namespace {
 
-const QString panelName = QStringLiteral("inpPicture1");
-const QString categoryPanelName = QStringLiteral("catPicture1");
 const QString entryTitle = QStringLiteral("スケジュールの登録・変更");
 const QString checkText = QStringLiteral("日付,項目の入力を確認してください");
 const QByteArray newEntry = "calender";
@@ -37,84 +35,75 @@ InputPanel::InputPanel(WeekForm &form, MainState &state, QObject *parent)
     , m_form(form)
     , m_state(state)
 {
-    m_panel = form.control(panelName);
-    m_date = form.control<FormLabel>("inpLabel9");
-    m_time = form.control<FormLabel>("inplabel2");
-    m_item = form.control<QComboBox>("inpCombo2");
-    m_sub = form.control<QComboBox>("inpCombo1");
-    m_scroll = form.control<QScrollBar>("inpHScroll1");
-    m_am = form.control<Option3D>("inpOption3D1");
-    m_pm = form.control<Option3D>("inpOption3D2");
-    m_text = form.control<QPlainTextEdit>("inpText1");
-    m_register = form.control<QPushButton>("inpcommand3");
-    m_delete = form.control<QPushButton>("inpCommand6");
+    m_panel = form.need(sidepanel::input);
+    m_date = form.need<FormLabel>("inpLabel9");
+    m_time = form.need<FormLabel>("inplabel2");
+    m_item = form.need<QComboBox>("inpCombo2");
+    m_sub = form.need<QComboBox>("inpCombo1");
+    m_scroll = form.need<QScrollBar>("inpHScroll1");
+    m_am = form.need<Option3D>("inpOption3D1");
+    m_pm = form.need<Option3D>("inpOption3D2");
+    m_text = form.need<QPlainTextEdit>("inpText1");
+    m_register = form.need<QPushButton>("inpcommand3");
+    m_delete = form.need<QPushButton>("inpCommand6");
 
     for (int i = 0; i < 14; ++i) {
-        if (auto *heading = form.control<FormLabel>("Label1", i))
-            connect(heading, &FormLabel::clicked, this, [this, i] {
-                if (!isOpen())
-                    openNew(i);
-            });
-        if (auto *list = form.control<QListWidget>("List1", i))
-            connect(list, &QListWidget::itemDoubleClicked, this,
-                    [this, i, list](QListWidgetItem *item) { openChange(i, list->row(item)); });
+        m_days[i] = form.need<QListWidget>("List1", i);
+        connect(form.need<FormLabel>("Label1", i), &FormLabel::clicked, this, [this, i] {
+            if (!isOpen())
+                openNew(i);
+        });
+        connect(m_days[i], &QListWidget::itemDoubleClicked, this,
+                [this, i](QListWidgetItem *item) { openChange(i, m_days[i]->row(item)); });
     }
 
-    if (m_scroll && m_time) {
-        connect(m_scroll, &QScrollBar::valueChanged, this, [this](int v) {
-            m_time->setCaption(QString::fromLatin1(timeprefix::timeText(v)));
-        });
-        connect(m_time, &FormLabel::changed, this, &InputPanel::showTimeInText);
-    }
-    if (m_am)
-        connect(m_am, &Option3D::valueClicked, this, [this](bool on) {
-            if (on)
-                chooseMeridiem(m_am, "AM");
-        });
-    if (m_pm)
-        connect(m_pm, &Option3D::valueClicked, this, [this](bool on) {
-            if (on)
-                chooseMeridiem(m_pm, "PM");
-        });
-    if (m_sub)
-        connect(m_sub, &QComboBox::activated, this, [this](int index) {
-            const QByteArray word = m_sub->itemData(index).toByteArray();
-            if (const std::optional<QByteArray> t = textBytes())
-                setTextBytes(*t + word);
-        });
-    if (m_text)
-        m_text->installEventFilter(this);
+    connect(m_scroll, &QScrollBar::valueChanged, this,
+            [this](int v) { m_time->setCaption(QString::fromLatin1(timeprefix::timeText(v))); });
+    connect(m_time, &FormLabel::changed, this, &InputPanel::showTimeInText);
+    connect(m_am, &Option3D::valueClicked, this, [this](bool on) {
+        if (on)
+            chooseMeridiem(m_am, "AM");
+    });
+    connect(m_pm, &Option3D::valueClicked, this, [this](bool on) {
+        if (on)
+            chooseMeridiem(m_pm, "PM");
+    });
+    connect(m_sub, &QComboBox::activated, this, [this](int index) {
+        const QByteArray word = m_sub->itemData(index).toByteArray();
+        if (const std::optional<QByteArray> t = textBytes())
+            setTextBytes(*t + word);
+    });
+    m_text->installEventFilter(this);
 
     Clipboard &clipboard = state.services.clipboard;
-    if (auto *clear = form.control<QPushButton>("inpCommand1"))
-        connect(clear, &QPushButton::clicked, this, [this, &clipboard] {
-            clipboard.setText(m_text->toPlainText());
-            setTextBytes({});
-        });
-    if (auto *copy = form.control<QPushButton>("inpCommand2"))
-        connect(copy, &QPushButton::clicked, this,
-                [this, &clipboard] { clipboard.setText(m_text->toPlainText()); });
-    if (auto *paste = form.control<QPushButton>("inpCommand4"))
-        connect(paste, &QPushButton::clicked, this, [this, &clipboard] {
-            const QString pasted = clipboard.text();
-            const std::optional<QByteArray> bytes = cp932::fromUnicode(pasted);
-            if (!bytes) {
-                refuseUnencodable(pasted);
-                return;
-            }
-            if (const std::optional<QByteArray> t = textBytes())
-                setTextBytes(*t + *bytes);
-        });
-    if (m_register)
-        connect(m_register, &QPushButton::clicked, this, &InputPanel::registerEntry);
-    if (auto *cancel = form.control<QPushButton>("inpCommand5"))
-        connect(cancel, &QPushButton::clicked, this, &InputPanel::closePanel);
-    if (m_delete)
-        connect(m_delete, &QPushButton::clicked, this, &InputPanel::deleteEditedEntry);
+    connect(form.need<QPushButton>("inpCommand1"), &QPushButton::clicked, this, [this, &clipboard] {
+        clipboard.setText(m_text->toPlainText());
+        setTextBytes({});
+    });
+    connect(form.need<QPushButton>("inpCommand2"), &QPushButton::clicked, this,
+            [this, &clipboard] { clipboard.setText(m_text->toPlainText()); });
+    connect(form.need<QPushButton>("inpCommand4"), &QPushButton::clicked, this, [this, &clipboard] {
+        const QString pasted = clipboard.text();
+        const std::optional<QByteArray> bytes = cp932::fromUnicode(pasted);
+        if (!bytes) {
+            refuseUnencodable(pasted);
+            return;
+        }
+        if (const std::optional<QByteArray> t = textBytes())
+            setTextBytes(*t + *bytes);
+    });
+    connect(m_register, &QPushButton::clicked, this, &InputPanel::registerEntry);
+    connect(form.need<QPushButton>("inpCommand5"), &QPushButton::clicked, this,
+            &InputPanel::closePanel);
+    connect(m_delete, &QPushButton::clicked, this, &InputPanel::deleteEditedEntry);
 
     state.OpenInputPanel.set([this](int day) { openNew(day); });
     state.OpenInputPanelFromCalendar.set(
         [this](QByteArray date, int column) { openFromCalendar(date, column); });
+    state.FillInputItemBoxes.set([this](QList<QByteArray> mains, QList<QByteArray> subs) {
+        bytelist::fillCombo(m_item, mains, false);
+        bytelist::fillCombo(m_sub, subs, false);
+    });
 }
 
 bool InputPanel::isOpen() const
@@ -125,37 +114,27 @@ bool InputPanel::isOpen() const
 bool InputPanel::mayOpen(int day)
 {
     if (isOpen()) {
-        if (auto *list = m_form.control<QListWidget>("List1", day))
-            list->clearSelection();
+        if (day >= 0 && day < 14)
+            m_days[day]->clearSelection();
         return false;
     }
-    QWidget *categories = m_form.control(categoryPanelName);
-    if (panelslot::isOpen(categories)) {
-        panelslot::bringToFront(categories);
-        m_state.services.prompter.refuse(QStringLiteral("入力項目の登録・変更"),
-                                         QStringLiteral("まず入力項目設定を終了してください"));
-        return false;
-    }
-    return true;
+    return m_state.CategoryGuardAllows();
 }
 
 void InputPanel::place(int day)
 {
     m_state.MarkChosenDay(day, 13);
-    if (m_register)
-        m_register->setEnabled(true);
+    m_register->setEnabled(true);
     // The day being edited stays visible: the panel covers the other column.
     panelslot::moveTo(m_panel, day < 7 ? panelslot::rightSlot : panelslot::leftSlot);
-    if (m_item)
-        m_item->setFocus();
+    m_item->setFocus();
 }
 
 void InputPanel::openNew(int day)
 {
     if (!mayOpen(day))
         return;
-    if (m_delete)
-        m_delete->setEnabled(false);
+    m_delete->setEnabled(false);
     place(day);
     const std::optional<Date> d = entrylists::weekDay(m_state, day);
     m_date->setBytes(d ? d->toText() : QByteArray());
@@ -170,13 +149,12 @@ void InputPanel::openChange(int day, int row)
 {
     if (!mayOpen(day))
         return;
-    auto *list = m_form.control<QListWidget>("List1", day);
-    const QByteArray line = daylines::bytesAt(list, row);
+    const QByteArray line =
+        day >= 0 && day < 14 ? bytelist::bytesAt(m_days[day], row) : QByteArray();
     const std::optional<Date> d = entrylists::weekDay(m_state, day);
     if (line.isEmpty() || !d)
         return;
-    if (m_delete)
-        m_delete->setEnabled(true);
+    m_delete->setEnabled(true);
     place(day);
     const QByteArray date = d->toText();
     m_editedLine = cp932::rtrim(line);
@@ -196,10 +174,8 @@ void InputPanel::openFromCalendar(const QByteArray &date, int column)
 {
     if (isOpen())
         return;
-    if (m_delete)
-        m_delete->setEnabled(false);
-    if (m_register)
-        m_register->setEnabled(true);
+    m_delete->setEnabled(false);
+    m_register->setEnabled(true);
     panelslot::moveTo(m_panel, panelslot::leftSlot);
     m_date->setBytes(date);
     m_editedEntry.clear();
@@ -274,10 +250,8 @@ void InputPanel::showTimeInText()
 
 void InputPanel::unselectMeridiem()
 {
-    if (m_am)
-        m_am->setValue(false);
-    if (m_pm)
-        m_pm->setValue(false);
+    m_am->setValue(false);
+    m_pm->setValue(false);
 }
 
 void InputPanel::chooseMeridiem(Option3D *, const char *meridiem)
@@ -313,8 +287,9 @@ void InputPanel::removeEdited()
     if (at >= 0)
         m_state.List2.removeAt(at);
     const int day = m_state.inpLabel3.text().toInt();
-    if (auto *list = m_form.control<QListWidget>("List1", day)) {
-        const int row = daylines::find(list, m_editedLine, m_state.inpLabel4.text().toInt());
+    if (day >= 0 && day < 14) {
+        QListWidget *list = m_days[day];
+        const int row = bytelist::find(list, m_editedLine, m_state.inpLabel4.text().toInt());
         if (row >= 0)
             delete list->takeItem(row);
     }
@@ -360,8 +335,8 @@ void InputPanel::registerEntry()
     // Only into the day list that shows this date (the calendar's column is one of the
     // shown week's days only when the week view shows that week).
     const std::optional<Date> shown = entrylists::weekDay(m_state, day);
-    if (shown && shown->toText() == date)
-        daylines::append(m_form.control<QListWidget>("List1", day), paddedItem + '|' + *text);
+    if (shown && shown->toText() == date && day >= 0 && day < 14)
+        bytelist::append(m_days[day], paddedItem + '|' + *text);
     if (date == entrylists::todayText(m_state))
         m_state.List3.append(*text);
     closePanel();
@@ -373,14 +348,11 @@ void InputPanel::closePanel()
     panelslot::close(m_panel);
     unselectMeridiem();
     m_date->setBytes({});
-    if (m_scroll)
-        m_scroll->setValue(0);
+    m_scroll->setValue(0);
     setTextBytes({});
     setItemBytes({});
-    if (m_sub) {
-        m_sub->setCurrentIndex(-1);
-        m_sub->setEditText(QString());
-    }
+    m_sub->setCurrentIndex(-1);
+    m_sub->setEditText(QString());
     m_editedEntry.clear();
     m_editedLine.clear();
     entrylists::selectEntry(m_state, entrylists::todayText(m_state));

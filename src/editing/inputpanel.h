@@ -6,7 +6,8 @@
 // Ways in: a click on a day heading Label1(i) and a double click on a line of List1(i)
 // (connected here), a press on a day list that hits no line (the drag and drop calls the
 // OpenInputPanel operation registered here) and the calendar's double click
-// (OpenInputPanelFromCalendar, registered here).
+// (OpenInputPanelFromCalendar, registered here). FillInputItemBoxes (registered here) fills
+// the item boxes from the categories.
 
 #include <QByteArray>
 #include <QObject>
@@ -74,6 +75,7 @@ private:
     Option3D *m_am = nullptr, *m_pm = nullptr;
     QPlainTextEdit *m_text = nullptr;
     QPushButton *m_register = nullptr, *m_delete = nullptr;
+    QListWidget *m_days[14] = {};
 
     // What the boxes show stands for these bytes until it is edited (bytes that do not
     // decode cleanly survive a change that does not touch them).

@@ -21,6 +21,11 @@ FormWindow::FormWindow(QList<forms::ControlRow> table, int clientWidthTwips, int
     forms::buildForm(this, m_table);
 }
 
+void FormWindow::missingControl(const QString &name) const
+{
+    qFatal("%s has no control %s", qPrintable(objectName()), qPrintable(name));
+}
+
 void FormWindow::becomeDialog(const QString &name, const QString &title)
 {
     setObjectName(name);

@@ -24,6 +24,22 @@ public:
         return findChild<T *>(forms::indexed(name, k));
     }
 
+    // The control of that name and type, which the window's table always creates: a missing
+    // one is a fault in the table or the name, so it stops the program with the name rather
+    // than leaving a null pointer for a later click to find. Use control() only for a control
+    // that may really be absent.
+    template<class T = QWidget> T *need(const QString &name) const
+    {
+        T *c = findChild<T *>(name);
+        if (!c)
+            missingControl(name);
+        return c;
+    }
+    template<class T = QWidget> T *need(const QString &name, int k) const
+    {
+        return need<T>(forms::indexed(name, k));
+    }
+
     const QList<forms::ControlRow> &table() const { return m_table; }
     // The row of a control, or nullptr.
     const forms::ControlRow *rowOf(const QString &name) const;
@@ -45,5 +61,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    [[noreturn]] void missingControl(const QString &name) const;
+
     QList<forms::ControlRow> m_table;
 };

@@ -204,7 +204,7 @@ void weekView(QList<ControlRow> &t)
 
 void lastYearPanel(QList<ControlRow> &t)
 {
-    const QString p = "lastPicture1";
+    const QString p = sidepanel::lastYear;
     t << row(HScroll, "HScroll2", 1420, 105, 480, 270).in(p).range(-35, 35, 7, 7)
       << row(HScroll, "HScroll1", 1190, 105, 960, 270).in(p).range(-2, 1, 1, 1);
     for (int k = 0; k < 7; ++k)
@@ -230,7 +230,7 @@ void lastYearPanel(QList<ControlRow> &t)
 
 void searchPanel(QList<ControlRow> &t)
 {
-    const QString p = "serPicture1";
+    const QString p = sidepanel::search;
     t << row(Button, "Command1", 2670, 5160, 1300, 261, "Save As").in(p).font(Face::TNR, 9)
       << row(ComboBox, "serCombo3", 3030, 477, 990, 330).in(p).font(Face::PM, 9).listOnly()
       << row(ComboBox, "serCombo2", 1515, 477, 1470, 330).in(p).font(Face::PM, 9).imeOn()
@@ -254,7 +254,7 @@ void searchPanel(QList<ControlRow> &t)
 
 void inputPanel(QList<ControlRow> &t)
 {
-    const QString p = "inpPicture1";
+    const QString p = sidepanel::input;
     t << row(ComboBox, "inpCombo1", 2340, 1515, 1605, 300).in(p).font(Face::M, 9).text(0x0).imeOn()
       << row(HScroll, "inpHScroll1", 30, 1500, 1575, 300).in(p).range(0, 720, 10, 60)
       << row(ComboBox, "inpCombo2", 2340, 810, 1605, 300).in(p).font(Face::M, 9).text(0x0).imeOn()
@@ -292,7 +292,7 @@ void inputPanel(QList<ControlRow> &t)
 
 void phonePanel(QList<ControlRow> &t)
 {
-    const QString p = "telePicture1";
+    const QString p = sidepanel::phone;
     t << row(Button, "teleCommand2", 1950, 120, 2000, 260, "Close").in(p).font(Face::TNR, 9)
       << row(TextBox, "teleText4", 3420, 5550, 240, 330).in(p).font(Face::TNR, 9, true).imeOff()
       << row(Button, "teleCommand5", 2685, 4890, 1200, 315, "挿入").in(p).font(Face::M, 9)
@@ -370,7 +370,7 @@ void phonePanel(QList<ControlRow> &t)
 
 void calendarPanel(QList<ControlRow> &t)
 {
-    const QString p = "calendPicture1";
+    const QString p = sidepanel::calendar;
     const QString g = "calendPanel3D1";
     t << row(Panel3D, g, 420, 855, 3165, 3615).in(p).text(0x0)
       << row(VScroll, "calendVScroll2", 2640, 3060, 390, 390).in(g).range(-50, 70, 1, 1)
@@ -453,7 +453,7 @@ void calendarPanel(QList<ControlRow> &t)
 
 void categoryPanel(QList<ControlRow> &t)
 {
-    const QString p = "catPicture1";
+    const QString p = sidepanel::category;
     const QString f1 = "catFrame3D1";
     const QString f2 = "catFrame3D2";
     t << row(TextBox, "catText2", 4365, 3720, 1185, 330)
@@ -513,15 +513,15 @@ QList<ControlRow> WeekForm::layout()
 {
     QList<ControlRow> t;
     // Children of the window, front to back.
-    t << row(PlainPanel, "lastPicture1", 9585, 375, 4095, 6180).back(0xC0C0C0)
+    t << row(PlainPanel, sidepanel::lastYear, 9585, 375, 4095, 6180).back(0xC0C0C0)
       << row(ListBox, "List3", 3060, 7140, 2130, 300).outside() << timer("Timer1", 1000)
       << row(Panel3D, "Panel3D1", 195, 240, 8910, 6330)
       << row(ListBox, "List2", 1710, 4830, 7230, 840).covered("Panel3D1").sort()
-      << row(PlainPanel, "serPicture1", 9735, 60, 4095, 6210).back(0xC0C0C0)
-      << row(PlainPanel, "inpPicture1", 9810, 225, 4095, 6105).back(0xC0C0C0)
-      << row(PlainPanel, "telePicture1", 10020, 195, 4095, 6105).back(0xC0C0C0)
-      << row(PlainPanel, "calendPicture1", 9930, 165, 4095, 6180).back(0xC0C0C0)
-      << row(PlainPanel, "catPicture1", 9465, 330, 4095, 6180).back(0xC0C0C0);
+      << row(PlainPanel, sidepanel::search, 9735, 60, 4095, 6210).back(0xC0C0C0)
+      << row(PlainPanel, sidepanel::input, 9810, 225, 4095, 6105).back(0xC0C0C0)
+      << row(PlainPanel, sidepanel::phone, 10020, 195, 4095, 6105).back(0xC0C0C0)
+      << row(PlainPanel, sidepanel::calendar, 9930, 165, 4095, 6180).back(0xC0C0C0)
+      << row(PlainPanel, sidepanel::category, 9465, 330, 4095, 6180).back(0xC0C0C0);
     commandStripLabels(t);
     marginLabels(t);
     stateHolderLabels(t);
@@ -546,8 +546,8 @@ QMap<QString, QByteArray> WeekForm::stateHolderTexts()
 
 QStringList WeekForm::sidePanels()
 {
-    return {"lastPicture1", "serPicture1",    "inpPicture1",
-            "telePicture1", "calendPicture1", "catPicture1"};
+    return {sidepanel::lastYear, sidepanel::search,   sidepanel::input,
+            sidepanel::phone,    sidepanel::calendar, sidepanel::category};
 }
 
 WeekForm::WeekForm(QWidget *parent)

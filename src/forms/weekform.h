@@ -4,6 +4,17 @@
 
 #include "forms/formwindow.h"
 
+// The control names of the six side panels, the one place every panel, guard and slot
+// operation takes them from.
+namespace sidepanel {
+inline constexpr char input[] = "inpPicture1";
+inline constexpr char category[] = "catPicture1";
+inline constexpr char lastYear[] = "lastPicture1";
+inline constexpr char calendar[] = "calendPicture1";
+inline constexpr char search[] = "serPicture1";
+inline constexpr char phone[] = "telePicture1";
+} // namespace sidepanel
+
 class WeekForm : public FormWindow
 {
     Q_OBJECT

@@ -9,7 +9,6 @@
 #include "mainwin/panelslots.h"
 #include "mainwin/viewcolours.h"
 #include "platform/clock.h"
-#include "platform/prompter.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -17,13 +16,6 @@
 #include <QSignalBlocker>
 
 namespace {
-
-template<class T> T *need(const WeekForm &form, const QString &name)
-{
-    T *c = form.control<T>(name);
-    Q_ASSERT_X(c, "CalendarPanel", qPrintable(name));
-    return c;
-}
 
 QByteArray fourDigits(int year)
 {
@@ -48,41 +40,50 @@ CalendarPanel::CalendarPanel(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_form(form)
     , m_state(state)
-    , m_month(need<FormLabel>(form, "calendLabel21"))
-    , m_year(need<FormLabel>(form, "calendlabel2"))
-    , m_result(need<FormLabel>(form, "calendLabel8"))
+    , m_month(form.need<FormLabel>("calendLabel21"))
+    , m_year(form.need<FormLabel>("calendlabel2"))
+    , m_result(form.need<FormLabel>("calendLabel8"))
 {
     for (int n = 0; n < 42; ++n) {
-        m_cell[n] = need<FormLabel>(form, forms::indexed("calendLabel13", n));
+        m_cell[n] = form.need<FormLabel>("calendLabel13", n);
         connect(m_cell[n], &FormLabel::clicked, this, [this, n] { cellClicked(n); });
         connect(m_cell[n], &FormLabel::doubleClicked, this, [this, n] { cellDoubleClicked(n); });
     }
     connect(m_month, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
     connect(m_year, &FormLabel::changed, this, &CalendarPanel::redrawCalendar);
-    connect(need<QPushButton>(form, "calendCommand5"), &QPushButton::clicked, this,
+    connect(form.need<QPushButton>("calendCommand5"), &QPushButton::clicked, this,
             [this] { stepMonth(-1); });
-    connect(need<QPushButton>(form, "calendCommand6"), &QPushButton::clicked, this,
+    connect(form.need<QPushButton>("calendCommand6"), &QPushButton::clicked, this,
             [this] { stepMonth(1); });
-    connect(need<QPushButton>(form, "today"), &QPushButton::clicked, this,
+    connect(form.need<QPushButton>("today"), &QPushButton::clicked, this,
             &CalendarPanel::todayClicked);
-    connect(need<QScrollBar>(form, "calendVScroll2"), &QScrollBar::valueChanged, this,
+    connect(form.need<QScrollBar>("calendVScroll2"), &QScrollBar::valueChanged, this,
             &CalendarPanel::spinnerChanged);
-    connect(need<QPushButton>(form, "calendCommand2"), &QPushButton::clicked, this, [this] {
+    connect(form.need<QPushButton>("calendCommand2"), &QPushButton::clicked, this, [this] {
         if (guardAllows())
-            panelslot::closePanel(m_form, QStringLiteral("calendPicture1"));
+            panelslot::closePanel(m_form, sidepanel::calendar);
     });
-    connect(need<QScrollBar>(form, "calendHScroll1"), &QScrollBar::valueChanged, this,
+    connect(form.need<QScrollBar>("calendHScroll1"), &QScrollBar::valueChanged, this,
             &CalendarPanel::offsetChanged);
     for (const char *name : {"calendLabel1", "calendLabel4", "calendLabel6", "calendLabel7"})
-        connect(need<FormLabel>(form, name), &FormLabel::changed, this,
+        connect(form.need<FormLabel>(name), &FormLabel::changed, this,
                 &CalendarPanel::updateDateCalculator);
     connect(m_result, &FormLabel::changed, this,
             [this] { m_result->setBackColor(viewcolour::white()); });
-    auto *jumpButton = need<QPushButton>(form, "calendCommand1");
+    auto *jumpButton = form.need<QPushButton>("calendCommand1");
     connect(jumpButton, &QPushButton::clicked, this, &CalendarPanel::jump);
     jumpButton->installEventFilter(this);
-    connect(need<FormLabel>(form, "calendLabel3"), &FormLabel::changed, this,
+    connect(form.need<FormLabel>("calendLabel3"), &FormLabel::changed, this,
             &CalendarPanel::currentMonth);
+
+    // A new week start: the result no longer drives the view. A new day: the panel's date.
+    state.WeekRebuilt.subscribe([this] {
+        if (m_result->backColor() == viewcolour::chosen())
+            m_result->setBackColor(viewcolour::white());
+    });
+    state.DateRolledOver.subscribe([this](const QString &dateCaption) {
+        m_form.need<FormLabel>("calendLabel3")->setCaption(dateCaption);
+    });
 
     // Opening the panel shows the month last drawn: nothing to prepare.
     state.PrepareCalendarPanel.set([] {});
@@ -98,13 +99,11 @@ bool CalendarPanel::eventFilter(QObject *watched, QEvent *event)
 
 bool CalendarPanel::guardAllows()
 {
-    QWidget *input = m_form.control("inpPicture1");
-    if (!input || !panelslot::isOpen(input) || input->x() != forms::twipsToPx(panelslot::leftSlot))
+    // The input panel in the right slot stands over this panel, which cannot be reached then;
+    // only the one in the left slot, beside it, refuses.
+    if (!panelslot::inLeftSlot(m_form.need(sidepanel::input)))
         return true;
-    panelslot::bringToFront(input);
-    m_state.services.prompter.refuse(QStringLiteral("スケジュールの登録・変更"),
-                                     QStringLiteral("まずスケジュールの入力を終了してください。"));
-    return false;
+    return m_state.InputGuardAllows();
 }
 
 void CalendarPanel::resetMonthCells()
@@ -147,7 +146,7 @@ void CalendarPanel::drawMonth(int year, int month)
         m_cell[n]->setBytes(QByteArray::number(day));
         m_cell[n]->setEnabled(false);
     }
-    need<FormLabel>(m_form, "calendLabel5")
+    m_form.need<FormLabel>("calendLabel5")
         ->setBytes(QByteArray::number(todayCell >= 0 ? todayCell : lead));
 }
 
@@ -190,8 +189,8 @@ void CalendarPanel::todayClicked()
     if (!guardAllows())
         return;
     showCurrentMonth();
-    need<QScrollBar>(m_form, "calendVScroll2")->setValue(0);
-    if (const auto n = number(need<FormLabel>(m_form, "calendLabel5")); n && *n >= 0 && *n < 42)
+    m_form.need<QScrollBar>("calendVScroll2")->setValue(0);
+    if (const auto n = number(m_form.need<FormLabel>("calendLabel5")); n && *n >= 0 && *n < 42)
         cellClicked(*n);
 }
 
@@ -228,9 +227,9 @@ void CalendarPanel::cellClicked(int n)
     const QByteArray dd = twoDigits(d->day);
     m_state.Label5 = Date::fromYmd(d->year, d->month, d->day).addDays(-(n % 7)).toText();
     m_state.MarkChosenDay(n % 7, 6);
-    need<FormLabel>(m_form, "calendLabel1")->setBytes(m_year->bytes());
-    need<FormLabel>(m_form, "calendLabel4")->setBytes(mm);
-    need<FormLabel>(m_form, "calendLabel6")->setBytes(dd);
+    m_form.need<FormLabel>("calendLabel1")->setBytes(m_year->bytes());
+    m_form.need<FormLabel>("calendLabel4")->setBytes(mm);
+    m_form.need<FormLabel>("calendLabel6")->setBytes(dd);
 }
 
 void CalendarPanel::cellDoubleClicked(int n)
@@ -244,15 +243,15 @@ void CalendarPanel::offsetChanged(int value)
 {
     if (!guardAllows())
         return;
-    need<FormLabel>(m_form, "calendLabel7")->setBytes(QByteArray::number(value));
+    m_form.need<FormLabel>("calendLabel7")->setBytes(QByteArray::number(value));
 }
 
 void CalendarPanel::updateDateCalculator()
 {
-    const auto year = number(need<FormLabel>(m_form, "calendLabel1"));
-    const auto month = number(need<FormLabel>(m_form, "calendLabel4"));
-    const auto day = number(need<FormLabel>(m_form, "calendLabel6"));
-    const auto offset = number(need<FormLabel>(m_form, "calendLabel7"));
+    const auto year = number(m_form.need<FormLabel>("calendLabel1"));
+    const auto month = number(m_form.need<FormLabel>("calendLabel4"));
+    const auto day = number(m_form.need<FormLabel>("calendLabel6"));
+    const auto offset = number(m_form.need<FormLabel>("calendLabel7"));
     if (!year || !month || !day || !offset)
         return;
     m_result->setBytes(Date::fromYmd(*year, *month, *day + *offset).toText());
@@ -262,13 +261,13 @@ void CalendarPanel::resetDateCalculator()
 {
     const Date today = m_state.services.clock.today();
     {
-        const QSignalBlocker blocker(need<QScrollBar>(m_form, "calendHScroll1"));
-        need<QScrollBar>(m_form, "calendHScroll1")->setValue(0);
+        const QSignalBlocker blocker(m_form.need<QScrollBar>("calendHScroll1"));
+        m_form.need<QScrollBar>("calendHScroll1")->setValue(0);
     }
-    need<FormLabel>(m_form, "calendLabel1")->setBytes(fourDigits(today.year()));
-    need<FormLabel>(m_form, "calendLabel4")->setBytes(twoDigits(today.month()));
-    need<FormLabel>(m_form, "calendLabel6")->setBytes(twoDigits(today.day()));
-    need<FormLabel>(m_form, "calendLabel7")->setBytes("0");
+    m_form.need<FormLabel>("calendLabel1")->setBytes(fourDigits(today.year()));
+    m_form.need<FormLabel>("calendLabel4")->setBytes(twoDigits(today.month()));
+    m_form.need<FormLabel>("calendLabel6")->setBytes(twoDigits(today.day()));
+    m_form.need<FormLabel>("calendLabel7")->setBytes("0");
 }
 
 void CalendarPanel::jump()
@@ -296,7 +295,7 @@ void CalendarPanel::currentMonth()
     showCurrentMonth();
     for (int n = 0; n < 42; ++n) {
         if (m_cell[n]->backColor() == viewcolour::today()) {
-            need<FormLabel>(m_form, "calendLabel5")->setBytes(QByteArray::number(n));
+            m_form.need<FormLabel>("calendLabel5")->setBytes(QByteArray::number(n));
             break;
         }
     }

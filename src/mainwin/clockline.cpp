@@ -13,8 +13,7 @@ ClockLine::ClockLine(WeekForm &form, MainState &state, QObject *parent)
     , m_form(form)
     , m_state(state)
 {
-    auto *timer = form.control<QTimer>("Timer1");
-    Q_ASSERT(timer);
+    auto *timer = form.need<QTimer>("Timer1");
     connect(timer, &QTimer::timeout, this, &ClockLine::tick);
     timer->start();
 }
@@ -22,7 +21,7 @@ ClockLine::ClockLine(WeekForm &form, MainState &state, QObject *parent)
 void ClockLine::tick()
 {
     const DateTime now = m_state.services.clock.now();
-    m_form.control<FormLabel>("Label13")->setBytes(clocktext::time12(now.hour, now.minute));
-    m_form.control<FormLabel>("Label17")->setBytes(clocktext::dateLine(now.date));
+    m_form.need<FormLabel>("Label13")->setBytes(clocktext::time12(now.hour, now.minute));
+    m_form.need<FormLabel>("Label17")->setBytes(clocktext::dateLine(now.date));
     m_state.ReminderTick();
 }

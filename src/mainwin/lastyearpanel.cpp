@@ -2,9 +2,9 @@
 
 #include "base/cp932.h"
 #include "base/dates.h"
+#include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
-#include "mainwin/daylines.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/waitscope.h"
@@ -18,14 +18,12 @@ LastYearPanel::LastYearPanel(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_form(form)
     , m_state(state)
-    , m_years(form.control<QScrollBar>("HScroll1"))
-    , m_days(form.control<QScrollBar>("HScroll2"))
+    , m_years(form.need<QScrollBar>("HScroll1"))
+    , m_days(form.need<QScrollBar>("HScroll2"))
 {
-    Q_ASSERT(m_years && m_days);
     for (int j = 0; j < 7; ++j) {
-        m_day[j] = form.control<FormLabel>("lastLabel1", j);
-        m_list[j] = form.control<QListWidget>("lastList1", j);
-        Q_ASSERT(m_day[j] && m_list[j]);
+        m_day[j] = form.need<FormLabel>("lastLabel1", j);
+        m_list[j] = form.need<QListWidget>("lastList1", j);
     }
     state.Label30.onChange([this] { baseChanged(); });
     connect(m_years, &QScrollBar::valueChanged, this, &LastYearPanel::yearOffsetChanged);
@@ -45,11 +43,11 @@ void LastYearPanel::build(const Date &start)
     for (int j = 0; j < 7; ++j) {
         const Date d = start.addDays(j);
         if (j == 0)
-            m_form.control<FormLabel>("lastLabel3")->setBytes(d.toText().first(7));
+            m_form.need<FormLabel>("lastLabel3")->setBytes(d.toText().first(7));
         m_day[j]->setBytes(QByteArray::number(d.day()));
         const auto [first, last] = list.dayRange(d);
         for (qsizetype k = first; k < last; ++k)
-            daylines::append(m_list[j], entry::dayLine(list.at(k)).toByteArray());
+            bytelist::append(m_list[j], entry::dayLine(list.at(k)).toByteArray());
     }
 }
 
@@ -102,7 +100,7 @@ void LastYearPanel::refillAfterGuards()
 {
     // A closed panel's scroll bars are only ever moved by the program (the panel's close puts
     // them back to 0): nothing to refill and nothing to refuse.
-    QWidget *panel = m_form.control("lastPicture1");
+    QWidget *panel = m_form.need(sidepanel::lastYear);
     if (!panelslot::isOpen(panel) || !m_state.GuardsAllow())
         return;
     clear();

@@ -74,8 +74,24 @@ public:
     Operation<void(int day)> OpenInputPanel;
     // Categories: reads the category file into the table (main window load).
     Operation<void()> LoadCategories;
-    // Categories: refills the item boxes of the input panel (and of the search panel).
+    // Categories: refills the item boxes of the input panel and of the search panel through
+    // the two operations below.
     Operation<void()> FillCategoryBoxes;
+    // Input panel: its item boxes inpCombo2 (main items) and inpCombo1 (sub items) refilled.
+    Operation<void(QList<QByteArray> mains, QList<QByteArray> subs)> FillInputItemBoxes;
+    // Search panel: its item boxes serCombo1 (main items) and serCombo2 (sub items) refilled,
+    // each with a blank first line.
+    Operation<void(QList<QByteArray> mains, QList<QByteArray> subs)> FillSearchItemBoxes;
+    // Search panel: the year box back to its one blank line, the results and their labels
+    // empty (the categories changed under them).
+    Operation<void()> ResetSearchPanel;
+    // Week view: raised after every new week start Label5 (valid or not); the panels whose
+    // result drove the view (the calendar's calendLabel8, the search's serLabel3) let go of
+    // their chosen colour.
+    Notification<> WeekRebuilt;
+    // Week view: the date rolled over; `dateCaption` is the new date line (Label17) for the
+    // calendar's calendLabel3.
+    Notification<QString> DateRolledOver;
     // Prepare the content of a right-slot panel that is about to open from its command (the
     // frame calls these only when the panel was closed, then moves it into the slot).
     Operation<void()> PrepareCategoryPanel;
@@ -89,12 +105,13 @@ public:
     Operation<void(QByteArray dialText, QString portName, bool tone)> Dial;
     // Clock: runs after the main window's clock line was written on each tick (reminder).
     Operation<void()> ReminderTick;
-    // Frame: the two guards of the command strip, in the order G1, G2; true when the
-    // command may go on (a refusal has shown its message and brought its panel to front).
-    Operation<bool()> GuardsAllow{true};      // G1 then G2
-    Operation<bool()> InputGuardAllows{true}; // G1 only
-    // Frame: whether a side panel (by its control name, e.g. "lastPicture1") is open.
-    Operation<bool(QString panel)> PanelOpen{false};
+    // Frame: the two guards (G1 while the input panel is open, G2 while the category panel is
+    // open); true when the command may go on, false after the refusal has shown its message
+    // and brought its panel to the front. Every command and panel asks these, nothing else
+    // writes a guard of its own (mainwin/panelguards).
+    Operation<bool()> GuardsAllow{true};         // G1 then G2
+    Operation<bool()> InputGuardAllows{true};    // G1 only
+    Operation<bool()> CategoryGuardAllows{true}; // G2 only
     // Frame: the waiting pointer while files are read or views filled.
     Operation<void()> BeginWait;
     Operation<void()> EndWait;

@@ -6,6 +6,7 @@
 #include "forms/twips.h"
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
+#include "mainwin/panelguards.h"
 #include "mainwin/panelslots.h"
 #include "platform/calculatorlauncher.h"
 #include "platform/waitcursor.h"
@@ -15,25 +16,14 @@
 #include <QScrollBar>
 #include <QTimer>
 
-namespace {
-const QString InputPanel = QStringLiteral("inpPicture1");
-const QString CategoryPanel = QStringLiteral("catPicture1");
-const QString LastYearPanel = QStringLiteral("lastPicture1");
-const QString CalendarPanel = QStringLiteral("calendPicture1");
-const QString SearchPanel = QStringLiteral("serPicture1");
-const QString PhonePanel = QStringLiteral("telePicture1");
-} // namespace
-
 MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_form(form)
     , m_state(state)
     , m_files(state.List2, state.List3, state.settings.DATAFILE, state.services.prompter,
               state.services.clock, *this)
+    , m_guards(std::make_unique<PanelGuards>(form, state))
 {
-    m_state.GuardsAllow.set([this] { return inputGuard() && categoryGuard(); });
-    m_state.InputGuardAllows.set([this] { return inputGuard(); });
-    m_state.PanelOpen.set([this](QString panel) { return panelOpen(panel); });
     m_state.BeginWait.set([this] { m_waits.push_back(std::make_unique<WaitCursor>()); });
     m_state.EndWait.set([this] {
         if (!m_waits.empty())
@@ -88,27 +78,7 @@ void MainWindow::updateCaption()
 
 bool MainWindow::panelOpen(const QString &panel) const
 {
-    return panelslot::isOpen(m_form.control(panel));
-}
-
-bool MainWindow::inputGuard()
-{
-    if (!panelOpen(InputPanel))
-        return true;
-    panelslot::bringToFront(m_form.control(InputPanel));
-    m_state.services.prompter.refuse(QStringLiteral("スケジュールの登録・変更"),
-                                     QStringLiteral("まずスケジュールの入力を終了してください。"));
-    return false;
-}
-
-bool MainWindow::categoryGuard()
-{
-    if (!panelOpen(CategoryPanel))
-        return true;
-    panelslot::bringToFront(m_form.control(CategoryPanel));
-    m_state.services.prompter.refuse(QStringLiteral("入力項目の登録・変更"),
-                                     QStringLiteral("まず入力項目設定を終了してください"));
-    return false;
+    return panelslot::isOpen(m_form.need(panel));
 }
 
 void MainWindow::openRightPanel(const QString &panel, const std::function<void()> &prepare)
@@ -120,21 +90,18 @@ void MainWindow::openRightPanel(const QString &panel, const std::function<void()
 
 void MainWindow::closeLastYearPanel()
 {
-    if (!panelOpen(LastYearPanel))
+    if (!panelOpen(sidepanel::lastYear))
         return;
-    panelslot::closePanel(m_form, LastYearPanel);
-    for (const char *name : {"HScroll1", "HScroll2"}) {
-        if (auto *bar = m_form.control<QScrollBar>(QLatin1String(name)))
-            bar->setValue(0);
-    }
+    panelslot::closePanel(m_form, sidepanel::lastYear);
+    for (const char *name : {"HScroll1", "HScroll2"})
+        m_form.need<QScrollBar>(QLatin1String(name))->setValue(0);
     m_state.ClearLastYearView();
 }
 
 void MainWindow::connectCommands()
 {
     auto onClick = [this](const char *name, auto handler) {
-        if (auto *label = m_form.control<FormLabel>(QLatin1String(name)))
-            connect(label, &FormLabel::clicked, this, handler);
+        connect(m_form.need<FormLabel>(QLatin1String(name)), &FormLabel::clicked, this, handler);
     };
     // Label16(k) and Label17 (week navigation) belong to the week view.
     onClick("Label10", [this] { m_files.NewScheduleCommand(); });
@@ -147,31 +114,31 @@ void MainWindow::connectCommands()
     onClick("Label19", [this] { m_files.SaveAsCommand(); });
     onClick("Label20", [this] {
         if (m_state.InputGuardAllows())
-            openRightPanel(CategoryPanel, [this] { m_state.PrepareCategoryPanel(); });
+            openRightPanel(sidepanel::category, [this] { m_state.PrepareCategoryPanel(); });
     });
     onClick("Label21", [this] {
         if (m_state.GuardsAllow())
-            openRightPanel(LastYearPanel, [this] { m_state.BuildLastYearView(); });
+            openRightPanel(sidepanel::lastYear, [this] { m_state.BuildLastYearView(); });
     });
     onClick("Label22", [this] {
         if (m_state.GuardsAllow())
-            openRightPanel(CalendarPanel, [this] { m_state.PrepareCalendarPanel(); });
+            openRightPanel(sidepanel::calendar, [this] { m_state.PrepareCalendarPanel(); });
     });
     onClick("Label23", [this] { m_state.services.calculator.launch(); });
     onClick("Label24", [this] {
         if (m_state.GuardsAllow())
-            openRightPanel(SearchPanel, [this] { m_state.PrepareSearchPanel(); });
+            openRightPanel(sidepanel::search, [this] { m_state.PrepareSearchPanel(); });
     });
     onClick("Label25", [this] {
         if (m_state.GuardsAllow())
-            openRightPanel(PhonePanel, [this] { m_state.PreparePhonePanel(); });
+            openRightPanel(sidepanel::phone, [this] { m_state.PreparePhonePanel(); });
     });
     onClick("Label26", [this] {
         if (m_state.InputGuardAllows())
             openSettingsDialog();
     });
-    if (auto *close = m_form.control<QPushButton>(QStringLiteral("lastCommand3")))
-        connect(close, &QPushButton::clicked, this, &MainWindow::closeLastYearPanel);
+    connect(m_form.need<QPushButton>(QStringLiteral("lastCommand3")), &QPushButton::clicked, this,
+            &MainWindow::closeLastYearPanel);
 }
 
 void MainWindow::openSettingsDialog()
@@ -179,18 +146,18 @@ void MainWindow::openSettingsDialog()
     if (m_setForm)
         return;
     // An open category panel stays open.
-    if (panelOpen(PhonePanel))
+    if (panelOpen(sidepanel::phone))
         m_state.ClosePhonePanel();
     closeLastYearPanel();
-    if (panelOpen(SearchPanel))
+    if (panelOpen(sidepanel::search))
         m_state.CloseSearchPanel();
 
     m_setForm = std::make_unique<SetForm>();
     m_setForm->move(m_form.pos());
     m_setForm->setAttribute(Qt::WA_DeleteOnClose, false);
     m_setForm->installEventFilter(this);
-    if (auto *close = m_setForm->control<QPushButton>(QStringLiteral("Command3")))
-        connect(close, &QPushButton::clicked, m_setForm.get(), &QWidget::close);
+    connect(m_setForm->need<QPushButton>(QStringLiteral("Command3")), &QPushButton::clicked,
+            m_setForm.get(), &QWidget::close);
     emit settingsDialogOpened(m_setForm.get());
     m_setForm->show();
     m_form.hide();
@@ -257,7 +224,7 @@ void MainWindow::clearLastYearView()
 
 bool MainWindow::lastYearViewOpen() const
 {
-    return panelOpen(LastYearPanel);
+    return panelOpen(sidepanel::lastYear);
 }
 
 void MainWindow::buildLastYearView()

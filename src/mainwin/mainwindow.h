@@ -15,6 +15,7 @@
 #include <vector>
 
 class MainState;
+class PanelGuards;
 class SetForm;
 class WaitCursor;
 class WeekForm;
@@ -26,7 +27,7 @@ class MainWindow
     Q_OBJECT
 public:
     // Connects the commands and the window's events and registers the frame's operations
-    // (GuardsAllow, InputGuardAllows, PanelOpen, BeginWait, EndWait) on the state.
+    // (the guards, BeginWait, EndWait) on the state.
     MainWindow(WeekForm &form, MainState &state, QObject *parent = nullptr);
     ~MainWindow() override;
 
@@ -37,11 +38,6 @@ public:
     void activate();
     // "VELDA  [file]", or VELDATITLE while minimized.
     void updateCaption();
-
-    // The guards of the command strip: false (after the refusal, with its panel in front)
-    // while the entry input panel (G1) or the category panel (G2) is open.
-    bool inputGuard();
-    bool categoryGuard();
 
     // The last-year panel's close control: out of the slot, its frame element yellow, both
     // offsets back to 0, its lists emptied. Nothing when it is closed.
@@ -86,6 +82,7 @@ private:
     WeekForm &m_form;
     MainState &m_state;
     ScheduleFiles m_files;
+    std::unique_ptr<PanelGuards> m_guards;
     std::vector<std::unique_ptr<WaitCursor>> m_waits;
     std::unique_ptr<SetForm> m_setForm;
 };

@@ -13,6 +13,11 @@ bool isOpen(const QWidget *panel)
     return panel && panel->x() * forms::twipsPerPixel < openBelow;
 }
 
+bool inLeftSlot(const QWidget *panel)
+{
+    return isOpen(panel) && panel->x() == forms::twipsToPx(leftSlot);
+}
+
 void moveTo(QWidget *panel, int leftTwips)
 {
     if (!panel)
@@ -40,9 +45,11 @@ struct Element
     int k;
     quint32 closedColour;
 };
-constexpr Element elements[] = {{"catPicture1", 3, 0x8000},     {"lastPicture1", 6, 0xFFFF},
-                                {"calendPicture1", 7, 0x80FF},  {"serPicture1", 9, 0x808000},
-                                {"telePicture1", 10, 0x40C0}};
+constexpr Element elements[] = {{sidepanel::category, 3, 0x8000},
+                                {sidepanel::lastYear, 6, 0xFFFF},
+                                {sidepanel::calendar, 7, 0x80FF},
+                                {sidepanel::search, 9, 0x808000},
+                                {sidepanel::phone, 10, 0x40C0}};
 const Element *elementOf(const QString &panel)
 {
     for (const Element &e : elements) {
@@ -53,28 +60,19 @@ const Element *elementOf(const QString &panel)
 }
 } // namespace
 
-int frameElement(const QString &panel)
-{
-    const Element *e = elementOf(panel);
-    return e ? e->k : -1;
-}
-
 void setFrameElement(WeekForm &form, const QString &panel, bool open)
 {
     const Element *e = elementOf(panel);
     if (!e)
         return;
-    if (auto *shape = form.control<FormShape>(QStringLiteral("Shape7"), e->k)) {
-        shape->setFillColor(forms::vbColor(open ? 0xC0C0C0 : e->closedColour));
-        shape->setBorderColor(forms::vbColor(0xFFFFFF));
-    }
+    auto *shape = form.need<FormShape>(QStringLiteral("Shape7"), e->k);
+    shape->setFillColor(forms::vbColor(open ? 0xC0C0C0 : e->closedColour));
+    shape->setBorderColor(forms::vbColor(0xFFFFFF));
 }
 
 bool openRight(WeekForm &form, const QString &panel)
 {
-    QWidget *w = form.control(panel);
-    if (!w)
-        return false;
+    QWidget *w = form.need(panel);
     const bool wasClosed = !isOpen(w);
     if (wasClosed) {
         moveTo(w, rightSlot);
@@ -86,9 +84,7 @@ bool openRight(WeekForm &form, const QString &panel)
 
 void closePanel(WeekForm &form, const QString &panel)
 {
-    QWidget *w = form.control(panel);
-    if (!w)
-        return;
+    QWidget *w = form.need(panel);
     close(w);
     setFrameElement(form, panel, false);
 }

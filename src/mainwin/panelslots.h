@@ -18,16 +18,17 @@ constexpr int closedLeft = 9630;
 constexpr int openBelow = 5000;
 
 bool isOpen(const QWidget *panel);
+// Open and standing in the left slot.
+bool inLeftSlot(const QWidget *panel);
 // Moves the panel to top 270 and the given left edge (twips) and brings it to the front.
 void moveTo(QWidget *panel, int leftTwips);
 // Moves the panel out of view (left 9630).
 void close(QWidget *panel);
 void bringToFront(QWidget *panel);
 
-// The frame element (Shape7(k)) of a right-slot panel, or -1: catPicture1 3,
-// lastPicture1 6, calendPicture1 7, serPicture1 9, telePicture1 10.
-int frameElement(const QString &panel);
-// Light grey while the panel is open, its own colour while closed; the border stays white.
+// The frame element Shape7(k) of a right-slot panel (catPicture1 3, lastPicture1 6,
+// calendPicture1 7, serPicture1 9, telePicture1 10): light grey while the panel is open, its
+// own colour while closed; the border stays white.
 void setFrameElement(WeekForm &form, const QString &panel, bool open);
 
 // Opens a panel of the right slot: when closed, it moves to the slot and its frame element

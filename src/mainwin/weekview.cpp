@@ -2,10 +2,10 @@
 
 #include "base/cp932.h"
 #include "base/dates.h"
+#include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
-#include "mainwin/daylines.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/viewcolours.h"
@@ -16,13 +16,6 @@
 #include <QListWidget>
 
 namespace {
-
-template<class T> T *need(const WeekForm &form, const QString &name)
-{
-    T *c = form.control<T>(name);
-    Q_ASSERT_X(c, "WeekView", qPrintable(name));
-    return c;
-}
 
 QByteArray dayNumber(const Date &d)
 {
@@ -37,18 +30,18 @@ WeekView::WeekView(WeekForm &form, MainState &state, QObject *parent)
     , m_state(state)
 {
     for (int i = 0; i < 14; ++i) {
-        m_heading[i] = need<FormLabel>(form, forms::indexed("Label1", i));
-        m_list[i] = need<QListWidget>(form, forms::indexed("List1", i));
+        m_heading[i] = form.need<FormLabel>("Label1", i);
+        m_list[i] = form.need<QListWidget>("List1", i);
     }
     state.Label6.onChange([this] { pivotChanged(); });
     state.Label5.onChange([this] { rebuild(); });
     for (int k = 0; k < 4; ++k)
-        connect(need<FormLabel>(form, forms::indexed("Label16", k)), &FormLabel::clicked, this,
+        connect(form.need<FormLabel>("Label16", k), &FormLabel::clicked, this,
                 [this, k] { arrowClicked(k); });
     for (int k = 0; k < 24; ++k)
-        connect(need<FormLabel>(form, forms::indexed("label9", k)), &FormLabel::clicked, this,
+        connect(form.need<FormLabel>("label9", k), &FormLabel::clicked, this,
                 [this, k] { monthClicked(k); });
-    auto *dateLabel = need<FormLabel>(form, "Label17");
+    auto *dateLabel = form.need<FormLabel>("Label17");
     connect(dateLabel, &FormLabel::clicked, this, &WeekView::dateLabelClicked);
     connect(dateLabel, &FormLabel::changed, this, &WeekView::rollover);
 
@@ -80,16 +73,12 @@ void WeekView::rebuild()
         clear();
         m_state.ClearLastYearView();
         m_state.List2.selectPrefix(QByteArrayView(start).first(7));
-        if (panelslot::isOpen(m_form.control("lastPicture1")))
+        if (panelslot::isOpen(m_form.need(sidepanel::lastYear)))
             m_state.BuildLastYearView();
         build(*startDate);
     }
     // The calendar's result and the search's date no longer drive the view.
-    for (const char *name : {"calendLabel8", "serLabel3"}) {
-        auto *l = m_form.control<FormLabel>(name);
-        if (l && l->backColor() == viewcolour::chosen())
-            l->setBackColor(viewcolour::white());
-    }
+    m_state.WeekRebuilt();
 }
 
 void WeekView::clear()
@@ -110,21 +99,21 @@ void WeekView::build(const Date &start)
         const Date d = start.addDays(i);
         const QByteArray text = d.toText();
         if (i == 0) {
-            m_form.control<FormLabel>("Label3")->setBytes(text.first(7));
+            m_form.need<FormLabel>("Label3")->setBytes(text.first(7));
             // Months up to the one of the first day shown are reached (left margin), the
             // later ones lie ahead (right margin).
             const int n = d.month();
             for (int m = 1; m <= 12; ++m) {
                 const bool reached = m <= n;
-                m_form.control<FormShape>("Shape1", m - 1)->setVisible(reached);
-                m_form.control<FormShape>("Shape3", m - 1)->setVisible(!reached);
-                m_form.control<FormLabel>("label9", m - 1)->setVisible(reached);
-                auto *ahead = m_form.control<FormLabel>("label9", m + 11);
+                m_form.need<FormShape>("Shape1", m - 1)->setVisible(reached);
+                m_form.need<FormShape>("Shape3", m - 1)->setVisible(!reached);
+                m_form.need<FormLabel>("label9", m - 1)->setVisible(reached);
+                auto *ahead = m_form.need<FormLabel>("label9", m + 11);
                 ahead->setVisible(!reached);
                 ahead->setEnabled(!reached);
             }
         } else if (i == 7) {
-            m_form.control<FormLabel>("Label4")->setBytes(text.first(7));
+            m_form.need<FormLabel>("Label4")->setBytes(text.first(7));
         }
         const int mark = holidayMarkCell(m_state.holidayTable, i, d.monthDayText());
         if (mark >= 0 && mark < 14)
@@ -136,7 +125,7 @@ void WeekView::build(const Date &start)
         // The day's entries stand together in the sorted list: a binary search finds them.
         const auto [first, last] = list.dayRange(d);
         for (qsizetype k = first; k < last; ++k)
-            daylines::append(m_list[i], entry::dayLine(list.at(k)).toByteArray());
+            bytelist::append(m_list[i], entry::dayLine(list.at(k)).toByteArray());
     }
 }
 
@@ -168,7 +157,7 @@ void WeekView::monthClicked(int k)
 {
     if (!m_state.GuardsAllow())
         return;
-    const QByteArray shown = m_form.control<FormLabel>("Label3")->bytes();
+    const QByteArray shown = m_form.need<FormLabel>("Label3")->bytes();
     bool ok = false;
     const int year = shown.left(4).toInt(&ok);
     if (!ok)
@@ -196,6 +185,5 @@ void WeekView::rollover()
         }
     }
     m_state.Label6 = today.toText();
-    if (auto *calendarDate = m_form.control<FormLabel>("calendLabel3"))
-        calendarDate->setCaption(m_form.control<FormLabel>("Label17")->caption());
+    m_state.DateRolledOver(m_form.need<FormLabel>("Label17")->caption());
 }

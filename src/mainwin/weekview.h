@@ -16,7 +16,8 @@ class WeekView : public QObject
     Q_OBJECT
 public:
     // Connects the holders Label6 and Label5, the arrows, the month numbers and Label17, and
-    // registers BuildWeekView, ClearWeekView and MarkChosenDay on the state.
+    // registers BuildWeekView, ClearWeekView and MarkChosenDay on the state. Raises the
+    // state's WeekRebuilt after every new week start and DateRolledOver at the rollover.
     WeekView(WeekForm &form, MainState &state, QObject *parent = nullptr);
 
     // Fills the fourteen slots from start; the slots are expected to be empty (clear()).

@@ -1,11 +1,13 @@
 #include "../editing/weekfixture.h"
 #include "categories/categorypanel.h"
 #include "categories/categorytable.h"
+#include "editing/inputpanel.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/inpcategform.h"
 #include "mainwin/panelslots.h"
+#include "search/searchpanel.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -49,6 +51,9 @@ class CategoryTest : public QObject
     {
         QTemporaryDir dir;
         CategoryTable table;
+        // The panels whose item boxes the categories fill.
+        InputPanel input{form, state};
+        SearchPanel search{form, state};
         std::unique_ptr<CategoryPanel> panel;
         QString path;
         explicit Panel(const QByteArray &file = {})

@@ -33,7 +33,7 @@ class DragDropTest : public QObject
         bool drop(QWidget *target, QPoint pos = {5, 5})
         {
             QMimeData mime;
-            mime.setData(EntryDragDrop::entryMimeType, state.Label8.text());
+            mime.setData(entrydrag::mimeType, state.Label8.text());
             QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
             QCoreApplication::sendEvent(target, &enter);
             QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
@@ -265,7 +265,7 @@ private slots:
         QSize image;
         connect(&d.dnd, &EntryDragDrop::dragStarted, this,
                 [&](const QMimeData *mime, const QPixmap &pixmap) {
-                    carried = mime->data(EntryDragDrop::entryMimeType);
+                    carried = mime->data(entrydrag::mimeType);
                     image = pixmap.size();
                     // Ends the drag's own loop, where there is one.
                     QTimer::singleShot(0, [] {

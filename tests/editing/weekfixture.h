@@ -13,6 +13,7 @@
 #include "fakes/fakewaiter.h"
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
+#include "mainwin/panelguards.h"
 #include "schedule/scheduleentry.h"
 
 #include <QListWidget>
@@ -32,6 +33,7 @@ struct WeekFixture
     WeekForm form;
     MainState state{settings,
                     Services{prompter, clock, clipboard, sound, calculator, serialPort, wait}};
+    PanelGuards guards{form, state};
 
     WeekFixture()
     {

@@ -17,9 +17,11 @@
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
 #include "mainwin/mainstate.h"
+#include "mainwin/panelguards.h"
 #include "mainwin/viewcolours.h"
 #include "mainwin/weekview.h"
 #include "schedule/scheduleentry.h"
+#include "search/searchpanel.h"
 #include "settings/settings.h"
 
 #include <QListWidget>
@@ -42,6 +44,8 @@ struct ViewFixture
     LastYearPanel last{form, state};
     CalendarPanel calendar{form, state};
     ClockLine clockLine{form, state};
+    SearchPanel search{form, state};
+    PanelGuards guards{form, state};
 
     ViewFixture() { FillHolidayTable(state.holidayTable); }
 

@@ -32,6 +32,7 @@
 #include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "platform/systemclipboard.h"
+#include "search/searchpanel.h"
 #include "settings/settings.h"
 
 #include <QApplication>
@@ -131,6 +132,7 @@ struct Week : Stand
     CalendarPanel calendar{w, state};
     ClockLine clockLine{w, state};
     InputPanel input{w, state};
+    SearchPanel search{w, state};
     CategoryPanel categoryPanel{w, state, categories};
 
     Week()

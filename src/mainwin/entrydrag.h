@@ -1,0 +1,92 @@
+#pragma once
+// The one drag start for entries, below every panel that shows them: the day lists List1(i)
+// and the last-year lists lastList1(j) (editing/entrydragdrop), the search results serList1
+// and the phone list telelist1 use it; the drop and the delete stay in editing/entrydragdrop.
+//
+// The protocol, in the state holders: Label8 holds a full entry string (its date is replaced
+// at the drop), Label28 the source code (sourceDay + i, sourceLastYear + j, sourceSearch,
+// sourcePhone) and Label29 "COPY" or "MOVE" (only a day list moves; every other source
+// copies whatever its mode). The QDrag carries mimeType with the entry string.
+//
+// How a list panel uses it, from an event filter on the list's viewport:
+//
+//     // MouseButtonPress on a line:
+//     entrydrag::arm(state, entryString, entrydrag::sourceSearch, entrydrag::Mode::Copy);
+//     m_press.press(list, event->position().toPoint());
+//     // MouseMove:
+//     switch (m_press.move(list, event)) {
+//     case entrydrag::Press::Move::NotMine: break;
+//     case entrydrag::Press::Move::Wait: return true;
+//     case entrydrag::Press::Move::Start:
+//         entrydrag::run(form, state, list, m_press.takePos());
+//         return true;
+//     }
+//     // MouseButtonRelease:
+//     m_press.clear();
+//
+// run() shows the mode on Label27, one text line high and as wide as the list, over the
+// pressed line as the drag image, and returns when the drag has ended.
+
+#include <QByteArray>
+#include <QListWidget>
+#include <QPoint>
+#include <QPointer>
+
+#include <functional>
+
+class MainState;
+class QMimeData;
+class QMouseEvent;
+class QPixmap;
+class WeekForm;
+
+namespace entrydrag {
+
+inline constexpr char mimeType[] = "application/x-velda-entry";
+
+// The source codes in Label28.
+inline constexpr int sourceDay = 0;       // + i: day list List1(i), 0-13
+inline constexpr int sourceLastYear = 14; // + j: last-year list lastList1(j), 14-20
+inline constexpr int sourceSearch = 21;   // the search results serList1
+inline constexpr int sourcePhone = 22;    // the phone list telelist1
+
+enum class Mode
+{
+    Copy,
+    Move
+};
+
+// At the press on a line: the entry becomes the pending drag (Label8, Label28, Label29, in
+// this order; holders already holding the text run no handler).
+void arm(MainState &state, const QByteArray &entryString, int source, Mode mode);
+
+// Just before the drag runs: its data and image (tests watch this).
+using Started = std::function<void(const QMimeData *mime, const QPixmap &image)>;
+
+// Runs the drag of the armed entry from `list`, pressed at `pressPos` (in the list's viewport),
+// with Label29's mode as the proposed action. Returns when the drag has ended.
+void run(WeekForm &form, MainState &state, QListWidget *list, QPoint pressPos,
+         const Started &started = {});
+
+// The press that may become a drag.
+class Press
+{
+public:
+    void press(QListWidget *list, QPoint pos);
+    void clear() { m_list = nullptr; }
+    enum class Move
+    {
+        NotMine, // no pending press on this list, or no button held: the list handles it
+        Wait,    // still within the start distance: swallow the move
+        Start,   // far enough: start the drag now (takePos() gives the press position)
+    };
+    Move move(const QListWidget *list, const QMouseEvent *event) const;
+    // The press position; the press is consumed.
+    QPoint takePos();
+
+private:
+    QPointer<QListWidget> m_list;
+    QPoint m_pos;
+};
+
+} // namespace entrydrag
