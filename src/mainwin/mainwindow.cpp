@@ -20,6 +20,38 @@
 #include <QScrollBar>
 #include <QShortcut>
 
+namespace {
+
+// A text box takes Ctrl+Z and Ctrl+Y for its own typing. One in a closed panel still holds the
+// focus after its panel went (the input panel leaves it in its item box): there the keys are
+// the schedule's.
+class HistoryKeys : public QObject
+{
+public:
+    explicit HistoryKeys(std::function<bool(const QObject *)> inClosedPanel)
+        : m_inClosedPanel(std::move(inClosedPanel))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        const QKeyCombination k = static_cast<QKeyEvent *>(event)->keyCombination();
+        if ((k == (Qt::CTRL | Qt::Key_Z) || k == (Qt::CTRL | Qt::Key_Y)) &&
+            m_inClosedPanel(watched)) {
+            event->ignore(); // not the text box's: the shortcut takes it
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(const QObject *)> m_inClosedPanel;
+};
+
+} // namespace
+
 MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_form(form)
@@ -44,7 +76,6 @@ MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
 
 MainWindow::~MainWindow()
 {
-    qApp->removeEventFilter(this);
     m_form.removeEventFilter(this);
     if (m_setForm)
         m_setForm->removeEventFilter(this);
@@ -168,8 +199,9 @@ void MainWindow::connectHistory()
     connect(undo, &QShortcut::activated, this, &MainWindow::undoEdit);
     auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &m_form);
     connect(redo, &QShortcut::activated, this, &MainWindow::redoEdit);
-    // The keys reach a text box first (see eventFilter).
-    qApp->installEventFilter(this);
+    m_historyKeys =
+        std::make_unique<HistoryKeys>([this](const QObject *o) { return inClosedPanel(o); });
+    qApp->installEventFilter(m_historyKeys.get());
 }
 
 bool MainWindow::inClosedPanel(const QObject *o) const
@@ -264,19 +296,6 @@ void MainWindow::settingsDialogClosed()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::ShortcutOverride && watched != &m_form) {
-        // A text box takes Ctrl+Z and Ctrl+Y for its own typing. One in a closed panel still
-        // holds the focus after its panel went (the input panel leaves it in its item box):
-        // there the keys are the schedule's.
-        const auto *key = static_cast<QKeyEvent *>(event);
-        const QKeyCombination k = key->keyCombination();
-        if ((k == (Qt::CTRL | Qt::Key_Z) || k == (Qt::CTRL | Qt::Key_Y)) &&
-            inClosedPanel(watched)) {
-            event->ignore();
-            return true;
-        }
-        return false;
-    }
     if (watched == &m_form) {
         switch (event->type()) {
         case QEvent::WindowActivate:

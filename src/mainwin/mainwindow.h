@@ -106,6 +106,7 @@ private:
     ScheduleFiles m_files;
     ScheduleHistory m_history;
     QTimer m_autoSave;
+    std::unique_ptr<QObject> m_historyKeys;
     std::unique_ptr<PanelGuards> m_guards;
     std::vector<std::unique_ptr<WaitCursor>> m_waits;
     std::unique_ptr<SetForm> m_setForm;
