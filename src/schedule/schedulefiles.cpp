@@ -222,8 +222,11 @@ bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
 {
     // Until a file has taken the list: making an unwritten file current would drop it.
     for (;;) {
-        if (cannotWrite)
+        if (cannotWrite) {
+            // Told now; the saves after the next edits need not tell it again.
+            m_autoSaveQuiet = true;
             m_prompter.refuse(SaveMessageTitle, CannotWriteText);
+        }
         const std::optional<Chosen> chosen =
             chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
         if (!chosen)

@@ -597,8 +597,10 @@ void TestSchedule::autoSaveWritesWhatCloseWrites()
 void TestSchedule::autoSaveFailureIsReportedOnce_data()
 {
     QTest::addColumn<bool>("unreadable"); // else a folder that is a file
-    QTest::newRow("cannot write") << false;
-    QTest::newRow("could not be read at load") << true;
+    QTest::addColumn<bool>("savedFirst"); // a save has already said it cannot write
+    QTest::newRow("cannot write") << false << false;
+    QTest::newRow("could not be read at load") << true << false;
+    QTest::newRow("told by a save before") << false << true;
 }
 
 // A failing save after each edit tells the user once, not at every edit, and again only after
@@ -606,6 +608,7 @@ void TestSchedule::autoSaveFailureIsReportedOnce_data()
 void TestSchedule::autoSaveFailureIsReportedOnce()
 {
     QFETCH(bool, unreadable);
+    QFETCH(bool, savedFirst);
     Store s;
     if (unreadable) {
         QVERIFY(testfiles::makeUnreadable(s.path("v.txt"), line("2024/05/02", "a", "kept")));
@@ -615,14 +618,17 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
         s.dataFile = "d/v.txt";
     }
     s.files.SetCurrentFile(s.dataFile);
+    if (savedFirst)
+        QVERIFY(!s.files.SaveSchedule(s.dataFile)); // its dialog cancelled
     for (int i = 0; i < 3; ++i) {
         s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
         QVERIFY(s.files.AutoSave());
     }
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::Ok);
-    QVERIFY(s.prompter.messages[0].text.startsWith(s.dataFile));
-    QCOMPARE(s.prompter.dialogs.size(), 0); // no file dialog pops up after an edit
+    QCOMPARE(s.prompter.messages[0].text.startsWith(s.dataFile), !savedFirst);
+    // No file dialog pops up after an edit.
+    QCOMPARE(s.prompter.dialogs.size(), savedFirst ? 1 : 0);
 
     // The way clears: the folder comes back, or the schedule is saved elsewhere at the end.
     if (unreadable) {
