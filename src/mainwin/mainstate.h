@@ -68,6 +68,8 @@ public:
     Operation<void()> ClearLastYearView;
     Operation<void()> BuildWeekView;     // for the week start Label5
     Operation<void()> BuildLastYearView; // for the base date Label30
+    // Last-year panel: emptied and filled again for the days it shows (offsets and all).
+    Operation<void()> RefillLastYearView;
     // Calendar: its date calculator starts at today (year, month and day from today, offset
     // "0"); the main window's load calls it.
     Operation<void()> ResetDateCalculator;

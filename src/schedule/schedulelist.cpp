@@ -42,6 +42,8 @@ void ScheduleList::clear()
     m_storedBytes = 0;
     m_loadInOrder = true;
     m_sortedOnLoad = false;
+    if (m_observer.p)
+        m_observer.p->cleared();
 }
 
 QByteArray &ScheduleList::bufferFor(qsizetype n)
@@ -87,12 +89,16 @@ qsizetype ScheduleList::insert(QByteArrayView e)
         ++m_current;
     if (m_top >= pos)
         ++m_top;
+    if (m_observer.p)
+        m_observer.p->inserted(pos);
     return pos;
 }
 
 void ScheduleList::removeAt(qsizetype i)
 {
     Q_ASSERT(i >= 0 && i < size());
+    if (m_observer.p)
+        m_observer.p->removing(i);
     m_refs.erase(m_refs.begin() + i);
     if (m_current == i)
         m_current = -1;

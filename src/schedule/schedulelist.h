@@ -27,6 +27,19 @@ public:
     QByteArrayView at(qsizetype i) const;
     QByteArray entry(qsizetype i) const { return at(i).toByteArray(); }
 
+    // Told of every entry put in by insert() or taken out by removeAt() (the edits of the
+    // schedule), and of clear(); loading by appendUnsorted() is not an edit. One observer at a
+    // time; a copy of the list has none.
+    class Observer
+    {
+    public:
+        virtual ~Observer() = default;
+        virtual void inserted(qsizetype pos) = 0; // the entry now stands at pos
+        virtual void removing(qsizetype pos) = 0; // the entry at pos is about to go
+        virtual void cleared() = 0;
+    };
+    void setObserver(Observer *observer) { m_observer.p = observer; }
+
     // Empties the list, its odd records and the current and top positions.
     void clear();
 
@@ -93,6 +106,14 @@ private:
     void sortLoaded();
     qsizetype upperBoundPrefix(QByteArrayView prefix) const;
 
+    struct ObserverRef
+    {
+        Observer *p = nullptr;
+        ObserverRef() = default;
+        ObserverRef(const ObserverRef &) {}
+        ObserverRef &operator=(const ObserverRef &) { return *this; }
+    };
+
     std::vector<QByteArray> m_chunks;
     std::vector<Ref> m_refs;
     QList<OddRecord> m_odd;
@@ -104,4 +125,5 @@ private:
     qsizetype m_storedBytes = 0; // bytes stored into buffers of its own
     bool m_loadInOrder = true;
     bool m_sortedOnLoad = false;
+    ObserverRef m_observer;
 };

@@ -341,6 +341,47 @@ private slots:
         QVERIFY(testfiles::inodeOf(path) != before);
     }
 
+    // Each edit reaches the file soon, as Close will write it, while the table and the item
+    // boxes wait for Close.
+    void editsReachTheFileBeforeClose()
+    {
+        Panel p(fileOf({"a", "b"}, {"x"}));
+        p.open();
+        p.click(5);
+        p.dialogOk("会議");
+        const QByteArray edited = fileOf({"a", "b", sj("会議")}, {"x"});
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), edited, 2000);
+        QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a", "b"}));
+        p.clickLine(2, 0);
+        p.prompter.answers = {Prompter::Answer::Yes};
+        p.click(7);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), fileOf({"a", "b", sj("会議")}, {}), 2000);
+        p.click(3);
+        QCOMPARE(readAll(p.path), fileOf({"a", "b", sj("会議")}, {}));
+        QCOMPARE(p.prompter.messages.size(), 1); // the delete question
+    }
+
+    // A file that cannot be written is reported once for all the edits, not after each one.
+    void failedSaveAfterEditsIsReportedOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vditem.txt");
+        QVERIFY(testfiles::makeUnreadable(path, fileOf({"a"}, {})));
+        const ino_t before = testfiles::inodeOf(path);
+        Panel p;
+        p.settings.CATEGORYFILE = path.toLocal8Bit();
+        p.state.LoadCategories();
+        p.open();
+        for (const char *item : {"NEW", "NEW2"}) {
+            p.click(5);
+            p.dialogOk(QString::fromLatin1(item));
+            QTest::qWait(1200);
+        }
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QVERIFY(p.prompter.messages[0].text.contains(unreadableFileText()));
+        QCOMPARE(testfiles::inodeOf(path), before);
+    }
+
     void dialogRedOverEightBytesAndPlacement()
     {
         Panel p;

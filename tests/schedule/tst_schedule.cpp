@@ -93,6 +93,11 @@ private slots:
     void changedOnDiskAsksFirst_data();
     void changedOnDiskAsksFirst();
     void ownFileIsSavedWithoutAsking();
+    void autoSaveWritesWhatCloseWrites();
+    void autoSaveFailureIsReportedOnce_data();
+    void autoSaveFailureIsReportedOnce();
+    void autoSaveAsksOnceAboutAChangedFile();
+    void autoSaveWaitsForASaveThatAsks();
 };
 
 void TestSchedule::goldenFiles_data()
@@ -685,6 +690,139 @@ void TestSchedule::ownFileIsSavedWithoutAsking()
     QVERIFY(QFile::exists(s.path("v.txt")));
 }
 
+// The save after an edit writes the bytes the save at the end would have written, silently.
+void TestSchedule::autoSaveWritesWhatCloseWrites()
+{
+    Store s;
+    // Out of order and padded: a save writes it sorted and trimmed.
+    writeAll(s.path("v.txt"),
+             line("2024/05/09", "a       ", "later") + line("2024/05/02", "a", "x"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/03", sj("会議"), "1"));
+    QVERIFY(s.files.AutoSave());
+    const QByteArray autoSaved = readAll(s.path("v.txt"));
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(autoSaved, readAll(s.path("v.txt")));
+    QCOMPARE(autoSaved, line("2024/05/02", "a", "x") + line("2024/05/03", sj("会議"), "1") +
+                            line("2024/05/09", "a", "later"));
+    QCOMPARE(s.prompter.messages.size(), 0);
+
+    // Without a file name nothing is written and nobody is asked: the save at the end asks.
+    s.files.SetCurrentFile(QByteArray());
+    s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(s.prompter.messages.size(), 0);
+    QCOMPARE(s.prompter.dialogs.size(), 0);
+    QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{"v.txt"});
+}
+
+void TestSchedule::autoSaveFailureIsReportedOnce_data()
+{
+    QTest::addColumn<bool>("unreadable"); // else a folder that is a file
+    QTest::addColumn<bool>("savedFirst"); // a save has already said it cannot write
+    QTest::newRow("cannot write") << false << false;
+    QTest::newRow("could not be read at load") << true << false;
+    QTest::newRow("told by a save before") << false << true;
+}
+
+// A failing save after each edit tells the user once, not at every edit, and again only after
+// a save has succeeded in between; nothing is written over a file that could not be read.
+void TestSchedule::autoSaveFailureIsReportedOnce()
+{
+    QFETCH(bool, unreadable);
+    QFETCH(bool, savedFirst);
+    Store s;
+    if (unreadable) {
+        QVERIFY(testfiles::makeUnreadable(s.path("v.txt"), line("2024/05/02", "a", "kept")));
+        s.dataFile = "v.txt";
+    } else {
+        writeAll(s.path("d"), "x");
+        s.dataFile = "d/v.txt";
+    }
+    s.files.SetCurrentFile(s.dataFile);
+    if (savedFirst)
+        QVERIFY(!s.files.SaveSchedule(s.dataFile)); // its dialog cancelled
+    for (int i = 0; i < 3; ++i) {
+        s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
+        QVERIFY(s.files.AutoSave());
+    }
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::Ok);
+    QCOMPARE(s.prompter.messages[0].text.startsWith(s.dataFile), !savedFirst);
+    // No file dialog pops up after an edit.
+    QCOMPARE(s.prompter.dialogs.size(), savedFirst ? 1 : 0);
+
+    // The way clears: the folder comes back, or the schedule is saved elsewhere at the end.
+    if (unreadable) {
+        QVERIFY(QDir(s.dir.path()).mkdir("d"));
+        s.prompter.files = {s.path("d/w.txt")};
+        QVERIFY(s.files.SaveSchedule(s.dataFile));
+    } else {
+        QVERIFY(QFile::remove(s.path("d")));
+        QVERIFY(QDir(s.dir.path()).mkdir("d"));
+        QVERIFY(s.files.AutoSave());
+    }
+    const QString saved = s.files.pathOf(s.dataFile);
+    QCOMPARE(QFileInfo(saved).absolutePath(), s.path("d"));
+    s.list2.insert(MakeEntry("2024/05/04", "b", "3"));
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(readAll(saved).count('\n'), 4);
+    const qsizetype told = s.prompter.messages.size();
+    // Failing again is told again, once.
+    QVERIFY(QDir(s.path("d")).removeRecursively());
+    writeAll(s.path("d"), "x");
+    s.list2.insert(MakeEntry("2024/05/05", "b", "4"));
+    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(s.prompter.messages.size(), told + 1);
+}
+
+// Another program changed the file: the save after an edit asks as any save does, and when
+// the user lets both be, it neither asks again at the next edit nor writes over the file.
+void TestSchedule::autoSaveAsksOnceAboutAChangedFile()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", "a", "old"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    const QByteArray theirs = line("2024/05/02", "a", "theirs");
+    writeAll(s.path("v.txt"), theirs);
+    s.prompter.answers = {Prompter::Answer::Cancel}; // another name, its dialog cancelled
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    QVERIFY(s.files.AutoSave());
+    s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
+    QCOMPARE(readAll(s.path("v.txt")), theirs);
+    QCOMPARE(s.list2.size(), 3);
+    // The save at the end asks again; overwriting is the user's word.
+    s.prompter.answers = {Prompter::Answer::Yes};
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(s.prompter.messages.size(), 2);
+    QCOMPARE(readAll(s.path("v.txt")), line("2024/05/02", "a", "old") +
+                                           line("2024/05/03", "b", "1") +
+                                           line("2024/05/03", "b", "2"));
+}
+
+// A save whose box or dialog is open (the event loop runs under it) is not overtaken by the
+// save after an edit.
+void TestSchedule::autoSaveWaitsForASaveThatAsks()
+{
+    Store s;
+    s.files.SetCurrentFile(QByteArray());
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    bool autoSaved = true;
+    s.prompter.whileMessageOpen = [&] {
+        s.dataFile = "v.txt"; // as if a name had come meanwhile
+        autoSaved = s.files.AutoSave();
+        s.dataFile.clear();
+    };
+    QVERIFY(!s.files.SaveSchedule(s.dataFile)); // the no-name box, then the dialog cancelled
+    QVERIFY(!autoSaved);
+    QVERIFY(!QFile::exists(s.path("v.txt")));
+}
+
 VELDA_REGISTER_TEST(TestSchedule)
-VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_schedule.moc"
