@@ -11,7 +11,9 @@
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "forms/fonts.h"
 #include "forms/weekform.h"
 #include "mainwin/lastyearpanel.h"
@@ -39,7 +41,10 @@ void run(qsizetype n, const QString &dir)
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
-    MainState state(settings, Services{prompter, clock, clipboard, sound, calculator});
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
+    MainState state(settings,
+                    Services{prompter, clock, clipboard, sound, calculator, serialPort, wait});
     FillHolidayTable(state.holidayTable);
     bench::fillSample(state.List2, n);
 

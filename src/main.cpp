@@ -3,11 +3,13 @@
 #include "forms/fonts.h"
 #include "platform/clock.h"
 #include "platform/desktopcalculator.h"
+#include "platform/deviceserialport.h"
 #include "platform/localsocketinstance.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
 #include "platform/systemclipboard.h"
 #include "platform/terminationsignals.h"
+#include "platform/waiter.h"
 #include "platform/waveplayer.h"
 #include "settings/programfolder.h"
 
@@ -44,8 +46,12 @@ int main(int argc, char **argv)
     QtSoundBackend soundBackend;
     WavePlayer sound(soundBackend);
     DesktopCalculator calculator;
+    // A link named COM1..COM4 in the program's folder stands for that port's device.
+    DeviceSerialPort serialPort{PortMap(folder)};
+    EventLoopWaiter wait;
 
-    Program program({prompter, clock, clipboard, sound, calculator}, instance, folder);
+    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait}, instance,
+                    folder);
     if (!program.StartProgram())
         return 0;
     QObject::connect(&program, &Program::finished, &app, &QCoreApplication::quit,

@@ -12,6 +12,7 @@
 #include "mainwin/mainwindow.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
+#include "phone/dialer.h"
 #include "platform/prompter.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
@@ -32,6 +33,7 @@ MainSession::MainSession(Settings &settings, Services services, CategoryTable &c
 MainSession::~MainSession()
 {
     // Panels first: they hold references to the frame's form and state.
+    m_dialer.reset();
     while (!m_panels.empty())
         m_panels.pop_back();
     m_window.reset();
@@ -51,6 +53,15 @@ void MainSession::createPanels(CategoryTable &categories)
     m_panels.push_back(std::make_unique<SearchPanel>(*m_form, *m_state));
     m_panels.push_back(std::make_unique<CategoryPanel>(*m_form, *m_state, categories));
     m_panels.push_back(std::make_unique<MainReminder>(*m_form, *m_state));
+
+    MainState &state = *m_state;
+    m_dialer = std::make_unique<Dialer>(
+        state.services.serialPort, state.services.prompter, state.services.wait,
+        [&state] { state.BeginWait(); }, [&state] { state.EndWait(); });
+    state.Dial.set([this](QByteArray dialText, QString portName, bool tone) {
+        m_dialer->Dial(dialText, portName, tone);
+    });
+
     // The clock line starts last: its first tick, one second after the load, writes the date
     // line whose change moves today's mark.
     m_panels.push_back(std::make_unique<ClockLine>(*m_form, *m_state));

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CategoryTable;
+class Dialer;
 class MainWindow;
 class WeekForm;
 
@@ -44,4 +45,6 @@ private:
     // The panels of this load, each taking (WeekForm &, MainState &, ...); they go before the
     // frame, the state and the form.
     std::vector<std::unique_ptr<QObject>> m_panels;
+    // The modem dialer behind the state's Dial.
+    std::unique_ptr<Dialer> m_dialer;
 };

@@ -20,6 +20,8 @@ class Clock;
 class Clipboard;
 class SoundPlayer;
 class CalculatorLauncher;
+class SerialPort;
+class Waiter;
 
 // The services every panel may use; owned by the application.
 struct Services
@@ -29,6 +31,10 @@ struct Services
     Clipboard &clipboard;
     SoundPlayer &sound;
     CalculatorLauncher &calculator;
+    // The modem's port, opened for each dial and closed after it.
+    SerialPort &serialPort;
+    // Deliberate pauses (the dialer waits for the modem).
+    Waiter &wait;
 };
 
 class MainState : public WeekHolders
@@ -95,6 +101,8 @@ public:
     // Side panels closed by the settings command and the shutdown.
     Operation<void()> CloseSearchPanel;
     Operation<void()> ClosePhonePanel;
+    // Phone: dials through the modem (registered by the dialer's owner)
+    Operation<void(QByteArray dialText, QString portName, bool tone)> Dial;
     // Clock: runs after the main window's clock line was written on each tick (reminder).
     Operation<void()> ReminderTick;
     // Frame: the two guards (G1 while the input panel is open, G2 while the category panel is

@@ -2,6 +2,8 @@
 
 #include <QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <linux/serial.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -32,17 +34,7 @@ int DeviceSerialPort::open(const QString &portName, int receiveQueue, int sendQu
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError e = m_port.error();
         m_port.clearError();
-        switch (e) {
-        case QSerialPort::DeviceNotFoundError:
-            return HardwareMissing;
-        case QSerialPort::PermissionError:
-            // Qt reports a lock held by another program and a device we may not use alike;
-            // only the second fails the access test.
-            return ::access(QFile::encodeName(device).constData(), R_OK | W_OK) == 0 ? AlreadyOpen
-                                                                                     : NotOpen;
-        default:
-            return NotOpen;
-        }
+        return openFailure(device, e);
     }
     m_receiveQueue = receiveQueue;
     m_sendQueue = sendQueue;
@@ -154,6 +146,43 @@ void DeviceSerialPort::close()
         m_port.close();
     m_port.clearError();
     m_errors = 0;
+}
+
+QString DeviceSerialPort::device(const QString &portName) const
+{
+    return m_map.device(portName);
+}
+
+int DeviceSerialPort::openFailure(const QString &device, QSerialPort::SerialPortError error)
+{
+    const QByteArray path = QFile::encodeName(device);
+    // A device this user may not use; Qt reports it alike with a lock another program holds.
+    if (::access(path.constData(), R_OK | W_OK) != 0 && (errno == EACCES || errno == EPERM))
+        return AccessDenied;
+    // Qt's lock file, or the exclusive mode of the terminal, held by another program.
+    if (error == QSerialPort::PermissionError)
+        return AlreadyOpen;
+    if (error == QSerialPort::DeviceNotFoundError)
+        return HardwareMissing;
+    // Qt folds the other reasons together; the system tells them apart.
+    const int fd = ::open(path.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const int reason = fd < 0 ? errno : 0;
+    if (fd >= 0)
+        ::close(fd);
+    switch (reason) {
+    case EBUSY:
+        return AlreadyOpen;
+    case EACCES:
+    case EPERM:
+        return AccessDenied;
+    case ENOENT:
+    case ENODEV:
+    case ENXIO:
+    case EIO: // a serial device node without its hardware
+        return HardwareMissing;
+    default:
+        return NotOpen;
+    }
 }
 
 void DeviceSerialPort::pump()

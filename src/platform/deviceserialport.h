@@ -24,11 +24,14 @@ public:
     Status status() override;
     void flushSendQueue() override;
     void close() override;
+    QString device(const QString &portName) const override;
 
     // Whether the flow control follows the clear-to-send line; off for devices without it.
     void setHardwareFlowControl(bool on) { m_hardwareFlow = on; }
 
 private:
+    // The open result for a device Qt could not open.
+    static int openFailure(const QString &device, QSerialPort::SerialPortError error);
     void pump();
     qint64 kernelSendQueue() const;
     void noteError();

@@ -31,6 +31,9 @@ public:
         HardwareMissing = -10,
         BadByteSize = -11,
         BadBaudRate = -12,
+        // Not one of the classic codes: the device is there, but this user may not read and
+        // write it.
+        AccessDenied = -20,
     };
 
     // Error bits of status(); several may be set at once.
@@ -61,7 +64,8 @@ public:
 
     virtual ~SerialPort() = default;
 
-    // Opens the port; an OpenResult. Opening an open port gives AlreadyOpen.
+    // Opens the port; an OpenResult. Opening an open port gives AlreadyOpen, and so does a
+    // port that another program holds.
     virtual int open(const QString &portName, int receiveQueue, int sendQueue) = 0;
     // Applies the settings to the open port; negative on failure.
     virtual int setLineSettings(const LineSettings &settings) = 0;
@@ -75,6 +79,8 @@ public:
     // Throws away what waits in the send queue.
     virtual void flushSendQueue() = 0;
     virtual void close() = 0;
+    // The device that stands for the port, for messages about it ("/dev/ttyS1").
+    virtual QString device(const QString &portName) const = 0;
 
     // "COM1:2400,n,8,1" (the colon optional, blanks allowed): port, baud rate, parity, data
     // bits, stop bits; nothing when the text is not valid.

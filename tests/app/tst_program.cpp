@@ -5,8 +5,10 @@
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesingleinstance.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
@@ -16,6 +18,7 @@
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
 #include "mainwin/panelslots.h"
+#include "platform/waiter.h"
 
 #include <QApplication>
 #include <QDir>
@@ -90,8 +93,11 @@ struct Run
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
     FakeSingleInstance instance;
-    Program program{{prompter, clock, clipboard, sound, calculator}, instance, dir.path()};
+    Program program{
+        {prompter, clock, clipboard, sound, calculator, serialPort, wait}, instance, dir.path()};
 };
 
 } // namespace
@@ -318,6 +324,48 @@ private slots:
         QTRY_COMPARE(finished.size(), 1);
         QVERIFY(!run.program.mainSession());
         QCOMPARE(readAll(run.schedulePath()), Saved);
+    }
+
+    void dialGoesThroughTheSessionsDialer()
+    {
+        Run run("startsmall=Note Style\r\n");
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        QTRY_VERIFY(!QGuiApplication::overrideCursor());
+        bool waitingPointer = false;
+        run.prompter.whileMessageOpen = [&] {
+            const QCursor *c = QGuiApplication::overrideCursor();
+            waitingPointer = c && c->shape() == Qt::WaitCursor;
+        };
+        run.prompter.answers = {Prompter::Answer::No};
+        run.program.mainSession()->state().Dial("0-03", "COM2", false);
+        QCOMPARE(run.serialPort.calls.value(0), QStringLiteral("open COM2 128 128"));
+        QCOMPARE(run.serialPort.written.value(0), QByteArray("ATDP0-03\r"));
+        QVERIFY(waitingPointer);
+        QVERIFY(!QGuiApplication::overrideCursor());
+    }
+
+    void endFromOutsideWaitsForADial()
+    {
+        Run run("startsmall=Note Style\r\n");
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        QSignalSpy finished(&run.program, &Program::finished);
+        const QPointer<WeekForm> form = &run.program.mainSession()->form();
+        bool windowOutlivedThePause = false;
+        run.wait.duringPause = [&] {
+            // The logout arrives while the dialer waits for the modem.
+            QTimer::singleShot(0, &run.program, &Program::endFromOutside);
+            EventLoopWaiter().pause(300);
+            windowOutlivedThePause = !form.isNull();
+            run.wait.duringPause = {};
+        };
+        run.prompter.answers = {Prompter::Answer::Yes, Prompter::Answer::Ok};
+        run.program.mainSession()->state().Dial("0-03", "COM2", true);
+        QVERIFY(windowOutlivedThePause);
+        QCOMPARE(run.serialPort.calls.last(), QStringLiteral("close"));
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!run.program.mainSession());
     }
 
     void relativeNamesFollowTheCurrentFolder()

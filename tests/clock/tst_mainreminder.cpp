@@ -3,7 +3,9 @@
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
@@ -22,8 +24,11 @@ struct MainFixture
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
     WeekForm form;
-    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    MainState state{settings,
+                    Services{prompter, clock, clipboard, sound, calculator, serialPort, wait}};
     std::unique_ptr<MainReminder> reminder;
 
     MainFixture()

@@ -5,7 +5,9 @@
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/panel3d.h"
@@ -31,7 +33,9 @@ struct SmallFixture
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
-    Services services{prompter, clock, clipboard, sound, calculator};
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
+    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait};
     SmallClockWindow window{settings, services};
 
     SmallForm &form() { return *window.form(); }

@@ -8,7 +8,9 @@
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
 #include "mainwin/panelguards.h"
@@ -26,8 +28,11 @@ struct WeekFixture
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
     WeekForm form;
-    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    MainState state{settings,
+                    Services{prompter, clock, clipboard, sound, calculator, serialPort, wait}};
     PanelGuards guards{form, state};
 
     WeekFixture()

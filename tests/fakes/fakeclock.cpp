@@ -7,3 +7,5 @@
 #include "fakes/fakesingleinstance.h"
 #include "fakes/fakesoundbackend.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
+#include "fakes/pseudoterminal.h"

@@ -9,7 +9,7 @@
 // A scripted serial port. It records every call in `calls` ("open COM2 128 128",
 // "settings COM2:2400,n,8,1", "write ATDT..\r", "read 127", "status", "flush", "close") and the
 // written bytes in `written`. Results come from the public fields; `statuses` is consumed one
-// per status() call and, once empty, `idleStatus` is returned.
+// per status() call and, once empty, `idleStatus` is returned. device() gives "/dev/fake-COM2".
 class FakeSerialPort : public SerialPort
 {
 public:
@@ -59,6 +59,10 @@ public:
     {
         calls.append(QStringLiteral("close"));
         isOpen = false;
+    }
+    QString device(const QString &portName) const override
+    {
+        return QStringLiteral("/dev/fake-") + portName;
     }
 
     int openResult = Opened;

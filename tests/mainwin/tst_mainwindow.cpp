@@ -3,7 +3,9 @@
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -47,8 +49,10 @@ struct Frame
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
     WeekForm form;
-    MainState state{settings, {prompter, clock, clipboard, sound, calculator}};
+    MainState state{settings, {prompter, clock, clipboard, sound, calculator, serialPort, wait}};
     MainWindow window{form, state};
 };
 

@@ -8,7 +8,9 @@
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
 #include "mainwin/calendarpanel.h"
@@ -33,7 +35,10 @@ struct ViewFixture
     FakeClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
-    MainState state{settings, Services{prompter, clock, clipboard, sound, calculator}};
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
+    MainState state{settings,
+                    Services{prompter, clock, clipboard, sound, calculator, serialPort, wait}};
     WeekForm form;
     WeekView week{form, state};
     LastYearPanel last{form, state};

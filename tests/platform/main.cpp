@@ -13,9 +13,11 @@ int main(int argc, char **argv)
     SerialPortTest serialPort;
     SingleInstanceTest singleInstance;
     SoundTest sound;
+    WaiterTest waiter;
     WaitCursorTest waitCursor;
-    const std::initializer_list<QObject *> all{
-        &calculator, &fileDialog, &messageBox, &serialPort, &singleInstance, &sound, &waitCursor};
+    const std::initializer_list<QObject *> all{&calculator, &fileDialog,     &messageBox,
+                                               &serialPort, &singleInstance, &sound,
+                                               &waiter,     &waitCursor};
 
     QStringList args = QCoreApplication::arguments();
     QString only;

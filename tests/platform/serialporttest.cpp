@@ -1,4 +1,5 @@
 #include "platform/serialport.h"
+#include "fakes/pseudoterminal.h"
 #include "platform/deviceserialport.h"
 #include "platform/portmap.h"
 #include "tests.h"
@@ -8,61 +9,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <fcntl.h>
-#include <stdlib.h>
-#include <termios.h>
-#include <unistd.h>
+#include <cerrno>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 
 namespace {
-// The master side of a pseudo-terminal; its slave plays the modem's serial line.
-class PseudoTerminal
-{
-public:
-    PseudoTerminal()
-    {
-        m_fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        if (m_fd < 0 || ::grantpt(m_fd) != 0 || ::unlockpt(m_fd) != 0)
-            return;
-        if (const char *name = ::ptsname(m_fd))
-            m_slave = QString::fromLocal8Bit(name);
-    }
-    ~PseudoTerminal()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    // Line settings asked on the master are those of the slave, without opening the slave a
-    // second time (the port holds it exclusively).
-    termios slaveSettings() const
-    {
-        termios t{};
-        ::tcgetattr(m_fd, &t);
-        return t;
-    }
-    bool ok() const { return m_fd >= 0 && !m_slave.isEmpty(); }
-    QString slave() const { return m_slave; }
-
-    QByteArray readFor(int bytes, int ms = 3000)
-    {
-        QByteArray got;
-        QDeadlineTimer deadline(ms);
-        while (got.size() < bytes && !deadline.hasExpired()) {
-            char buf[256];
-            const ssize_t n = ::read(m_fd, buf, sizeof buf);
-            if (n > 0)
-                got.append(buf, n);
-            else
-                QTest::qWait(5);
-        }
-        return got;
-    }
-    void write(const QByteArray &b) { QCOMPARE(::write(m_fd, b.constData(), b.size()), b.size()); }
-
-private:
-    int m_fd = -1;
-    QString m_slave;
-};
-
 // A program folder whose COM2 leads to the device.
 bool linkPort(const QTemporaryDir &dir, const QString &port, const QString &device)
 {
@@ -200,7 +151,7 @@ void SerialPortTest::talksToPseudoTerminal()
     QCOMPARE(s.errors, 0u);
     QCOMPARE(pty.readFor(command.size()), command);
 
-    pty.write("OK\r\n");
+    QVERIFY(pty.write("OK\r\n"));
     QByteArray got;
     deadline.setRemainingTime(3000);
     while (got.size() < 4 && !deadline.hasExpired())
@@ -248,4 +199,40 @@ void SerialPortTest::waitsForClearToSendByDefault()
     QCOMPARE(port.setLineSettings(*SerialPort::parseLineSettings("COM4:2400,n,8,1")), 0);
     const termios t = pty.slaveSettings();
     QVERIFY(t.c_cflag & CRTSCTS);
+}
+
+void SerialPortTest::exclusiveWhileOpen()
+{
+    // Programs that do not use Qt's lock file still find the device busy while we hold it.
+    PseudoTerminal pty;
+    QVERIFY(pty.ok());
+    QTemporaryDir dir;
+    QVERIFY(pty.linkAs(dir, "COM1"));
+    DeviceSerialPort port{PortMap(dir.path())};
+    QCOMPARE(port.open("COM1", 128, 128), int(SerialPort::Opened));
+    const int fd = ::open(QFile::encodeName(pty.slave()).constData(), O_RDWR | O_NOCTTY);
+    if (fd < 0) {
+        QCOMPARE(errno, EBUSY);
+    } else {
+        // Only the superuser gets past the exclusive mode; it can ask for it.
+        int exclusive = 0;
+        QCOMPARE(::ioctl(fd, TIOCGEXCL, &exclusive), 0);
+        ::close(fd);
+        QVERIFY(exclusive != 0);
+    }
+}
+
+void SerialPortTest::noAccessIsAccessDenied()
+{
+    if (::geteuid() == 0)
+        QSKIP("the superuser may open any device");
+    QTemporaryDir dir;
+    QFile device(dir.filePath("ttyLocked"));
+    QVERIFY(device.open(QIODevice::WriteOnly));
+    device.close();
+    QVERIFY(::chmod(QFile::encodeName(device.fileName()).constData(), 0) == 0);
+    QVERIFY(linkPort(dir, "COM2", device.fileName()));
+    DeviceSerialPort port{PortMap(dir.path())};
+    QCOMPARE(port.open("COM2", 128, 128), int(SerialPort::AccessDenied));
+    QCOMPARE(port.device("COM2"), dir.filePath("COM2"));
 }

@@ -47,6 +47,8 @@ private slots:
     void talksToPseudoTerminal();
     void portHeldElsewhereIsAlreadyOpen();
     void waitsForClearToSendByDefault();
+    void exclusiveWhileOpen();
+    void noAccessIsAccessDenied();
 };
 
 class SingleInstanceTest : public QObject
@@ -69,6 +71,13 @@ private slots:
     void lateFailureAfterPlayerIsGone();
     void builtInToneIsAWave();
     void backendReportsUndecodableFile();
+};
+
+class WaiterTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pauseRepaintsAndRunsTimers();
 };
 
 class WaitCursorTest : public QObject

@@ -11,7 +11,9 @@
 #include "fakes/fakecalculatorlauncher.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
+#include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/fakewaiter.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -104,7 +106,9 @@ struct Stand
     SystemClipboard clipboard;
     FakeSoundPlayer sound;
     FakeCalculatorLauncher calculator;
-    Services services{prompter, clock, clipboard, sound, calculator};
+    FakeSerialPort serialPort;
+    FakeWaiter wait;
+    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait};
 
     Stand()
     {

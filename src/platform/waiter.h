@@ -1,0 +1,30 @@
+#pragma once
+// Short pauses that block the program on purpose (the dialer waits for the modem), measured
+// on a clock that only moves forward. Tests give a fake on which the pauses take no time.
+
+#include <QtGlobal>
+
+class Waiter
+{
+public:
+    virtual ~Waiter() = default;
+    // Milliseconds on a steady clock; only differences mean anything.
+    virtual qint64 elapsedMs() const = 0;
+    // Lets about `ms` milliseconds pass. The windows keep repainting meanwhile, but take no
+    // input, so nothing the user does can start while the caller waits.
+    virtual void pause(int ms) = 0;
+};
+
+// The production pauses: a nested event loop that handles paint and timer events while user
+// input waits until the caller is done. Being a loop level deeper, like a message box, it
+// also keeps the end from outside from unloading the window under the caller.
+class EventLoopWaiter : public Waiter
+{
+public:
+    EventLoopWaiter();
+    qint64 elapsedMs() const override;
+    void pause(int ms) override;
+
+private:
+    qint64 m_start = 0;
+};
