@@ -10,6 +10,7 @@
 #include <vector>
 
 class CategoryTable;
+class ClockLine;
 class Dialer;
 class MainWindow;
 class WeekForm;
@@ -47,4 +48,5 @@ private:
     std::vector<std::unique_ptr<QObject>> m_panels;
     // The modem dialer behind the state's Dial.
     std::unique_ptr<Dialer> m_dialer;
+    ClockLine *m_clockLine = nullptr; // one of m_panels
 };
