@@ -96,8 +96,10 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
         auto *l = new QListWidget(parent);
         l->setSortingEnabled(s.sorted);
         setColours(l, s, QPalette::Text, QPalette::Base);
-        // Lines longer than a one-column list are cut at its edge, as they always were.
+        // Lines longer than a one-column list are cut at its edge, as they always were: no
+        // scroll bar and no ellipsis.
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        l->setTextElideMode(Qt::ElideNone);
         if (s.columns > 1) {
             // Columns fill top to bottom and the list scrolls sideways.
             l->setFlow(QListView::TopToBottom);
@@ -115,8 +117,11 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
     case Kind::ComboBox: {
         auto *c = new QComboBox(parent);
         c->setEditable(!s.dropDownList);
-        // The list holds what the program puts there; Enter never adds the typed text.
+        // The list holds what the program puts there; Enter never adds the typed text, and
+        // nothing completes it: what the user typed is what is kept.
         c->setInsertPolicy(QComboBox::NoInsert);
+        if (c->isEditable())
+            c->setCompleter(nullptr);
         setColours(c, s, QPalette::Text, QPalette::Base);
         setIme(c, s);
         return c;

@@ -12,7 +12,9 @@
 #include "forms/weekholders.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -63,6 +65,16 @@ std::unique_ptr<FormWindow> makeWindow(const QString &name)
     if (name == "INPCATEG")
         return std::make_unique<InpCategForm>();
     return std::make_unique<InpTelForm>();
+}
+
+// The list drawn as it shows on screen.
+QImage rendered(QListWidget *list)
+{
+    QImage image(list->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    list->doItemsLayout();
+    list->render(&image);
+    return image;
 }
 
 } // namespace
@@ -411,6 +423,84 @@ private slots:
             QCOMPARE(QFontInfo(c->font()).family(), family);
             QCOMPARE(c->font().pointSizeF(), points);
         }
+    }
+
+    // An editable combo box keeps what is typed: no completion from its list.
+    void editableBoxesNeverComplete_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char *box : {"inpCombo1", "inpCombo2", "serCombo2"})
+            QTest::newRow(box) << QString(box);
+    }
+    void editableBoxesNeverComplete()
+    {
+        QFETCH(QString, box);
+        WeekForm w;
+        auto *combo = w.control<QComboBox>(box);
+        combo->addItems({"MEETING", "MEAL"});
+        combo->setCurrentIndex(-1);
+        combo->clearEditText();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        combo->setFocus();
+        QVERIFY(combo->lineEdit()->hasFocus());
+        QTest::keyClicks(combo->lineEdit(), "MEE");
+        QCOMPARE(combo->currentText(), QString("MEE"));
+        QCOMPARE(combo->lineEdit()->selectedText(), QString());
+    }
+
+    // A line longer than its list is cut at the list's edge, never shortened to end in an
+    // ellipsis: where the longest line that still fits shows its letters, the long line shows
+    // the same letters.
+    void listsCutLongLinesAtTheirEdge_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("day list") << "WEEK" << indexed("List1", 0);
+        QTest::newRow("last-year list") << "WEEK" << indexed("lastList1", 0);
+        QTest::newRow("search results") << "WEEK"
+                                        << "serList1";
+        QTest::newRow("phone list") << "WEEK"
+                                    << "telelist1";
+        QTest::newRow("today's list") << "SMALL"
+                                      << "List1";
+    }
+    void listsCutLongLinesAtTheirEdge()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, list);
+        const std::unique_ptr<FormWindow> w = makeWindow(window);
+        auto *l = w->control<QListWidget>(list);
+        l->setSortingEnabled(false);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        const QImage blank = rendered(l);
+        l->addItem(QString(300, QLatin1Char('X')));
+        const QImage full = rendered(l);
+        // Shorter and shorter until the line no longer reaches the edge.
+        QImage fits;
+        for (int n = 299; n > 0 && fits.isNull(); --n) {
+            l->item(0)->setText(QString(n, QLatin1Char('X')));
+            const QImage image = rendered(l);
+            if (image != full)
+                fits = image;
+        }
+        QVERIFY(!fits.isNull());
+        // Ink: clearly darker than the empty list there (edges may shade a little apart).
+        auto ink = [&](const QImage &image, int x, int y, int by) {
+            return qGray(blank.pixel(x, y)) - qGray(image.pixel(x, y)) > by;
+        };
+        int letterPixels = 0;
+        for (int y = 0; y < fits.height(); ++y) {
+            for (int x = 0; x < fits.width(); ++x) {
+                if (!ink(fits, x, y, 128))
+                    continue;
+                ++letterPixels;
+                QVERIFY2(ink(full, x, y, 64), qPrintable(QString("at %1, %2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(letterPixels > 0);
     }
 
     void initialStates()
