@@ -101,7 +101,9 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         l->setTextElideMode(Qt::ElideNone);
         if (s.columns > 1) {
-            // Columns fill top to bottom and the list scrolls sideways.
+            // Columns fill top to bottom over the list's full height and the list scrolls
+            // sideways (wheel, arrow keys, the current line). A scroll bar would take the
+            // height of two of the four rows, so none is shown.
             l->setFlow(QListView::TopToBottom);
             l->setWrapping(true);
             l->setResizeMode(QListView::Adjust);
@@ -110,7 +112,6 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
             const int w = (twipsToPx(s.width) - 4) / s.columns;
             l->setGridSize(QSize(w, QFontMetrics(formFont(s.face, s.points, s.bold)).height()));
             l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         }
         return l;
     }

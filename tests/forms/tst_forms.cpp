@@ -503,6 +503,40 @@ private slots:
         QVERIFY(letterPixels > 0);
     }
 
+    // The category lists lay their items out in four columns over their full height: twenty
+    // items show sixteen at once, four rows to a column.
+    void categoryListsUseTheirFullHeight_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("main items") << "catList1";
+        QTest::newRow("sub items") << "catList2";
+    }
+    void categoryListsUseTheirFullHeight()
+    {
+        QFETCH(QString, list);
+        WeekForm w;
+        auto *l = w.control<QListWidget>(list);
+        for (int k = 1; k <= 20; ++k)
+            l->addItem(QString("項目%1").arg(k));
+        w.setAttribute(Qt::WA_DontShowOnScreen);
+        w.show();
+        l->doItemsLayout();
+        int seen = 0, firstColumn = 0;
+        const int left = l->visualItemRect(l->item(0)).left();
+        for (int k = 0; k < l->count(); ++k) {
+            const QRect r = l->visualItemRect(l->item(k));
+            if (l->viewport()->rect().contains(r))
+                ++seen;
+            if (r.left() == left)
+                ++firstColumn;
+        }
+        QCOMPARE(firstColumn, 4);
+        QCOMPARE(seen, 16);
+        // The column beyond the edge is reached by scrolling sideways.
+        l->setCurrentRow(19);
+        QVERIFY(l->viewport()->rect().contains(l->visualItemRect(l->item(19))));
+    }
+
     void initialStates()
     {
         WeekForm w;
