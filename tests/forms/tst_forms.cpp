@@ -537,6 +537,72 @@ private slots:
         QVERIFY(l->viewport()->rect().contains(l->visualItemRect(l->item(19))));
     }
 
+    // A 3-D panel's bevel stands on its outermost pixels: light along the top and left edge,
+    // the shadow along the right and bottom edge.
+    void panelBevelsOnTheirEdges_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("START Panel3D1") << "START"
+                                        << "Panel3D1";
+        QTest::newRow("SMALL Panel3D1") << "SMALL"
+                                        << "Panel3D1";
+        QTest::newRow("SMALL Panel3D2") << "SMALL"
+                                        << "Panel3D2";
+        for (const char *name : {"Panel3D1", "Panel3D2", "Panel3D3"})
+            QTest::newRow(qPrintable(QString("SETFORM ") + name)) << "SETFORM" << QString(name);
+        for (const char *name : {"Panel3D1", "Panel3D2", "Panel3D3", "calendPanel3D1"})
+            QTest::newRow(qPrintable(QString("WEEK ") + name)) << "WEEK" << QString(name);
+    }
+    void panelBevelsOnTheirEdges()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, panel);
+        const std::unique_ptr<FormWindow> w = makeWindow(window);
+        QWidget *p = w->control(panel);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        const QImage image = p->grab().toImage();
+        const int right = image.width() - 1, bottom = image.height() - 1;
+        const QRgb light = qRgb(255, 255, 255), shadow = qRgb(128, 128, 128);
+        QCOMPARE(image.pixel(right / 2, 0), light);
+        QCOMPARE(image.pixel(0, bottom / 2), light);
+        QCOMPARE(image.pixel(right, bottom / 2), shadow);
+        QCOMPARE(image.pixel(right / 2, bottom), shadow);
+    }
+
+    // A 3-D frame's etched line runs along its own edges: shadow outside, light inside on the
+    // left; on the right and at the bottom the light line is the outermost one.
+    void frameLinesOnTheirEdges_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("frame");
+        for (const char *name :
+             {"teleFrame3D1", "teleFrame3D2", "calendFrame3D1", "catFrame3D1", "catFrame3D2"})
+            QTest::newRow(qPrintable(QString("WEEK ") + name)) << "WEEK" << QString(name);
+        for (const char *name :
+             {"startstyle", "Frame3D5", "Frame3D4", "Frame3D3(0)", "Frame3D2", "Frame3D1"})
+            QTest::newRow(qPrintable(QString("SETFORM ") + name)) << "SETFORM" << QString(name);
+    }
+    void frameLinesOnTheirEdges()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, frame);
+        const std::unique_ptr<FormWindow> w = makeWindow(window);
+        QWidget *f = w->control(frame);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        const QImage image = f->grab().toImage();
+        const int right = image.width() - 1, bottom = image.height() - 1, y = bottom * 3 / 4;
+        const QRgb light = qRgb(255, 255, 255), shadow = qRgb(128, 128, 128);
+        QCOMPARE(image.pixel(0, y), shadow);
+        QCOMPARE(image.pixel(1, y), light);
+        QCOMPARE(image.pixel(right - 1, y), shadow);
+        QCOMPARE(image.pixel(right, y), light);
+        QCOMPARE(image.pixel(right / 2, bottom - 1), shadow);
+        QCOMPARE(image.pixel(right / 2, bottom), light);
+    }
+
     void initialStates()
     {
         WeekForm w;
