@@ -10,6 +10,7 @@
 #include "mainwin/panelslots.h"
 #include "platform/calculatorlauncher.h"
 #include "platform/waitcursor.h"
+#include "platform/windowtitle.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -71,7 +72,7 @@ void MainWindow::activate()
 void MainWindow::updateCaption()
 {
     if (m_form.isMinimized())
-        m_form.setWindowTitle(cp932::toUnicode(m_state.settings.VELDATITLE));
+        windowtitle::set(m_form, cp932::toUnicode(m_state.settings.VELDATITLE));
     else
         setCaption(QByteArray("VELDA ") + " [" + m_state.settings.DATAFILE + "]");
 }

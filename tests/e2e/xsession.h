@@ -21,6 +21,10 @@ public:
     ~XSession()
     {
         stopProgram();
+        if (m_wm) {
+            m_wm->terminate();
+            m_wm->waitForFinished(5000);
+        }
         if (m_xvfb) {
             m_xvfb->terminate();
             m_xvfb->waitForFinished(5000);
@@ -45,6 +49,27 @@ public:
         const QByteArray number = m_xvfb->readLine().trimmed();
         m_display = ":" + QString::fromLatin1(number);
         return !number.isEmpty();
+    }
+
+    // A window manager (openbox), for what only one does: minimizing. Windows are then framed
+    // and placed by it, so twips no longer map to screen pixels.
+    bool startWindowManager()
+    {
+        if (QStandardPaths::findExecutable("openbox").isEmpty())
+            return false;
+        m_wm = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        m_wm->setProcessEnvironment(env);
+        m_wm->start("openbox", {});
+        if (!m_wm->waitForStarted(5000))
+            return false;
+        // It has taken over once it names itself on the root window.
+        return QTest::qWaitFor(
+            [&] {
+                return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            },
+            10000);
     }
 
     // A portable copy of the program in a fresh folder with this schedule and these extra
@@ -183,6 +208,7 @@ private:
     }
 
     std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<QProcess> m_wm;
     std::unique_ptr<QProcess> m_program;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_display;

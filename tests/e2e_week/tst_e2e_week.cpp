@@ -107,6 +107,40 @@ private slots:
             added += line.contains("E2E") ? line : QByteArray();
         QVERIFY2(saved.contains(expected), added.constData());
     }
+
+    // Minimized, the window's caption is the title of the settings, also when that is empty.
+    void minimizedCaptionIsTheSettingsTitle_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a title") << QByteArray("Memo");
+    }
+    void minimizedCaptionIsTheSettingsTitle()
+    {
+        QFETCH(QByteArray, title);
+        XSession x;
+        QVERIFY(x.startServer());
+        QVERIFY(x.startWindowManager());
+        QVERIFY(x.startProgram({}, "VELDATITLE=" + title + "\r\n"));
+        const QString window = x.waitForWindow("^VELDA  \\[", 20000);
+        QVERIFY(!window.isEmpty());
+        QTest::qWait(500);
+        QCOMPARE(x.xdotool({"windowminimize", window}), 0);
+        // The window's own name, as a task bar shows it: the value of a line such as
+        // _NET_WM_NAME(UTF8_STRING) = "VELDA  [velda.txt]" (nothing after "=" when empty).
+        auto name = [&](const char *property) {
+            const QByteArray line = x.run("xprop", {"-id", window, property}).trimmed();
+            const qsizetype at = line.indexOf(" =");
+            QByteArray value = at < 0 ? line : line.mid(at + 2).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1).chopped(1);
+            return value;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !name("_NET_WM_NAME").startsWith("VELDA"); }, 5000));
+        QTest::qWait(300);
+        QCOMPARE(name("_NET_WM_NAME"), title);
+        QCOMPARE(name("WM_NAME"), title);
+    }
 };
 
 VELDA_REGISTER_TEST(WeekEndToEndTest)
