@@ -29,6 +29,11 @@ MainSession::MainSession(Settings &settings, Services services, CategoryTable &c
 {
     createPanels(categories);
     m_window->load();
+    // The date line's first text runs the rollover, which puts the pivot on today; written
+    // here, as the load ends and before the window shows, it finds the view already there.
+    // Left to the timer's first tick, a second later, it would take the view back to this
+    // week under a click that had just moved it.
+    m_clockLine->writeLines();
 }
 
 MainSession::~MainSession()
@@ -64,9 +69,10 @@ void MainSession::createPanels(CategoryTable &categories)
         m_dialer->Dial(dialText, portName, tone);
     });
 
-    // The clock line starts last: its first tick, one second after the load, writes the date
-    // line whose change moves today's mark.
-    m_panels.push_back(std::make_unique<ClockLine>(*m_form, *m_state));
+    // The clock line starts last; its date line's change moves today's mark.
+    auto clockLine = std::make_unique<ClockLine>(*m_form, *m_state);
+    m_clockLine = clockLine.get();
+    m_panels.push_back(std::move(clockLine));
 }
 
 bool MainSession::unload(const QString &programFolder, bool mayStay)

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CategoryTable;
+class ClockLine;
 class Dialer;
 class MainWindow;
 class WeekForm;
@@ -51,4 +52,5 @@ private:
     // The modem dialer behind the state's Dial.
     std::unique_ptr<Dialer> m_dialer;
     bool m_settingsWritten = true;
+    ClockLine *m_clockLine = nullptr; // one of m_panels
 };

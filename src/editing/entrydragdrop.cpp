@@ -225,7 +225,20 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (watched == &m_form) {
-        if (type == QEvent::DragEnter || type == QEvent::DragMove) {
+        // The window is the drop target of every part of it that takes no drop itself: the
+        // week-view panel, the labels, the margins. An entry is taken in wherever it enters
+        // (a refused entry leaves the window out of the rest of the drag, so a pointer that
+        // crosses the panel on its way to a margin could never drop there); each move then
+        // tells whether a drop at that point would delete.
+        if (type == QEvent::DragEnter) {
+            auto *e = static_cast<QDragEnterEvent *>(event);
+            if (e->mimeData()->hasFormat(mimeType))
+                e->acceptProposedAction();
+            else
+                e->ignore();
+            return true;
+        }
+        if (type == QEvent::DragMove) {
             auto *e = static_cast<QDragMoveEvent *>(event);
             if (e->mimeData()->hasFormat(mimeType) && isBackground(e->position().toPoint()))
                 e->acceptProposedAction();

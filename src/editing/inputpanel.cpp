@@ -292,6 +292,10 @@ void InputPanel::removeEdited()
         const int row = bytelist::find(list, m_editedLine, m_state.inpLabel4.text().toInt());
         if (row >= 0)
             delete list->takeItem(row);
+        // The list hands the removed line's selection to its neighbour; like a rebuild, leave
+        // no line chosen.
+        list->setCurrentRow(-1);
+        list->clearSelection();
     }
     // Today's list holds texts only, in the order they were added; the old text is removed
     // by its content, not by its position in the day list.

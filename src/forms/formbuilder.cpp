@@ -121,12 +121,14 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
         auto *l = new QListWidget(parent);
         l->setSortingEnabled(s.sorted);
         setColours(l, s, QPalette::Text, QPalette::Base);
-        // Lines longer than a one-column list are cut at its edge, as they always were (no
-        // ellipsis standing in for the last characters).
+        // Lines longer than a one-column list are cut at its edge, as they always were: no
+        // scroll bar and no ellipsis.
         l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         l->setTextElideMode(Qt::ElideNone);
         if (s.columns > 1) {
-            // Columns fill top to bottom and the list scrolls sideways.
+            // Columns fill top to bottom over the list's full height and the list scrolls
+            // sideways (wheel, arrow keys, the current line). A scroll bar would take the
+            // height of two of the four rows, so none is shown.
             l->setFlow(QListView::TopToBottom);
             l->setWrapping(true);
             l->setResizeMode(QListView::Adjust);
@@ -135,15 +137,17 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
             const int w = (twipsToPx(s.width) - 4) / s.columns;
             l->setGridSize(QSize(w, QFontMetrics(formFont(s.face, s.points, s.bold)).height()));
             l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            l->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         }
         return l;
     }
     case Kind::ComboBox: {
         auto *c = new QComboBox(parent);
         c->setEditable(!s.dropDownList);
-        // The list holds what the program puts there; Enter never adds the typed text.
+        // The list holds what the program puts there; Enter never adds the typed text, and
+        // nothing completes it: what the user typed is what is kept.
         c->setInsertPolicy(QComboBox::NoInsert);
+        if (c->isEditable())
+            c->setCompleter(nullptr);
         setColours(c, s, QPalette::Text, QPalette::Base);
         setIme(c, s);
         return c;

@@ -40,8 +40,9 @@ void Panel3D::setBackColor(const QColor &color)
 void Panel3D::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
-    const QRect r = rect().adjusted(0, 0, -1, -1);
-    // A raised bevel one pixel wide: light top and left, shadow bottom and right.
+    // A raised bevel one pixel wide on the panel's outermost pixels: light top and left,
+    // shadow bottom and right (right() and bottom() are the last column and row).
+    const QRect r = rect();
     p.setPen(Qt::white);
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());

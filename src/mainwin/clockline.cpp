@@ -18,10 +18,15 @@ ClockLine::ClockLine(WeekForm &form, MainState &state, QObject *parent)
     timer->start();
 }
 
-void ClockLine::tick()
+void ClockLine::writeLines()
 {
     const DateTime now = m_state.services.clock.now();
     m_form.need<FormLabel>("Label13")->setBytes(clocktext::time12(now.hour, now.minute));
     m_form.need<FormLabel>("Label17")->setBytes(clocktext::dateLine(now.date));
+}
+
+void ClockLine::tick()
+{
+    writeLines();
     m_state.ReminderTick();
 }

@@ -13,9 +13,12 @@ class ClockLine : public QObject
 {
     Q_OBJECT
 public:
-    // Starts the form's Timer1; the labels stay empty until its first tick.
+    // Starts the form's Timer1; the labels stay empty until writeLines() or its first tick.
     ClockLine(WeekForm &form, MainState &state, QObject *parent = nullptr);
 
+    // The time and the date line, without the reminder's look.
+    void writeLines();
+    // writeLines(), then the reminder.
     void tick();
 
 private:

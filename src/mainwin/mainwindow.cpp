@@ -11,6 +11,7 @@
 #include "platform/calculatorlauncher.h"
 #include "platform/clock.h"
 #include "platform/waitcursor.h"
+#include "platform/windowtitle.h"
 #include "schedule/todaylist.h"
 
 #include <QApplication>
@@ -112,7 +113,7 @@ void MainWindow::activate()
 void MainWindow::updateCaption()
 {
     if (m_form.isMinimized())
-        m_form.setWindowTitle(cp932::toUnicode(m_state.settings.VELDATITLE));
+        windowtitle::set(m_form, cp932::toUnicode(m_state.settings.VELDATITLE));
     else
         setCaption(QByteArray("VELDA ") + " [" + m_state.settings.DATAFILE + "]");
 }

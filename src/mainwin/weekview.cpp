@@ -67,6 +67,12 @@ void WeekView::rebuild()
     const QByteArray start = m_state.Label5.text();
     const auto startDate = start.size() == 10 ? Date::parse(start) : std::nullopt;
     if (startDate) {
+        // Whatever set the week start (an arrow, a month number, the date line, the calendar,
+        // the search), the pivot stays inside the week shown: a pivot left on another week
+        // would make the next arrow or month number that computes its old text change nothing.
+        const auto pivot = Date::parse(m_state.Label6.text());
+        if (!pivot || pivot->weekStart() != *startDate)
+            m_state.Label6 = start;
         // Its change puts the year offset of the last-year panel back to 0.
         m_state.Label30 = startDate->addYears(-1).toText();
         clear();
@@ -174,15 +180,17 @@ void WeekView::dateLabelClicked()
 void WeekView::rollover()
 {
     const Date today = m_state.services.clock.today();
-    // Within the first week the mark moves to the next heading; Saturday to Sunday and a view
-    // of another week are left to the rebuild below.
-    for (int i = 0; i <= 5; ++i) {
-        if (m_heading[i]->backColor() == viewcolour::today()) {
-            m_heading[i]->setBackColor(viewcolour::windowBackground());
-            m_heading[today.weekday() - 1]->setBackColor(viewcolour::today());
-            break;
+    // A view of another week moves to the current week and marks today as it is rebuilt.
+    m_state.Label6 = today.toText();
+    // Nothing was rebuilt when the current week was already shown (also when the pivot had
+    // been put on the new date before midnight): today's mark moves to its heading here.
+    if (const auto start = Date::parse(m_state.Label5.text())) {
+        for (int i = 0; i < 14; ++i) {
+            if (start->addDays(i) == today)
+                m_heading[i]->setBackColor(viewcolour::today());
+            else if (m_heading[i]->backColor() == viewcolour::today())
+                m_heading[i]->setBackColor(viewcolour::windowBackground());
         }
     }
-    m_state.Label6 = today.toText();
     m_state.DateRolledOver(m_form.need<FormLabel>("Label17")->caption());
 }

@@ -129,6 +129,9 @@ private slots:
         QCOMPARE(p.lines(p.day(3)), QList<QByteArray>({"C       |y", "D       |x"}));
         QCOMPARE(p.schedule(),
                  QList<QByteArray>({"2024/05/01|C       |y", "2024/05/01|D       |x"}));
+        // The neighbour that took the old line's place is not left highlighted.
+        QCOMPARE(p.day(3)->selectedItems().size(), 0);
+        QCOMPARE(p.day(3)->currentRow(), -1);
     }
 
     void untouchedChangeKeepsTheEntry()
@@ -286,6 +289,7 @@ private slots:
         QVERIFY(!panelslot::isOpen(p.widget()));
         QCOMPARE(p.schedule(), QList<QByteArray>({"2024/05/02|A       |y"}));
         QCOMPARE(p.lines(p.day(4)), QList<QByteArray>({"A       |y"}));
+        QCOMPARE(p.day(4)->selectedItems().size(), 0);
         QCOMPARE(p.state.List3, QList<QByteArray>({"y"}));
     }
 

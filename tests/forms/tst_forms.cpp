@@ -12,13 +12,17 @@
 #include "forms/weekform.h"
 #include "forms/weekholders.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QFontInfo>
+#include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QStringListModel>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -64,6 +68,16 @@ std::unique_ptr<FormWindow> makeWindow(const QString &name)
     if (name == "INPCATEG")
         return std::make_unique<InpCategForm>();
     return std::make_unique<InpTelForm>();
+}
+
+// The list drawn as it shows on screen.
+QImage rendered(QAbstractItemView *list)
+{
+    QImage image(list->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    list->doItemsLayout();
+    list->render(&image);
+    return image;
 }
 
 } // namespace
@@ -414,6 +428,198 @@ private slots:
             QCOMPARE(QFontInfo(c->font()).family(), family);
             QCOMPARE(c->font().pointSizeF(), points);
         }
+    }
+
+    // An editable combo box keeps what is typed: no completion from its list.
+    void editableBoxesNeverComplete_data()
+    {
+        QTest::addColumn<QString>("box");
+        for (const char *box : {"inpCombo1", "inpCombo2", "serCombo2"})
+            QTest::newRow(box) << QString(box);
+    }
+    void editableBoxesNeverComplete()
+    {
+        QFETCH(QString, box);
+        WeekForm w;
+        auto *combo = w.control<QComboBox>(box);
+        combo->addItems({"MEETING", "MEAL"});
+        combo->setCurrentIndex(-1);
+        combo->clearEditText();
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        combo->setFocus();
+        QVERIFY(combo->lineEdit()->hasFocus());
+        QTest::keyClicks(combo->lineEdit(), "MEE");
+        QCOMPARE(combo->currentText(), QString("MEE"));
+        QCOMPARE(combo->lineEdit()->selectedText(), QString());
+    }
+
+    // A line longer than its list is cut at the list's edge, never shortened to end in an
+    // ellipsis: where the longest line that still fits shows its letters, the long line shows
+    // the same letters.
+    void listsCutLongLinesAtTheirEdge_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("day list") << "WEEK" << indexed("List1", 0);
+        QTest::newRow("last-year list") << "WEEK" << indexed("lastList1", 0);
+        QTest::newRow("search results") << "WEEK"
+                                        << "serList1";
+        QTest::newRow("phone list") << "WEEK"
+                                    << "telelist1";
+        QTest::newRow("today's list") << "SMALL"
+                                      << "List1";
+    }
+    void listsCutLongLinesAtTheirEdge()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, list);
+        const std::unique_ptr<FormWindow> w = makeWindow(window);
+        auto *l = w->control<QAbstractItemView>(list);
+        // The search results are a view over a model of their own: a one-line model stands in.
+        auto *widget = qobject_cast<QListWidget *>(l);
+        QStringListModel lines;
+        if (widget)
+            widget->setSortingEnabled(false);
+        else
+            l->setModel(&lines);
+        auto setLine = [&](const QString &text) {
+            if (!widget)
+                lines.setStringList({text});
+            else if (widget->count() == 0)
+                widget->addItem(text);
+            else
+                widget->item(0)->setText(text);
+        };
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        const QImage blank = rendered(l);
+        setLine(QString(300, QLatin1Char('X')));
+        const QImage full = rendered(l);
+        // Shorter and shorter until the line no longer reaches the edge.
+        QImage fits;
+        for (int n = 299; n > 0 && fits.isNull(); --n) {
+            setLine(QString(n, QLatin1Char('X')));
+            const QImage image = rendered(l);
+            if (image != full)
+                fits = image;
+        }
+        QVERIFY(!fits.isNull());
+        // Ink: clearly darker than the empty list there (edges may shade a little apart).
+        auto ink = [&](const QImage &image, int x, int y, int by) {
+            return qGray(blank.pixel(x, y)) - qGray(image.pixel(x, y)) > by;
+        };
+        int letterPixels = 0;
+        for (int y = 0; y < fits.height(); ++y) {
+            for (int x = 0; x < fits.width(); ++x) {
+                if (!ink(fits, x, y, 128))
+                    continue;
+                ++letterPixels;
+                QVERIFY2(ink(full, x, y, 64), qPrintable(QString("at %1, %2").arg(x).arg(y)));
+            }
+        }
+        QVERIFY(letterPixels > 0);
+    }
+
+    // The category lists lay their items out in four columns over their full height: twenty
+    // items show sixteen at once, four rows to a column.
+    void categoryListsUseTheirFullHeight_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::newRow("main items") << "catList1";
+        QTest::newRow("sub items") << "catList2";
+    }
+    void categoryListsUseTheirFullHeight()
+    {
+        QFETCH(QString, list);
+        WeekForm w;
+        auto *l = w.control<QListWidget>(list);
+        for (int k = 1; k <= 20; ++k)
+            l->addItem(QString("項目%1").arg(k));
+        w.setAttribute(Qt::WA_DontShowOnScreen);
+        w.show();
+        l->doItemsLayout();
+        int seen = 0, firstColumn = 0;
+        const int left = l->visualItemRect(l->item(0)).left();
+        for (int k = 0; k < l->count(); ++k) {
+            const QRect r = l->visualItemRect(l->item(k));
+            if (l->viewport()->rect().contains(r))
+                ++seen;
+            if (r.left() == left)
+                ++firstColumn;
+        }
+        QCOMPARE(firstColumn, 4);
+        QCOMPARE(seen, 16);
+        // The column beyond the edge is reached by scrolling sideways.
+        l->setCurrentRow(19);
+        QVERIFY(l->viewport()->rect().contains(l->visualItemRect(l->item(19))));
+    }
+
+    // A 3-D panel's bevel stands on its outermost pixels: light along the top and left edge,
+    // the shadow along the right and bottom edge.
+    void panelBevelsOnTheirEdges_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("panel");
+        QTest::newRow("START Panel3D1") << "START"
+                                        << "Panel3D1";
+        QTest::newRow("SMALL Panel3D1") << "SMALL"
+                                        << "Panel3D1";
+        QTest::newRow("SMALL Panel3D2") << "SMALL"
+                                        << "Panel3D2";
+        for (const char *name : {"Panel3D1", "Panel3D2", "Panel3D3"})
+            QTest::newRow(qPrintable(QString("SETFORM ") + name)) << "SETFORM" << QString(name);
+        for (const char *name : {"Panel3D1", "Panel3D2", "Panel3D3", "calendPanel3D1"})
+            QTest::newRow(qPrintable(QString("WEEK ") + name)) << "WEEK" << QString(name);
+    }
+    void panelBevelsOnTheirEdges()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, panel);
+        const std::unique_ptr<FormWindow> w = makeWindow(window);
+        QWidget *p = w->control(panel);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        const QImage image = p->grab().toImage();
+        const int right = image.width() - 1, bottom = image.height() - 1;
+        const QRgb light = qRgb(255, 255, 255), shadow = qRgb(128, 128, 128);
+        QCOMPARE(image.pixel(right / 2, 0), light);
+        QCOMPARE(image.pixel(0, bottom / 2), light);
+        QCOMPARE(image.pixel(right, bottom / 2), shadow);
+        QCOMPARE(image.pixel(right / 2, bottom), shadow);
+    }
+
+    // A 3-D frame's etched line runs along its own edges: shadow outside, light inside on the
+    // left; on the right and at the bottom the light line is the outermost one.
+    void frameLinesOnTheirEdges_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("frame");
+        for (const char *name :
+             {"teleFrame3D1", "teleFrame3D2", "calendFrame3D1", "catFrame3D1", "catFrame3D2"})
+            QTest::newRow(qPrintable(QString("WEEK ") + name)) << "WEEK" << QString(name);
+        for (const char *name :
+             {"startstyle", "Frame3D5", "Frame3D4", "Frame3D3(0)", "Frame3D2", "Frame3D1"})
+            QTest::newRow(qPrintable(QString("SETFORM ") + name)) << "SETFORM" << QString(name);
+    }
+    void frameLinesOnTheirEdges()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, frame);
+        const std::unique_ptr<FormWindow> w = makeWindow(window);
+        QWidget *f = w->control(frame);
+        w->setAttribute(Qt::WA_DontShowOnScreen);
+        w->show();
+        const QImage image = f->grab().toImage();
+        const int right = image.width() - 1, bottom = image.height() - 1, y = bottom * 3 / 4;
+        const QRgb light = qRgb(255, 255, 255), shadow = qRgb(128, 128, 128);
+        QCOMPARE(image.pixel(0, y), shadow);
+        QCOMPARE(image.pixel(1, y), light);
+        QCOMPARE(image.pixel(right - 1, y), shadow);
+        QCOMPARE(image.pixel(right, y), light);
+        QCOMPARE(image.pixel(right / 2, bottom - 1), shadow);
+        QCOMPARE(image.pixel(right / 2, bottom), light);
     }
 
     void initialStates()

@@ -5,6 +5,7 @@
 #include "viewfixture.h"
 
 #include <QFontMetricsF>
+#include <QPushButton>
 
 class WeekViewTest : public QObject
 {
@@ -178,6 +179,55 @@ private slots:
         QCOMPARE(f.heading(0)->caption(), QString::number(newStart.right(2).toInt()));
     }
 
+    // Every way that sets the week start keeps the pivot in the week shown, so the same
+    // navigation acts again after the view was taken back to the current week.
+    void navigationAfterTheWeekStartWasSet_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QString>("back");
+        const struct
+        {
+            const char *name;
+            const char *control;
+            int index;
+            const char *start;
+        } steps[] = {{">", "Label16", 2, "2024/05/05"},
+                     {">>", "Label16", 3, "2025/04/27"},
+                     {"month 7", "label9", 18, "2024/06/30"}};
+        for (const auto &step : steps) {
+            for (const char *back : {"date line", "calendar day", "calendar Today", "Jump"})
+                QTest::newRow(qPrintable(QString("%1, %2, %1").arg(step.name, back)))
+                    << QString(step.control) << step.index << QByteArray(step.start)
+                    << QString(back);
+        }
+    }
+    void navigationAfterTheWeekStartWasSet()
+    {
+        QFETCH(QString, control);
+        QFETCH(int, index);
+        QFETCH(QByteArray, start);
+        QFETCH(QString, back);
+        ViewFixture f;
+        f.state.Label6 = "2024/05/02"; // the window's load
+        f.clockLine.tick();            // the calendar shows May 2024
+        f.state.ResetDateCalculator();
+        QTest::mouseClick(f.label(control, index), Qt::LeftButton);
+        QCOMPARE(f.state.Label5.text(), start);
+        if (back == "date line")
+            QTest::mouseClick(f.label("Label17"), Qt::LeftButton);
+        else if (back == "calendar day")
+            QTest::mouseClick(f.cell(4), Qt::LeftButton); // Thursday 2 May
+        else if (back == "calendar Today")
+            f.form.control<QPushButton>("today")->click();
+        else
+            f.form.control<QPushButton>("calendCommand1")->click();
+        QCOMPARE(f.state.Label5.text(), QByteArray("2024/04/28"));
+        QTest::mouseClick(f.label(control, index), Qt::LeftButton);
+        QCOMPARE(f.state.Label5.text(), start);
+    }
+
     void monthNumber()
     {
         ViewFixture f;
@@ -316,10 +366,9 @@ private slots:
         QTest::mouseClick(f.label("label9", 0), Qt::LeftButton);
         QTest::mouseClick(f.label("label9", 20), Qt::LeftButton);
         f.state.Label6 = "2030/01/01";
-        f.state.Label5 = "2024/04/28";
         QTest::mouseClick(f.label("Label17"), Qt::LeftButton);
         QCOMPARE(asked, 7);
-        QCOMPARE(f.state.Label5.text(), QByteArray("2024/04/28"));
+        QCOMPARE(f.state.Label5.text(), QByteArray("2029/12/30"));
         QCOMPARE(f.state.Label6.text(), QByteArray("2030/01/01"));
     }
 
@@ -332,6 +381,8 @@ private slots:
         QTest::newRow("Friday to Saturday") << 3 << false << QByteArray("2024/04/28") << 6;
         QTest::newRow("Saturday to Sunday") << 4 << false << QByteArray("2024/05/05") << 0;
         QTest::newRow("another week shown") << 3 << true << QByteArray("2024/04/28") << 6;
+        QTest::newRow("a step onto the coming Sunday")
+            << 4 << true << QByteArray("2024/05/05") << 0;
     }
     void midnight()
     {

@@ -1,0 +1,148 @@
+// The week view on the real program: faults that only a real display, a real window system
+// and a real hand on the mouse show.
+#include "e2e/xsession.h"
+#include "fakes/testsuite.h"
+
+#include <QDate>
+#include <QPoint>
+
+namespace {
+
+QByteArray ymd(QDate d)
+{
+    return d.toString(QStringLiteral("yyyy/MM/dd")).toLatin1();
+}
+
+QDate weekStart(QDate d)
+{
+    return d.addDays(-(d.dayOfWeek() % 7));
+}
+
+// Points of the main window in twips. The week view Panel3D1 lies at 195, 240.
+const QPoint firstLineOfSunday(195 + 600 + 700, 240 + 450 + 100); // List1(0), its first line
+const QPoint sundayHeading(195 + 135 + 200, 240 + 450 + 180);     // Label1(0)
+const QPoint nextWeek(9045 + 140, 5925 + 300);                    // Label16(2) ">"
+
+} // namespace
+
+class WeekEndToEndTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        if (!XSession::toolsPresent())
+            QSKIP("Xvfb and xdotool are needed");
+    }
+
+    // A drag that reaches the window's background in many small steps, as a hand drags,
+    // crossing the week-view panel on its way, deletes after the question; a drop on the
+    // panel itself deletes nothing.
+    void steppedDragToTheBackground_data()
+    {
+        QTest::addColumn<QPoint>("target");
+        QTest::addColumn<bool>("deletes");
+        QTest::newRow("gap between the tabs") << QPoint(4635, 120) << true;
+        QTest::newRow("right margin") << QPoint(9300, 3000) << true;
+        QTest::newRow("left margin between two month tabs") << QPoint(100, 840) << true;
+        QTest::newRow("week-view panel between the columns") << QPoint(195 + 4400, 3240) << false;
+    }
+    void steppedDragToTheBackground()
+    {
+        QFETCH(QPoint, target);
+        QFETCH(bool, deletes);
+        const QByteArray sunday = ymd(weekStart(QDate::currentDate()));
+        XSession x;
+        QVERIFY(x.startServer());
+        QVERIFY(x.startProgram("\"" + sunday + "\",\"a       \",\"first entry\"\r\n\"" + sunday +
+                               "\",\"a       \",\"second entry\"\r\n"));
+        QVERIFY(x.waitForMainWindow());
+        QTest::qWait(1500);
+        QVERIFY(x.drag(firstLineOfSunday, target, 30));
+        const QString question = x.waitForWindow("スケジュールの削除", deletes ? 5000 : 1500);
+        QCOMPARE(!question.isEmpty(), deletes);
+        if (deletes) {
+            QVERIFY(x.key("y"));
+            QVERIFY(
+                QTest::qWaitFor([&] { return x.window("スケジュールの削除").isEmpty(); }, 5000));
+        }
+        QVERIFY(x.closeProgram());
+        const QByteArray saved = x.readFile("velda.txt");
+        QCOMPARE(saved.contains("first entry"), !deletes);
+        QVERIFY(saved.contains("second entry"));
+    }
+
+    // A click on ">" at once after the window appears moves the view a week on for good: an
+    // entry added on the Sunday heading afterwards is dated a week from this Sunday.
+    void firstClickAfterTheWindowAppears()
+    {
+        const QTime now = QTime::currentTime();
+        if (now > QTime(23, 59, 30))
+            QSKIP("too close to midnight");
+        QByteArray schedule;
+        const QDate start = weekStart(QDate::currentDate());
+        for (int d = -200; d < 200; ++d)
+            schedule += "\"" + ymd(start.addDays(d)) + "\",\"a       \",\"entry\"\r\n";
+        XSession x;
+        QVERIFY(x.startServer());
+        QVERIFY(x.startProgram(schedule));
+        QVERIFY(x.waitForMainWindow());
+        QVERIFY(x.click(nextWeek.x(), nextWeek.y()));
+        // Past the clock's first tick.
+        QTest::qWait(1500);
+        QVERIFY(x.click(sundayHeading.x(), sundayHeading.y()));
+        QTest::qWait(300);
+        // The input panel opens in the right slot: the item box, the text, then register.
+        QVERIFY(x.click(4970 + 2340 + 600, 270 + 810 + 150));
+        QVERIFY(x.type("E2E"));
+        QVERIFY(x.click(4970 + 30 + 1900, 270 + 1980 + 400));
+        QVERIFY(x.type("moved"));
+        QVERIFY(x.click(4970 + 30 + 1900, 270 + 4440 + 360));
+        QTest::qWait(300);
+        QVERIFY(x.closeProgram());
+        const QByteArray saved = x.readFile("velda.txt");
+        const QByteArray expected = "\"" + ymd(start.addDays(7)) + "\",\"E2E\",\"moved\"";
+        QByteArray added;
+        for (const QByteArray &line : saved.split('\n'))
+            added += line.contains("E2E") ? line : QByteArray();
+        QVERIFY2(saved.contains(expected), added.constData());
+    }
+
+    // Minimized, the window's caption is the title of the settings, also when that is empty.
+    void minimizedCaptionIsTheSettingsTitle_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("a title") << QByteArray("Memo");
+    }
+    void minimizedCaptionIsTheSettingsTitle()
+    {
+        QFETCH(QByteArray, title);
+        XSession x;
+        QVERIFY(x.startServer());
+        QVERIFY(x.startWindowManager());
+        QVERIFY(x.startProgram({}, "VELDATITLE=" + title + "\r\n"));
+        const QString window = x.waitForWindow("^VELDA  \\[", 20000);
+        QVERIFY(!window.isEmpty());
+        QTest::qWait(500);
+        QCOMPARE(x.xdotool({"windowminimize", window}), 0);
+        // The window's own name, as a task bar shows it: the value of a line such as
+        // _NET_WM_NAME(UTF8_STRING) = "VELDA  [velda.txt]" (nothing after "=" when empty).
+        auto name = [&](const char *property) {
+            const QByteArray line = x.run("xprop", {"-id", window, property}).trimmed();
+            const qsizetype at = line.indexOf(" =");
+            QByteArray value = at < 0 ? line : line.mid(at + 2).trimmed();
+            if (value.size() >= 2 && value.startsWith('"') && value.endsWith('"'))
+                value = value.mid(1).chopped(1);
+            return value;
+        };
+        QVERIFY(QTest::qWaitFor([&] { return !name("_NET_WM_NAME").startsWith("VELDA"); }, 5000));
+        QTest::qWait(300);
+        QCOMPARE(name("_NET_WM_NAME"), title);
+        QCOMPARE(name("WM_NAME"), title);
+    }
+};
+
+VELDA_REGISTER_TEST(WeekEndToEndTest)
+VELDA_TEST_MAIN(QCoreApplication)
+#include "tst_e2e_week.moc"
