@@ -335,10 +335,13 @@ private slots:
         // Once the file reads again, it is written as always; another file was never barred.
         QFile::remove(path);
         writeAll(path, fileOf({"a"}, {}));
+        // Compared with the file as written here: the freed inode of the first one may be
+        // handed out again.
+        const ino_t readable = testfiles::inodeOf(path);
         p.state.LoadCategories();
         QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a"}));
         QVERIFY(p.table.save(path));
-        QVERIFY(testfiles::inodeOf(path) != before);
+        QVERIFY(testfiles::inodeOf(path) != readable);
     }
 
     // Each edit reaches the file soon, as Close will write it, while the table and the item
