@@ -26,7 +26,8 @@ int main(int argc, char **argv)
     const QImage icon = forms::programIcon();
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
         const int factor = (size + icon.width() - 1) / icon.width();
-        QImage img = icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QImage img =
+            icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
         if (img.width() != size)
             img = img.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(out).arg(size);
