@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# make install honours PREFIX and DESTDIR: every file lands below DESTDIR/PREFIX.
+# The install step (what make install runs with PREFIX and DESTDIR) puts every file below
+# DESTDIR/PREFIX, and nothing elsewhere.
 set -euo pipefail
 build=$1
 here=$(dirname "$0")
@@ -8,8 +9,9 @@ need desktop-file-validate appstreamcli
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
-make --no-print-directory -C "$here/../.." install BUILD="$build" PREFIX=/opt/velda \
-  DESTDIR="$tmp/dest" >"$tmp/log" 2>&1 || { cat "$tmp/log"; fail "make install failed"; }
+# The install step itself: make install would build first, in the tree the tests run from.
+DESTDIR="$tmp/dest" cmake --install "$build" --prefix /opt/velda >"$tmp/log" 2>&1 ||
+  { cat "$tmp/log"; fail "install failed"; }
 check_installed "$tmp/dest" /opt/velda
 # Nothing outside the prefix.
 outside=$(cd "$tmp/dest" && find . -type f ! -path "./opt/velda/*")

@@ -49,5 +49,6 @@ wait "$pid" || true
 pid=
 [ -f "$XDG_DATA_HOME/velda/velda.ini" ] ||
   { ls -la "$XDG_DATA_HOME/velda" || true; cat "$tmp/run.log"; fail "no velda.ini in the per-user folder"; }
+[ ! -e "$root/usr/bin/velda.ini" ] || fail "the installed program wrote into its own folder"
 chmod -R u+w "$root"
 echo "PASS"

@@ -79,6 +79,9 @@ void IcsTest::roundTrip_data()
     const QByteArray twice = "\"2024/02/30\",\"a\",\"no such day\"\r\n"
                              "\"2024/05/02\",\"a\",\"same\"\r\n\"2024/05/02\",\"a\",\"same\"\r\n";
     QTest::newRow("twice the same, no such day") << twice << twice;
+    const QByteArray marks = "\"2024/05/02\",\"a,b;c\",\"x;y\\z,\"\r\n"
+                             "\"2024/05/03\",\"\xFF\",\"not code page 932: \x85\x40\xFF\"\r\n";
+    QTest::newRow("commas, semicolons, bytes no character") << marks << marks;
     QTest::newRow("empty") << QByteArray() << QByteArray();
 }
 

@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QStringList>
 #include <libical/ical.h>
 #include <memory>
 
@@ -331,10 +332,14 @@ void Importer::event(icalcomponent *ev, const EventLines &at)
 void Importer::add(icalcomponent *ev, const EventLines &at, const Moment &m, bool exactAllowed)
 {
     const QString summary = QString::fromUtf8(icalcomponent_get_summary(ev));
-    QString category;
-    if (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_CATEGORIES_PROPERTY))
-        category =
-            QString::fromUtf8(icalproperty_get_categories(p)).section(QLatin1Char(','), 0, 0);
+    // libical writes an item's comma as a list separator and reads each value as a property of
+    // its own: joined again they give the item. Of another calendar's list the first is the item.
+    QStringList values;
+    for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_CATEGORIES_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_CATEGORIES_PROPERTY))
+        values.append(QString::fromUtf8(icalproperty_get_categories(p)));
+    const QString categories = values.join(QLatin1Char(','));
+    const QString category = values.value(0);
     const QByteArray date = m.date.toText();
 
     // The exact bytes, as long as the event still says what they say.
@@ -344,7 +349,7 @@ void Importer::add(icalcomponent *ev, const EventLines &at, const Moment &m, boo
             e[entry::TextPos - 1] != '|')
             break;
         if (entry::date(e) == date && cp932::toUnicode(entry::text(e)) == summary &&
-            cp932::toUnicode(rtrimmed(entry::item(e))) == category) {
+            cp932::toUnicode(rtrimmed(entry::item(e))) == categories) {
             m_list.appendUnsorted(entry::date(e), entry::item(e), entry::text(e));
             return;
         }
