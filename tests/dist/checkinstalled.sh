@@ -34,7 +34,7 @@ need() {
   for t in "$@"; do
     if ! command -v "$t" >/dev/null; then
       echo "SKIP: $t is not installed"
-      exit 0
+      exit 77
     fi
   done
 }
