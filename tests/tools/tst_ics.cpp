@@ -234,7 +234,8 @@ void IcsTest::recurring()
 void IcsTest::eventsFromElsewhere()
 {
     // A UTC time becomes local time (Asia/Tokyo in the tests) in the clock's form; a changed
-    // summary wins over the carried bytes; an empty summary is an empty text.
+    // summary wins over the carried bytes; an empty summary is an empty text; an all-day event
+    // over two days is on both.
     QTemporaryDir dir;
     QVERIFY(write(dir.filePath("a.ics"),
                   calendar("BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20240502T033000Z\r\n"
@@ -243,12 +244,16 @@ void IcsTest::eventsFromElsewhere()
                            "SUMMARY:changed\r\nX-VELDA-ENTRY:MjAyNC8wNS8wMnxhICAgICAgIHxvbGQ=\r\n"
                            "CATEGORIES:a\r\nEND:VEVENT\r\n"
                            "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20240503\r\nSUMMARY:\r\n"
-                           "END:VEVENT\r\n")));
+                           "END:VEVENT\r\n"
+                           "BEGIN:VEVENT\r\nUID:4\r\nDTSTART;VALUE=DATE:20240504\r\n"
+                           "DTEND;VALUE=DATE:20240506\r\nSUMMARY:away\r\nEND:VEVENT\r\n")));
     const Run r = run({"import-ics", dir.filePath("a.ics"), dir.filePath("out.txt")});
     QVERIFY2(r.status == 0, r.err.constData());
     QCOMPARE(readAll(dir.filePath("out.txt")),
              "\"2024/05/02\",\"a\",\"AM12:00 changed\"\r\n\"2024/05/02\",\"" + sj("仕事") +
-                 "\",\"" + sj("PM12:30 会議") + "\"\r\n\"2024/05/03\",\"\",\"\"\r\n");
+                 "\",\"" + sj("PM12:30 会議") +
+                 "\"\r\n\"2024/05/03\",\"\",\"\"\r\n"
+                 "\"2024/05/04\",\"\",\"away\"\r\n\"2024/05/05\",\"\",\"away\"\r\n");
 }
 
 void IcsTest::existingFileNeedsReplace()

@@ -269,6 +269,15 @@ void Importer::event(icalcomponent *ev, const EventLines &at)
     icalproperty *rdate = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
     if (!rrule && !rdate) {
         add(ev, at, *start, true);
+        // An all-day event over several days (DTEND is the day after the last) is an entry on
+        // each of them.
+        const icaltimetype end = icalcomponent_get_dtend(ev);
+        if (!start->minutes && end.is_date && !icaltime_is_null_time(end)) {
+            const Date last = Date::fromYmd(end.year, end.month, end.day).addDays(-1);
+            for (Date d = start->date.addDays(1); d <= last && start->date.daysTo(d) < 366;
+                 d = d.addDays(1))
+                add(ev, at, Moment{d, std::nullopt}, false);
+        }
         return;
     }
     if (!m_range) {
