@@ -1,6 +1,7 @@
 #pragma once
-// What both benchmarks share: the sample schedule, the bench file, the raw baseline (read the whole
-// file and split it into lines), the timing and the run over the sizes.
+// What both benchmarks share: the sample schedule, the bench file, the raw baselines (read(2) of
+// the whole file, and that with a memchr count of its line ends), the timing and the run over the
+// sizes.
 
 #include "base/cp932.h"
 #include "base/dates.h"
@@ -13,7 +14,11 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace bench {
@@ -55,13 +60,47 @@ inline void writeFile(const QString &path, const QByteArray &bytes)
         qFatal("cannot write the bench file");
 }
 
-// The baseline's work: the whole file read and split into lines; the number of pieces.
-inline qsizetype readAndSplit(const QString &path)
+// The honest floor of any load: open the file, read(2) it whole into one buffer, close it.
+// Returns the bytes read.
+inline qsizetype plainRead(const char *path, std::vector<char> &buf)
 {
-    QFile in(path);
-    if (!in.open(QIODevice::ReadOnly))
+    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         qFatal("cannot read the bench file");
-    return in.readAll().split('\n').size();
+    struct stat st
+    {
+    };
+    ::fstat(fd, &st);
+    // A fresh buffer each time, as a load has: its pages are faulted in by the read.
+    std::vector<char>().swap(buf);
+    buf.reserve(size_t(st.st_size));
+    char *p = buf.data();
+    qsizetype got = 0;
+    while (got < st.st_size) {
+        const ssize_t r = ::read(fd, p + got, size_t(st.st_size - got));
+        if (r <= 0)
+            break;
+        got += r;
+    }
+    ::close(fd);
+    return got;
+}
+
+// The plain read and a memchr count of the line ends: the least work that finds the lines.
+inline qsizetype readAndCountLines(const char *path, std::vector<char> &buf)
+{
+    const qsizetype n = plainRead(path, buf);
+    const char *p = buf.data();
+    const char *const end = p + n;
+    qsizetype lines = 0;
+    while (p < end) {
+        const void *q = std::memchr(p, '\n', size_t(end - p));
+        if (!q)
+            break;
+        ++lines;
+        p = static_cast<const char *>(q) + 1;
+    }
+    return lines;
 }
 
 inline double elapsedMs(const std::function<void()> &f)

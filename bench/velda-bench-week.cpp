@@ -37,9 +37,11 @@ void run(qsizetype n, const QString &dir)
 
     const QString path = dir + QStringLiteral("/week%1.txt").arg(n);
     bench::writeFile(path, scheduleFileData(state.List2, true));
+    const QByteArray pathBytes = QFile::encodeName(path);
+    std::vector<char> buf;
     std::vector<double> raw;
     for (int r = 0; r < 5; ++r)
-        raw.push_back(bench::elapsedMs([&] { bench::readAndSplit(path); }));
+        raw.push_back(bench::elapsedMs([&] { bench::plainRead(pathBytes.constData(), buf); }));
     const double baseline = bench::median(raw);
 
     WeekForm form;
@@ -70,7 +72,7 @@ void run(qsizetype n, const QString &dir)
     const double worst = *std::max_element(rebuild.begin(), rebuild.end());
     std::printf("%9lld entries  %lld lines shown in the first rebuild\n", (long long)n,
                 (long long)shown);
-    std::printf("  baseline read+split %9.3f ms\n", baseline);
+    std::printf("  baseline read(2)    %9.3f ms\n", baseline);
     std::printf("  week view rebuild   %9.4f ms median, %.4f ms worst  %7.5fx baseline "
                 "(target < 5 ms at 1 000 000)\n",
                 med, worst, med / baseline);

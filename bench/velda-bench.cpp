@@ -1,5 +1,11 @@
-// velda-bench: times the schedule store at 1 000 to 1 000 000 entries, each figure as a ratio
-// against the raw baseline of the same run (read the whole file and split it into lines).
+// velda-bench: times the schedule store at 1 000 to 1 000 000 entries. Every figure is given
+// as a ratio against baselines measured in the same run: a plain read(2) of the whole file
+// into one buffer, that read with a memchr count of the line ends, and a plain write(2) of the
+// same bytes.
+//
+// velda-bench [N]            the store at N entries (default 1 000, 100 000 and 1 000 000)
+// velda-bench --compare [N]  velda-tool day on the same file as a process, beside cat
+// velda-bench --write-sample N FILE   writes the sample schedule (for bench/gui-start.sh)
 
 #include "benchcommon.h"
 
@@ -11,12 +17,19 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <cstdio>
+#include <ctime>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
 using bench::sjis;
+
+const Date SomeDay = Date::fromYmd(2005, 6, 15);
 
 // The sample schedule as the program writes it.
 QByteArray generate(qsizetype n)
@@ -26,6 +39,26 @@ QByteArray generate(qsizetype n)
     return scheduleFileData(list, true);
 }
 
+// The same lines in a random order.
+QByteArray shuffled(const QByteArray &bytes)
+{
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype end = bytes.indexOf('\n', start) + 1;
+        lines.append(QByteArrayView(bytes).sliced(start, end - start));
+        start = end;
+    }
+    QRandomGenerator rng(7);
+    for (qsizetype i = lines.size() - 1; i > 0; --i)
+        std::swap(lines[i], lines[rng.bounded(i + 1)]);
+    QByteArray out;
+    out.reserve(bytes.size());
+    for (QByteArrayView l : lines)
+        out.append(l);
+    return out;
+}
+
 long peakRssKb()
 {
     rusage u{};
@@ -33,47 +66,91 @@ long peakRssKb()
     return u.ru_maxrss;
 }
 
+// write(2) of the bytes into a new file, optionally followed by fsync, as a save must end.
+void rawWrite(const QByteArray &path, const QByteArray &bytes, bool sync)
+{
+    const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        qFatal("cannot write the bench output");
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t w = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (w <= 0)
+            qFatal("cannot write the bench output");
+        done += w;
+    }
+    if (sync)
+        ::fsync(fd);
+    ::close(fd);
+}
+
 void run(qsizetype n, const QString &dir)
 {
     const QString path = dir + QStringLiteral("/bench%1.txt").arg(n);
+    const QString randomPath = dir + QStringLiteral("/random%1.txt").arg(n);
     const QByteArray bytes = generate(n);
     bench::writeFile(path, bytes);
-    const int reps = n >= 1000000 ? 3 : n >= 100000 ? 5 : 50;
+    bench::writeFile(randomPath, shuffled(bytes));
+    const QByteArray cpath = QFile::encodeName(path);
+    const int reps = n >= 1000000 ? 7 : n >= 100000 ? 15 : 50;
 
+    std::vector<char> buf;
     qsizetype lines = 0;
-    const double baseline = bench::bestMs(reps, [&] { lines = bench::readAndSplit(path); });
+    const double plain = bench::bestMs(reps, [&] { bench::plainRead(cpath.constData(), buf); });
+    const double counted =
+        bench::bestMs(reps, [&] { lines = bench::readAndCountLines(cpath.constData(), buf); });
+    std::vector<char>().swap(buf);
 
     ScheduleList list;
     QList<QByteArray> today;
-    const Date someDay = Date::fromYmd(2005, 6, 15);
-    const double load = bench::bestMs(reps, [&] {
-        list.clear();
-        ReadScheduleFile(path, list);
-        today = list.textsOf(someDay);
+    std::vector<double> loads;
+    for (int r = 0; r < reps; ++r) {
+        loads.push_back(bench::elapsedMs([&] {
+            list.clear();
+            ReadScheduleFile(path, list);
+            today = list.textsOf(SomeDay);
+        }));
+    }
+    // The first load of a process (what the program and velda-tool do) and the best of the
+    // later ones.
+    const double firstLoad = loads.front();
+    const double load = *std::min_element(loads.begin(), loads.end());
+    if (list.sortedOnLoad())
+        qFatal("a file in order was sorted on load");
+    if (list.size() != n)
+        qFatal("the load lost entries");
+
+    ScheduleList randomList;
+    const double randomLoad = bench::bestMs(std::max(3, reps / 2), [&] {
+        randomList.clear();
+        ReadScheduleFile(randomPath, randomList);
     });
-    const bool sorted = list.sortedOnLoad();
+    if (!randomList.sortedOnLoad() || randomList.size() != n)
+        qFatal("the file in random order was not sorted on load");
+    for (qsizetype i = 0; i < n; i += std::max<qsizetype>(1, n / 997)) {
+        if (randomList.at(i) != list.at(i))
+            qFatal("the file in random order loads to another list");
+    }
+    randomList.clear();
 
     const QString outPath = dir + QStringLiteral("/out%1.txt").arg(n);
-    const double rawWrite = bench::bestMs(reps, [&] {
-        QFile o(outPath);
-        o.open(QIODevice::WriteOnly);
-        o.write(bytes);
-        o.close();
-    });
+    const QByteArray cout = QFile::encodeName(outPath);
+    const double write = bench::bestMs(reps, [&] { rawWrite(cout, bytes, false); });
+    const double writeSync = bench::bestMs(reps, [&] { rawWrite(cout, bytes, true); });
     const double save = bench::bestMs(reps, [&] { WriteScheduleFile(outPath, list, true); });
-    QByteArray image;
-    const double serialize = bench::bestMs(reps, [&] { image = scheduleFileData(list, true); });
-    const double atomic = bench::bestMs(reps, [&] { atomicSave(outPath, image); });
     {
         QFile o(outPath);
         o.open(QIODevice::ReadOnly);
         if (o.readAll() != bytes)
             qFatal("the saved file differs from the file read");
     }
+    QByteArray image;
+    const double serialize = bench::bestMs(reps, [&] { image = scheduleFileData(list, true); });
+    image = QByteArray();
 
     qsizetype shown = 0;
     const double week = bench::bestMs(200, [&] {
-        const Date start = someDay.weekStart();
+        const Date start = SomeDay.weekStart();
         QList<QByteArray> dayList[14];
         for (int i = 0; i < 14; ++i) {
             const auto [a, b] = list.dayRange(start.addDays(i));
@@ -83,7 +160,7 @@ void run(qsizetype n, const QString &dir)
         }
     });
 
-    const QByteArray extra = MakeEntry(someDay.toText(), sjis("会議"), sjis("PM3:05 追加"));
+    const QByteArray extra = MakeEntry(SomeDay.toText(), sjis("会議"), sjis("PM3:05 追加"));
     const double insertRemove = bench::bestMs(200, [&] {
         const qsizetype at = list.insert(extra);
         list.removeAt(at);
@@ -99,26 +176,139 @@ void run(qsizetype n, const QString &dir)
         }
     });
 
-    std::printf("%9lld entries  file %6.1f MB (%.1f bytes/line)  %s\n", (long long)n,
-                bytes.size() / 1e6, double(bytes.size()) / double(lines - 1),
-                sorted ? "SORTED ON LOAD" : "in order, not sorted");
-    std::printf("  baseline read+split %9.3f ms\n", baseline);
-    std::printf("  load                %9.3f ms  %5.2fx baseline (target <= 6x)\n", load,
-                load / baseline);
-    std::printf("  raw write           %9.3f ms\n", rawWrite);
-    std::printf("  save                %9.3f ms  %5.2fx raw write (target <= 4x)\n", save,
-                save / rawWrite);
-    std::printf("    of which: file image %.3f ms, atomic write %.3f ms\n", serialize, atomic);
-    std::printf("  14-day view         %9.4f ms  %5.3fx baseline (target < 1 ms)\n", week,
-                week / baseline);
-    std::printf("  insert+remove       %9.4f ms  %5.3fx baseline (target < 5 ms)\n", insertRemove,
-                insertRemove / baseline);
-    std::printf("  full scan           %9.3f ms  %5.2fx baseline (target < 100 ms), %lld hits\n",
-                scan, scan / baseline, (long long)hits);
-    std::printf("  schedule memory     %9.1f MB  %5.2fx file size (target <= 2x)\n",
+    const double mb = double(bytes.size()) / 1e6;
+    std::printf("%9lld entries  file %6.1f MB (%.1f bytes/line)\n", (long long)n, mb,
+                double(bytes.size()) / double(lines));
+    std::printf("  read(2) whole file  %9.3f ms  (%.0f MB/s)\n", plain, mb / plain * 1e3);
+    std::printf("  read + memchr lines %9.3f ms  %5.2fx read\n", counted, counted / plain);
+    std::printf("  load, in order      %9.3f ms  %5.2fx read, %5.2fx read+lines (target <= 4x "
+                "read)\n",
+                load, load / plain, load / counted);
+    std::printf("  load, first of run  %9.3f ms  %5.2fx read\n", firstLoad, firstLoad / plain);
+    std::printf("  load, random order  %9.3f ms  %5.2fx read, %5.2fx in-order load (target "
+                "<= 2x load)\n",
+                randomLoad, randomLoad / plain, randomLoad / load);
+    std::printf("  write(2)            %9.3f ms; with fsync %.3f ms\n", write, writeSync);
+    std::printf("  save (atomic)       %9.3f ms  %5.2fx write, %5.2fx write+fsync (target <= 2x)\n",
+                save, save / write, save / writeSync);
+    std::printf("    file image alone  %9.3f ms  %5.2fx write\n", serialize, serialize / write);
+    std::printf("  14-day view         %9.4f ms  %7.5fx read\n", week, week / plain);
+    std::printf("  insert+remove       %9.4f ms  %7.5fx read\n", insertRemove,
+                insertRemove / plain);
+    std::printf("  full scan           %9.3f ms  %5.2fx read, %lld hits\n", scan, scan / plain,
+                (long long)hits);
+    std::printf("  schedule memory     %9.1f MB  %5.2fx file size (target <= 1.3x)\n",
                 list.memoryUsed() / 1e6, double(list.memoryUsed()) / double(bytes.size()));
     std::printf("  peak process memory %9.1f MB so far\n", peakRssKb() / 1e3);
     (void)shown;
+}
+
+double nowMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+struct ProcessRun
+{
+    double ms = 0;
+    long peakKb = 0;
+    int status = -1;
+};
+
+// Runs argv with stdout into outFile; its wall time and peak memory.
+ProcessRun runProcess(const std::vector<QByteArray> &args, const QByteArray &outFile)
+{
+    std::vector<char *> argv;
+    for (const QByteArray &a : args)
+        argv.push_back(const_cast<char *>(a.constData()));
+    argv.push_back(nullptr);
+    ProcessRun r;
+    const double start = nowMs();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int fd = ::open(outFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) {
+            ::dup2(fd, 1);
+            ::close(fd);
+        }
+        ::execv(argv[0], argv.data());
+        _exit(127);
+    }
+    rusage u{};
+    int status = 0;
+    wait4(pid, &status, 0, &u);
+    r.ms = nowMs() - start;
+    r.peakKb = u.ru_maxrss;
+    r.status = status;
+    return r;
+}
+
+int compare(qsizetype n)
+{
+    QByteArray tool = qgetenv("VELDA_TOOL");
+    if (tool.isEmpty())
+        tool = QFile::encodeName(QCoreApplication::applicationDirPath() +
+                                 QStringLiteral("/../tools/velda-tool/velda-tool"));
+    if (!QFileInfo(QFile::decodeName(tool)).isExecutable()) {
+        std::fprintf(stderr, "velda-bench: velda-tool not found at %s (set VELDA_TOOL)\n",
+                     tool.constData());
+        return 2;
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("compare.txt"));
+    // The file is made in a child: a child's peak memory counts what it held before it ran
+    // the program, so the parent stays small.
+    const pid_t maker = fork();
+    if (maker == 0) {
+        bench::writeFile(path, generate(n));
+        _exit(0);
+    }
+    int made = 0;
+    waitpid(maker, &made, 0);
+    const qint64 fileSize = QFileInfo(path).size();
+    if (made != 0 || fileSize <= 0)
+        return 2;
+    const QByteArray file = QFile::encodeName(path);
+    const QByteArray out = QFile::encodeName(dir.filePath(QStringLiteral("out.txt")));
+    const QByteArray day = SomeDay.toText();
+
+    const std::vector<QByteArray> cat = {"/bin/cat", file};
+    const std::vector<QByteArray> veldaDay = {tool, "day", file, day};
+    runProcess(cat, out); // the file into the page cache
+    std::vector<double> catMs, dayMs;
+    long dayPeak = 0, catPeak = 0;
+    for (int r = 0; r < 11; ++r) {
+        // Interleaved, so both see the same machine.
+        const ProcessRun c = runProcess(cat, out);
+        const ProcessRun d = runProcess(veldaDay, out);
+        if (d.status != 0) {
+            std::fprintf(stderr, "velda-bench: velda-tool day failed\n");
+            return 2;
+        }
+        catMs.push_back(c.ms);
+        dayMs.push_back(d.ms);
+        catPeak = std::max(catPeak, c.peakKb);
+        dayPeak = std::max(dayPeak, d.peakKb);
+    }
+    QFile o(QFile::decodeName(out));
+    o.open(QIODevice::ReadOnly);
+    const qsizetype shownLines = o.readAll().count('\n');
+
+    const double catBest = *std::min_element(catMs.begin(), catMs.end());
+    const double dayBest = *std::min_element(dayMs.begin(), dayMs.end());
+    std::printf("%lld entries, file %.1f MB; velda-tool day %s: %lld lines\n", (long long)n,
+                fileSize / 1e6, day.constData(), (long long)shownLines);
+    std::printf("  cat FILE            best %8.2f ms  median %8.2f ms  peak %6.1f MB\n", catBest,
+                bench::median(catMs), catPeak / 1e3);
+    std::printf("  velda-tool day      best %8.2f ms  median %8.2f ms  peak %6.1f MB\n", dayBest,
+                bench::median(dayMs), dayPeak / 1e3);
+    std::printf("  ratio               best %8.2fx     median %8.2fx   (target <= 6x cat)\n",
+                dayBest / catBest, bench::median(dayMs) / bench::median(catMs));
+    std::printf("  velda-tool peak memory %.2fx file size (target <= 1.5x)\n",
+                double(dayPeak) * 1e3 / double(fileSize));
+    return 0;
 }
 
 } // namespace
@@ -126,5 +316,11 @@ void run(qsizetype n, const QString &dir)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    if (argc == 4 && QByteArray(argv[1]) == "--write-sample") {
+        bench::writeFile(QFile::decodeName(argv[3]), generate(QByteArray(argv[2]).toLongLong()));
+        return 0;
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--compare")
+        return compare(argc > 2 ? QByteArray(argv[2]).toLongLong() : 1000000);
     return bench::runSizes(argc, argv, run);
 }

@@ -1,5 +1,8 @@
 #include "base/cp932.h"
 
+#include <QtAlgorithms>
+#include <QtEndian>
+
 #include <cerrno>
 #include <cstring>
 #include <iconv.h>
@@ -110,7 +113,7 @@ inline unsigned char foldAscii(unsigned char c)
 }
 } // namespace
 
-int compareFolded(QByteArrayView a, QByteArrayView b)
+int compareFoldedBytewise(QByteArrayView a, QByteArrayView b)
 {
     // Both strings are equal up to the first difference, so their character boundaries agree
     // up to there: one flag tells whether the current byte is a trail byte in both.
@@ -131,6 +134,56 @@ int compareFolded(QByteArrayView a, QByteArrayView b)
     if (a.size() == b.size())
         return 0;
     return a.size() < b.size() ? -1 : 1;
+}
+
+int compareFolded(QByteArrayView a, QByteArrayView b)
+{
+    // Find the first byte that differs at all, eight at a time. Folding cannot make equal
+    // bytes differ, so the strings agree under folding up to there; and when neither of the
+    // two bytes is an upper-case letter, folding leaves them as they are whether or not they
+    // are trail bytes, so they decide. Only a case difference needs to know whether the byte
+    // is a trail byte.
+    const qsizetype n = std::min(a.size(), b.size());
+    const uchar *pa = reinterpret_cast<const uchar *>(a.data());
+    const uchar *pb = reinterpret_cast<const uchar *>(b.data());
+    qsizetype i = 0;
+    for (;;) {
+        for (; i + 8 <= n; i += 8) {
+            quint64 wa, wb;
+            std::memcpy(&wa, pa + i, 8);
+            std::memcpy(&wb, pb + i, 8);
+            if (wa != wb) {
+                const quint64 x = qFromLittleEndian(wa) ^ qFromLittleEndian(wb);
+                i += qCountTrailingZeroBits(x) / 8;
+                break;
+            }
+        }
+        for (; i < n && pa[i] == pb[i]; ++i) {
+        }
+        if (i >= n) {
+            if (a.size() == b.size())
+                return 0;
+            return a.size() < b.size() ? -1 : 1;
+        }
+        const uchar ca = pa[i];
+        const uchar cb = pb[i];
+        if (!(ca >= 'A' && ca <= 'Z') && !(cb >= 'A' && cb <= 'Z'))
+            return ca < cb ? -1 : 1;
+        // The byte after a byte that cannot lead starts a character; from there the lead-range
+        // bytes pair up (each is a valid trail byte as well), so an odd run of them before i
+        // makes byte i the trail byte of the last pair, when it is a trail byte in both.
+        qsizetype j = i;
+        while (j > 0 && isLeadByte(pa[j - 1]))
+            --j;
+        const bool trail = ((i - j) & 1) && isTrailByte(ca) && isTrailByte(cb);
+        const uchar fa = trail ? ca : foldAscii(ca);
+        const uchar fb = trail ? cb : foldAscii(cb);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+        // Letters of another case only: a letter leads no character, so the next byte starts
+        // one and the search goes on from it.
+        ++i;
+    }
 }
 
 bool startsWithFolded(QByteArrayView s, QByteArrayView prefix)

@@ -35,6 +35,8 @@ QByteArray rtrim(QByteArrayView s);
 // Compares with single-byte ASCII letters folded to lower case; trail bytes are never
 // folded, and bytes compare unsigned (ASCII before kana and kanji). <0, 0 or >0.
 int compareFolded(QByteArrayView a, QByteArrayView b);
+// The same rule byte by byte; compareFolded gives its result a word at a time.
+int compareFoldedBytewise(QByteArrayView a, QByteArrayView b);
 // True when s begins with prefix under the same folding.
 bool startsWithFolded(QByteArrayView s, QByteArrayView prefix);
 

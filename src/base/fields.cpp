@@ -38,15 +38,23 @@ void FieldReader::skipEmptyLines()
     }
 }
 
-bool FieldReader::next(Field &field)
+void FieldReader::seek(qsizetype pos, int line)
+{
+    m_pos = pos;
+    m_line = line;
+    skipEmptyLines();
+}
+
+bool FieldReader::next(FieldView &field)
 {
     if (atEnd())
         return false;
-    field.text.clear();
+    field.storage.clear();
     field.line = m_line;
     field.quoted = false;
     field.closed = true;
     field.endsLine = false;
+    field.lineBreak = false;
 
     const char *d = m_data.data();
     const qsizetype n = m_data.size();
@@ -61,28 +69,41 @@ bool FieldReader::next(Field &field)
         ++m_pos;
         // The quote, comma and line-end bytes can never be the trail byte of a double-byte
         // character, so a plain byte scan finds them.
+        const qsizetype first = m_pos;
         qsizetype start = m_pos;
+        bool doubled = false;
         while (m_pos < n) {
-            if (d[m_pos] == '"') {
-                field.text.append(d + start, m_pos - start);
-                ++m_pos;
-                if (m_pos < n && d[m_pos] == '"') {
-                    field.text.append('"');
-                    ++m_pos;
+            const char c = d[m_pos];
+            if (c == '"') {
+                if (m_pos + 1 < n && d[m_pos + 1] == '"') {
+                    // Own storage only here: the doubled quote is undone.
+                    field.storage.append(d + start, m_pos - start + 1);
+                    doubled = true;
+                    m_pos += 2;
                     start = m_pos;
                     continue;
                 }
-                field.closed = true;
                 break;
             }
-            // The field runs on to the next quote, across line ends if need be; keep the
-            // line count true for the fields after it.
-            if (d[m_pos] == '\n' || (d[m_pos] == '\r' && (m_pos + 1 >= n || d[m_pos + 1] != '\n')))
-                ++m_line;
+            if (c == '\n' || c == '\r') {
+                // The field runs on to the next quote, across line ends if need be; keep the
+                // line count true for the fields after it.
+                field.lineBreak = true;
+                if (c == '\n' || m_pos + 1 >= n || d[m_pos + 1] != '\n')
+                    ++m_line;
+            }
             ++m_pos;
         }
-        if (!field.closed)
-            field.text.append(d + start, m_pos - start);
+        if (doubled) {
+            field.storage.append(d + start, m_pos - start);
+            field.text = field.storage;
+        } else {
+            field.text = QByteArrayView(d + first, m_pos - first);
+        }
+        if (m_pos < n) {
+            field.closed = true;
+            ++m_pos;
+        }
         // Skip the rest up to the comma or the line end.
         while (m_pos < n && d[m_pos] != ',' && d[m_pos] != '\r' && d[m_pos] != '\n')
             ++m_pos;
@@ -90,7 +111,7 @@ bool FieldReader::next(Field &field)
         const qsizetype start = m_pos;
         while (m_pos < n && d[m_pos] != ',' && d[m_pos] != '\r' && d[m_pos] != '\n')
             ++m_pos;
-        field.text = QByteArray(d + start, m_pos - start);
+        field.text = QByteArrayView(d + start, m_pos - start);
     }
 
     if (m_pos < n && d[m_pos] == ',') {
@@ -100,6 +121,19 @@ bool FieldReader::next(Field &field)
         takeLineEnd();
         skipEmptyLines();
     }
+    return true;
+}
+
+bool FieldReader::next(Field &field)
+{
+    FieldView v;
+    if (!next(v))
+        return false;
+    field.text = v.text.toByteArray();
+    field.line = v.line;
+    field.quoted = v.quoted;
+    field.closed = v.closed;
+    field.endsLine = v.endsLine;
     return true;
 }
 

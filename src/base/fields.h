@@ -16,21 +16,38 @@
 class FieldReader
 {
 public:
+    // A field as a view: into the data, or into the field's own storage where a doubled
+    // quote had to be undone. Valid until the next call that fills it.
+    struct FieldView
+    {
+        QByteArrayView text;
+        QByteArray storage;
+        int line = 0;           // 1-based line on which the field starts
+        bool quoted = false;    // it began with a double quote
+        bool closed = true;     // a quoted field found its closing quote
+        bool endsLine = false;  // the field ended at a line end or at the end of the data
+        bool lineBreak = false; // a quoted field holding CR or LF
+    };
+    // The same with the text as its own bytes.
     struct Field
     {
         QByteArray text;
-        int line = 0;          // 1-based line on which the field starts
-        bool quoted = false;   // it began with a double quote
-        bool closed = true;    // a quoted field found its closing quote
-        bool endsLine = false; // the field ended at a line end or at the end of the data
+        int line = 0;
+        bool quoted = false;
+        bool closed = true;
+        bool endsLine = false;
     };
 
     explicit FieldReader(QByteArrayView data);
 
     // The next field; false at the end of the data.
+    bool next(FieldView &field);
     bool next(Field &field);
     bool atEnd() const;
     int line() const { return m_line; }
+    qsizetype pos() const { return m_pos; }
+    // Goes on reading at pos, which stands at the start of the given line.
+    void seek(qsizetype pos, int line);
 
 private:
     void skipEmptyLines();

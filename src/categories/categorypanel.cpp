@@ -15,6 +15,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTimer>
+#include <utility>
 
 const QString CategoryPanel::changeMainTitle = QStringLiteral("入力項目の変更");
 const QString CategoryPanel::addMainTitle = QStringLiteral("入力項目の追加");
@@ -52,8 +54,13 @@ CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &ta
     connect(form.need<QPushButton>("catCommand3"), &QPushButton::clicked, this,
             &CategoryPanel::closePanel);
 
+    m_autoSave.setSingleShot(true);
+    connect(&m_autoSave, &QTimer::timeout, this, &CategoryPanel::autoSave);
+
     state.LoadCategories.set([this] { loadCategories(); });
     state.FillCategoryBoxes.set([this] { fillCategoryBoxes(); });
+    state.FillSearchCategoryBoxes.set(
+        [this] { m_state.FillSearchItemBoxes(m_table.mainItems(), m_table.subItems()); });
     state.PrepareCategoryPanel.set([this] { preparePanel(); });
 }
 
@@ -150,6 +157,33 @@ bool CategoryPanel::isOpen() const
 void CategoryPanel::markChanged()
 {
     m_changed->setCaption("1");
+    if (!m_autoSave.isActive())
+        m_autoSave.start(1000);
+}
+
+void CategoryPanel::autoSave()
+{
+    const QString path = categoryFilePath(m_state.settings.CATEGORYFILE);
+    if (!isOpen() || m_changed->caption() != QLatin1String("1") || path.isEmpty())
+        return;
+    // The table itself changes at Close only; the file gets the image Close will write.
+    CategoryTable edited = m_table;
+    edited.setMainItems(bytelist::lines(m_main.list));
+    edited.setSubItems(bytelist::lines(m_sub.list));
+    QString error;
+    if (edited.save(path, &error))
+        m_autoSaveQuiet = false;
+    else if (!std::exchange(m_autoSaveQuiet, true))
+        reportSaveFailed(path, error);
+}
+
+void CategoryPanel::reportSaveFailed(const QString &path, const QString &error)
+{
+    m_state.services.prompter.refuse(
+        QStringLiteral("入力項目の保存"),
+        QStringLiteral("項目ファイルに書き込めませんでした。\n%1\n%2\n"
+                       "入力した項目はこのまま使えますが、ファイルには保存されていません。")
+            .arg(path.isEmpty() ? QStringLiteral("(ファイル名がありません)") : path, error));
 }
 
 void CategoryPanel::openDialog(Half &h, const QString &title, const QByteArray &text)
@@ -250,6 +284,8 @@ void CategoryPanel::removeItem(Half &h)
 
 void CategoryPanel::closePanel()
 {
+    m_autoSave.stop();
+    m_autoSaveQuiet = false;
     const bool open = isOpen();
     if (m_changed->caption() == QLatin1String("1") && open) {
         m_table.setMainItems(bytelist::lines(m_main.list));
@@ -258,15 +294,9 @@ void CategoryPanel::closePanel()
         fillCategoryBoxes();
         const QString path = categoryFilePath(m_state.settings.CATEGORYFILE);
         QString error;
-        if (!m_table.save(path, &error)) {
-            // The table and the boxes already hold the new items; only the file is behind.
-            m_state.services.prompter.refuse(
-                QStringLiteral("入力項目の保存"),
-                QStringLiteral("項目ファイルに書き込めませんでした。\n%1\n%2\n"
-                               "入力した項目はこのまま使えますが、ファイルには保存されていません。")
-                    .arg(path.isEmpty() ? QStringLiteral("(ファイル名がありません)") : path,
-                         error));
-        }
+        // The table and the boxes already hold the new items; only the file is behind.
+        if (!m_table.save(path, &error))
+            reportSaveFailed(path, error);
     }
     if (open) {
         panelslot::closePanel(m_form, sidepanel::category);

@@ -1,7 +1,8 @@
 #pragma once
 // The category panel catPicture1 of the main window and its dialog inpcategory: the panel
-// edits two lists of up to 20 items each; only its Close writes them into the table, the
-// item boxes and the category file.
+// edits two lists of up to 20 items each; only its Close writes them into the table and the
+// item boxes. The category file gets what Close will write shortly after each edit already, so
+// a crash with the panel open loses none of them.
 //
 // Registers on the main state: LoadCategories (read the file named by CATEGORYFILE),
 // FillCategoryBoxes (the item boxes of the input and the search panel, through their
@@ -12,6 +13,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 class CategoryTable;
 
@@ -72,6 +74,8 @@ private:
     void removeItem(Half &h);
     void markChanged();
     bool isOpen() const;
+    void autoSave();
+    void reportSaveFailed(const QString &path, const QString &error);
 
     WeekForm &m_form;
     MainState &m_state;
@@ -80,4 +84,8 @@ private:
     FormLabel *m_changed = nullptr; // catLabel35
     QPointer<InpCategForm> m_dialog;
     Half *m_dialogHalf = nullptr;
+    QTimer m_autoSave;
+    // A failed save after an edit has been reported; the next ones stay silent until one
+    // succeeds or the panel closes.
+    bool m_autoSaveQuiet = false;
 };

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "base/dates.h"
+#include "schedule/todaylist.h"
 
 class MainState;
 class ScheduleList;
@@ -24,16 +25,14 @@ void selectEntry(MainState &state, const QByteArray &entry);
 // it matches, otherwise the first exact match among the entries of that day; -1 when none.
 qsizetype exactIndex(const ScheduleList &list, QByteArrayView entry, qsizetype hint);
 
-// The reminder's mark in front of an announced line of today's list.
-inline constexpr char reminderMark[] = "OK.. ";
+using todaylist::reminderMark;
 
 // Removes the first line of today's list that holds `text` (with or without the reminder's
 // mark). False when none does.
 bool removeTodayText(QList<QByteArray> &today, QByteArrayView text);
 
-// Today's list anew from the texts of today's day list, in its order; lines the reminder has
-// marked keep their mark.
-void rebuildToday(QList<QByteArray> &today, const QList<QByteArray> &texts);
+// Today's list anew from the texts of today's day list, in its order.
+using todaylist::rebuildToday;
 
 } // namespace entrylists
 

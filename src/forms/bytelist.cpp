@@ -13,11 +13,16 @@ namespace {
 
 constexpr int SortKeyRole = Qt::UserRole + 1;
 
+QString shownText(const QByteArray &line)
+{
+    return cp932::toUnicode(line.size() > shownBytes ? cp932::cut(line, shownBytes) : line);
+}
+
 class ByteLine : public QListWidgetItem
 {
 public:
     explicit ByteLine(const QByteArray &line)
-        : QListWidgetItem(cp932::toUnicode(line))
+        : QListWidgetItem(shownText(line))
     {
         setData(BytesRole, line);
     }
@@ -79,7 +84,7 @@ void appendSorted(QListWidget *list, const QByteArray &line)
 void setBytes(QListWidgetItem *item, const QByteArray &line)
 {
     item->setData(BytesRole, line);
-    item->setText(cp932::toUnicode(line));
+    item->setText(shownText(line));
 }
 
 int find(const QListWidget *list, const QByteArray &line, int hint)

@@ -5,6 +5,10 @@
 // phone lines uses these, and so do the combo boxes filled from byte texts.
 //
 // A line put in by other code (without bytes) is read from its shown text.
+//
+// A line shows at most its first shownBytes bytes (never half a double-byte character): no
+// list is nearly that wide, and laying out a line of megabytes would stop the window for
+// seconds. Its bytes stay whole.
 
 #include <QByteArray>
 #include <QList>
@@ -17,6 +21,8 @@ namespace bytelist {
 
 // The role that holds a line's bytes.
 inline constexpr int BytesRole = 0x0100; // Qt::UserRole
+// The most bytes of a line that are shown.
+inline constexpr qsizetype shownBytes = 256;
 
 QByteArray bytes(const QListWidgetItem *item);
 // The bytes of line `row`; empty when there is no such line.

@@ -79,6 +79,9 @@ struct ControlRow
     QString coveredBy;
     bool disabled = false;
     bool sorted = false;
+    // List box: its lines come from a model its owner sets (an item view), so a list of any
+    // length shows at once; the model keeps the order.
+    bool modelLines = false;
     int columns = 0;
     Ime ime = Ime::Uncontrolled;
     int maxBytes = 0;
@@ -187,6 +190,11 @@ struct ControlRow
     ControlRow &sort()
     {
         sorted = true;
+        return *this;
+    }
+    ControlRow &linesFromModel()
+    {
+        modelLines = true;
         return *this;
     }
     ControlRow &cols(int n)

@@ -14,11 +14,13 @@
 
 #include <QComboBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTableView>
 #include <QTimer>
 
 namespace forms {
@@ -93,6 +95,29 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
         return t;
     }
     case Kind::ListBox: {
+        if (s.modelLines) {
+            // A one-column table without headers or grid looks and acts like a list box, and
+            // its rows of one fixed height cost nothing to lay out: a million lines show at
+            // once.
+            auto *v = new QTableView(parent);
+            v->horizontalHeader()->hide();
+            v->horizontalHeader()->setStretchLastSection(true);
+            v->verticalHeader()->hide();
+            v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+            v->verticalHeader()->setMinimumSectionSize(1);
+            v->verticalHeader()->setDefaultSectionSize(
+                QFontMetrics(formFont(s.face, s.points, s.bold)).height());
+            v->setShowGrid(false);
+            v->setWordWrap(false);
+            v->setTextElideMode(Qt::ElideNone);
+            v->setSelectionBehavior(QAbstractItemView::SelectRows);
+            v->setSelectionMode(QAbstractItemView::SingleSelection);
+            v->setEditTriggers(QAbstractItemView::NoEditTriggers);
+            v->setTabKeyNavigation(false);
+            v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            setColours(v, s, QPalette::Text, QPalette::Base);
+            return v;
+        }
         auto *l = new QListWidget(parent);
         l->setSortingEnabled(s.sorted);
         setColours(l, s, QPalette::Text, QPalette::Base);

@@ -5,9 +5,9 @@
 #include "forms/weekform.h"
 #include "mainwin/mainstate.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
-#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -21,7 +21,7 @@ void arm(MainState &state, const QByteArray &entryString, int source, Mode mode)
     state.Label29.set(mode == Mode::Move ? "MOVE" : "COPY");
 }
 
-void run(WeekForm &form, MainState &state, QListWidget *list, QPoint pressPos,
+void run(WeekForm &form, MainState &state, QAbstractItemView *list, QPoint pressPos,
          const Started &started)
 {
     // The drag image: Label27, one text line high and as wide as the list, over the pressed
@@ -50,13 +50,13 @@ void run(WeekForm &form, MainState &state, QListWidget *list, QPoint pressPos,
     drag->deleteLater();
 }
 
-void Press::press(QListWidget *list, QPoint pos)
+void Press::press(QAbstractItemView *list, QPoint pos)
 {
     m_list = list;
     m_pos = pos;
 }
 
-Press::Move Press::move(const QListWidget *list, const QMouseEvent *event) const
+Press::Move Press::move(const QAbstractItemView *list, const QMouseEvent *event) const
 {
     if (!m_list || m_list != list || !(event->buttons() & (Qt::LeftButton | Qt::RightButton)))
         return Move::NotMine;

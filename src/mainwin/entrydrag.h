@@ -27,8 +27,8 @@
 // run() shows the mode on Label27, one text line high and as wide as the list, over the
 // pressed line as the drag image, and returns when the drag has ended.
 
+#include <QAbstractItemView>
 #include <QByteArray>
-#include <QListWidget>
 #include <QPoint>
 #include <QPointer>
 
@@ -65,14 +65,14 @@ using Started = std::function<void(const QMimeData *mime, const QPixmap &image)>
 
 // Runs the drag of the armed entry from `list`, pressed at `pressPos` (in the list's viewport),
 // with Label29's mode as the proposed action. Returns when the drag has ended.
-void run(WeekForm &form, MainState &state, QListWidget *list, QPoint pressPos,
+void run(WeekForm &form, MainState &state, QAbstractItemView *list, QPoint pressPos,
          const Started &started = {});
 
 // The press that may become a drag.
 class Press
 {
 public:
-    void press(QListWidget *list, QPoint pos);
+    void press(QAbstractItemView *list, QPoint pos);
     void clear() { m_list = nullptr; }
     enum class Move
     {
@@ -80,12 +80,12 @@ public:
         Wait,    // still within the start distance: swallow the move
         Start,   // far enough: start the drag now (takePos() gives the press position)
     };
-    Move move(const QListWidget *list, const QMouseEvent *event) const;
+    Move move(const QAbstractItemView *list, const QMouseEvent *event) const;
     // The press position; the press is consumed.
     QPoint takePos();
 
 private:
-    QPointer<QListWidget> m_list;
+    QPointer<QAbstractItemView> m_list;
     QPoint m_pos;
 };
 

@@ -33,11 +33,17 @@ LastYearPanel::LastYearPanel(WeekForm &form, MainState &state, QObject *parent)
             build(*base);
     });
     state.ClearLastYearView.set([this] { clear(); });
+    state.RefillLastYearView.set([this] {
+        clear();
+        if (m_shown)
+            build(*m_shown);
+    });
 }
 
 void LastYearPanel::build(const Date &start)
 {
     WaitScope wait(m_state);
+    m_shown = start;
     const ScheduleList &list = m_state.List2;
     for (int j = 0; j < 7; ++j) {
         const Date d = start.addDays(j);

@@ -4,9 +4,11 @@
 // (-2..1) and the day offset HScroll2 (-35..35, whole weeks); Label34 is the first day shown
 // after the offsets were moved. Opening and closing are the frame's.
 
-#include <QObject>
+#include "base/dates.h"
 
-class Date;
+#include <QObject>
+#include <optional>
+
 class FormLabel;
 class MainState;
 class QListWidget;
@@ -17,8 +19,8 @@ class LastYearPanel : public QObject
 {
     Q_OBJECT
 public:
-    // Connects Label30 and both scroll bars; registers BuildLastYearView (for Label30) and
-    // ClearLastYearView on the state.
+    // Connects Label30 and both scroll bars; registers BuildLastYearView (for Label30),
+    // RefillLastYearView and ClearLastYearView on the state.
     LastYearPanel(WeekForm &form, MainState &state, QObject *parent = nullptr);
 
     void build(const Date &start);
@@ -37,4 +39,6 @@ private:
     QScrollBar *m_days;
     FormLabel *m_day[7];
     QListWidget *m_list[7];
+    // The first day of the last build: a refill shows the same days.
+    std::optional<Date> m_shown;
 };

@@ -68,6 +68,8 @@ public:
     Operation<void()> ClearLastYearView;
     Operation<void()> BuildWeekView;     // for the week start Label5
     Operation<void()> BuildLastYearView; // for the base date Label30
+    // Last-year panel: emptied and filled again for the days it shows (offsets and all).
+    Operation<void()> RefillLastYearView;
     // Calendar: its date calculator starts at today (year, month and day from today, offset
     // "0"); the main window's load calls it.
     Operation<void()> ResetDateCalculator;
@@ -82,6 +84,9 @@ public:
     // Categories: refills the item boxes of the input panel and of the search panel through
     // the two operations below.
     Operation<void()> FillCategoryBoxes;
+    // Categories: the search half of it alone, the table's items through FillSearchItemBoxes
+    // (the search panel opening from closed; the input panel keeps its boxes).
+    Operation<void()> FillSearchCategoryBoxes;
     // Input panel: its item boxes inpCombo2 (main items) and inpCombo1 (sub items) refilled.
     Operation<void(QList<QByteArray> mains, QList<QByteArray> subs)> FillInputItemBoxes;
     // Search panel: its item boxes serCombo1 (main items) and serCombo2 (sub items) refilled,

@@ -9,12 +9,48 @@
 #include "mainwin/panelguards.h"
 #include "mainwin/panelslots.h"
 #include "platform/calculatorlauncher.h"
+#include "platform/clock.h"
 #include "platform/waitcursor.h"
+#include "schedule/todaylist.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QTimer>
+#include <QShortcut>
+
+namespace {
+
+// A text box takes Ctrl+Z and Ctrl+Y for its own typing. One in a closed panel still holds the
+// focus after its panel went (the input panel leaves it in its item box): there the keys are
+// the schedule's.
+class HistoryKeys : public QObject
+{
+public:
+    explicit HistoryKeys(std::function<bool(const QObject *)> inClosedPanel)
+        : m_inClosedPanel(std::move(inClosedPanel))
+    {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::ShortcutOverride)
+            return false;
+        const QKeyCombination k = static_cast<QKeyEvent *>(event)->keyCombination();
+        if ((k == (Qt::CTRL | Qt::Key_Z) || k == (Qt::CTRL | Qt::Key_Y)) &&
+            m_inClosedPanel(watched)) {
+            event->ignore(); // not the text box's: the shortcut takes it
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::function<bool(const QObject *)> m_inClosedPanel;
+};
+
+} // namespace
 
 MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
@@ -22,6 +58,7 @@ MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
     , m_state(state)
     , m_files(state.List2, state.List3, state.settings.DATAFILE, state.services.prompter,
               state.services.clock, *this)
+    , m_history(state.List2)
     , m_guards(std::make_unique<PanelGuards>(form, state))
 {
     m_state.BeginWait.set(
@@ -34,6 +71,7 @@ MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
     m_state.Label7.onChange([this] { m_files.SetCurrentFile(m_state.Label7.text()); });
 
     connectCommands();
+    connectHistory();
     m_form.installEventFilter(this);
 }
 
@@ -142,6 +180,87 @@ void MainWindow::connectCommands()
     });
     connect(m_form.need<QPushButton>(QStringLiteral("lastCommand3")), &QPushButton::clicked, this,
             &MainWindow::closeLastYearPanel);
+}
+
+void MainWindow::connectHistory()
+{
+    m_autoSave.setSingleShot(true);
+    m_autoSave.setObjectName(QStringLiteral("autoSave"));
+    // Not restarted by later edits: the first edit is saved within the delay, whatever follows.
+    connect(&m_history, &ScheduleHistory::changed, this, [this] {
+        if (!m_autoSave.isActive())
+            m_autoSave.start(autoSaveDelayMs);
+    });
+    connect(&m_autoSave, &QTimer::timeout, this, [this] {
+        // Not under a pressed mouse button (a drag may be under way), nor inside a save that
+        // waits for the user: a little later.
+        if (QApplication::mouseButtons() != Qt::NoButton || !m_files.AutoSave())
+            m_autoSave.start(autoSaveDelayMs / 4);
+    });
+
+    auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &m_form);
+    connect(undo, &QShortcut::activated, this, &MainWindow::undoEdit);
+    auto *redo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Y), &m_form);
+    connect(redo, &QShortcut::activated, this, &MainWindow::redoEdit);
+    m_historyKeys =
+        std::make_unique<HistoryKeys>([this](const QObject *o) { return inClosedPanel(o); });
+    qApp->installEventFilter(m_historyKeys.get());
+}
+
+bool MainWindow::inClosedPanel(const QObject *o) const
+{
+    const QWidget *w = qobject_cast<const QWidget *>(o);
+    while (w && w->parentWidget() != &m_form)
+        w = w->parentWidget();
+    if (!w)
+        return false;
+    for (const char *panel : {sidepanel::input, sidepanel::category, sidepanel::lastYear,
+                              sidepanel::calendar, sidepanel::search, sidepanel::phone}) {
+        if (w->objectName() == QLatin1String(panel))
+            return !panelslot::isOpen(w);
+    }
+    return false;
+}
+
+void MainWindow::autoSaveNow()
+{
+    if (!m_autoSave.isActive())
+        return;
+    m_autoSave.stop();
+    if (!m_files.AutoSave())
+        m_autoSave.start(autoSaveDelayMs / 4);
+}
+
+bool MainWindow::historyAllowed() const
+{
+    return !panelOpen(sidepanel::input) && !panelOpen(sidepanel::category);
+}
+
+void MainWindow::undoEdit()
+{
+    if (historyAllowed() && m_history.undo())
+        showUndone();
+}
+
+void MainWindow::redoEdit()
+{
+    if (historyAllowed() && m_history.redo())
+        showUndone();
+}
+
+void MainWindow::showUndone()
+{
+    // The lines the edit put in or took out stand anywhere in the day lists; the views are
+    // filled anew from the list, as after a file switch, and today's list from its entries.
+    m_state.ClearWeekView();
+    m_state.ClearLastYearView();
+    if (lastYearViewOpen())
+        m_state.RefillLastYearView();
+    m_state.BuildWeekView();
+    todaylist::rebuildToday(m_state.List3, m_state.List2.textsOf(m_state.services.clock.today()));
+    // The selection and a pending drag may name an entry that is gone.
+    m_state.Label29 = QByteArray();
+    m_state.Label8 = QByteArray();
 }
 
 void MainWindow::openSettingsDialog()

@@ -5,11 +5,16 @@
 // need of the window. The side panels' content belongs to their own classes; the frame knows
 // them only as widgets of the layout. Unloading (the shutdown steps) and the switches to the
 // small clock window are the application's: the frame reports them as requests.
+//
+// Every edit of the schedule reaches the current file shortly after it is made (a crash loses
+// nothing of the session), and Ctrl+Z and Ctrl+Y undo and redo the edits of this session.
 
 #include "schedule/schedulefiles.h"
+#include "schedule/schedulehistory.h"
 #include "schedule/schedulehost.h"
 
 #include <QObject>
+#include <QTimer>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -42,6 +47,19 @@ public:
     // The last-year panel's close control: out of the slot, its frame element yellow, both
     // offsets back to 0, its lists emptied. Nothing when it is closed.
     void closeLastYearPanel();
+
+    // The longest an edit waits before it is saved into the current file; edits made
+    // meanwhile go with it.
+    static constexpr int autoSaveDelayMs = 1000;
+    bool autoSavePending() const { return m_autoSave.isActive(); }
+    // The pending save after an edit, at once.
+    void autoSaveNow();
+
+    // Ctrl+Z and Ctrl+Y: the last edit of the schedule undone or made again, the views and
+    // today's list following. Nothing while the input panel or the category panel is open
+    // (they hold places in the lists).
+    void undoEdit();
+    void redoEdit();
 
     ScheduleFiles &files() { return m_files; }
     WeekForm &form() { return m_form; }
@@ -79,10 +97,17 @@ private:
     void openSettingsDialog();
     void settingsDialogClosed();
     bool panelOpen(const QString &panel) const;
+    void connectHistory();
+    bool historyAllowed() const;
+    bool inClosedPanel(const QObject *o) const;
+    void showUndone();
 
     WeekForm &m_form;
     MainState &m_state;
     ScheduleFiles m_files;
+    ScheduleHistory m_history;
+    QTimer m_autoSave;
+    std::unique_ptr<QObject> m_historyKeys;
     std::unique_ptr<PanelGuards> m_guards;
     std::vector<std::unique_ptr<WaitScope>> m_waits;
     std::unique_ptr<SetForm> m_setForm;

@@ -2,12 +2,21 @@
 
 #include "base/fields.h"
 #include "platform/atomicsave.h"
+#include "platform/largepages.h"
+#include "platform/vectorstate.h"
 #include "schedule/scheduleentry.h"
 
 #include <QFile>
+#include <QtAlgorithms>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <optional>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 bool isDigit(char c)
@@ -15,9 +24,172 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool hasLineBreak(const FieldReader::Field &f)
+// The first double quote, CR or LF in [p, end); end when there is none. None of them can be
+// the trail byte of a double-byte character, so a plain byte scan finds them.
+Q_ALWAYS_INLINE const char *findQuoteOrLineEnd(const char *p, const char *end)
 {
-    return !f.closed || (f.quoted && (f.text.contains('\r') || f.text.contains('\n')));
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, cr)), _mm_cmpeq_epi8(v, lf));
+        const int mask = _mm_movemask_epi8(hit);
+        if (mask)
+            return p + qCountTrailingZeroBits(uint(mask));
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '"' || *p == '\r' || *p == '\n')
+            break;
+    }
+    return p;
+}
+
+// LF bytes in the data: the number of entries to expect.
+qsizetype countLineEnds(const char *p, qsizetype n)
+{
+    qsizetype count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // A byte counter per lane (a match subtracts -1), summed before it can overflow.
+    const __m128i lf = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i counts = _mm_setzero_si128();
+        for (int k = 0; k < 255 && i + 16 <= n; ++k, i += 16) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            counts = _mm_sub_epi8(counts, _mm_cmpeq_epi8(v, lf));
+        }
+        const __m128i sums = _mm_sad_epu8(counts, _mm_setzero_si128());
+        count += _mm_cvtsi128_si64(sums) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums));
+    }
+#endif
+    for (; i < n; ++i)
+        count += p[i] == '\n';
+    return count;
+}
+
+// A line as the program writes it: "YYYY/MM/DD","item","text" CR LF, with digits in the
+// date, an item of at most 8 bytes and no double quote, CR or LF inside the fields. Such a
+// line reads the same through the general reader, without notes; it is built into an entry
+// string in its own bytes (which always suffice: the entry is two bytes shorter than the
+// line at least). Returns the line's length with its CR LF and the entry's length, or 0.
+struct CanonicalLine
+{
+    qsizetype length = 0;
+    qsizetype entryLength = 0;
+};
+
+CanonicalLine buildCanonicalLine(char *p, const char *end)
+{
+    // The shortest such line: "YYYY/MM/DD","","" CR LF.
+    constexpr qsizetype Shortest = 20;
+    if (end - p < Shortest)
+        return {};
+    if (p[0] != '"' || p[5] != '/' || p[8] != '/' || p[11] != '"' || p[12] != ',' || p[13] != '"')
+        return {};
+    for (int i : {1, 2, 3, 4, 6, 7, 9, 10}) {
+        if (!isDigit(p[i]))
+            return {};
+    }
+    const char *item = p + 14;
+    const char *const itemLimit = std::min(end, item + entry::ItemLength + 1);
+    const char *itemEnd = findQuoteOrLineEnd(item, itemLimit);
+    if (itemEnd == itemLimit || *itemEnd != '"' || end - itemEnd < 3 || itemEnd[1] != ',' ||
+        itemEnd[2] != '"')
+        return {};
+    const char *text = itemEnd + 3;
+    const char *textEnd = findQuoteOrLineEnd(text, end);
+    if (end - textEnd < 3 || textEnd[0] != '"' || textEnd[1] != '\r' || textEnd[2] != '\n')
+        return {};
+
+    const qsizetype itemLength = itemEnd - item;
+    const qsizetype textLength = textEnd - text;
+    // The date and the item are taken into registers first (the text's move may cover the
+    // item's bytes) and written after it straight into place: a head built on the stack and
+    // copied would be read back before its byte stores have left, which stalls every line.
+    quint64 date8;
+    quint16 date2;
+    std::memcpy(&date8, p + 1, 8);
+    std::memcpy(&date2, p + 9, 2);
+    // The item and its blanks as one word: its bytes kept, the rest blanks.
+    static_assert(entry::ItemLength == 8);
+    quint64 word = 0;
+    std::memcpy(&word, item, size_t(end - item >= 8 ? 8 : itemLength));
+    const quint64 keep = itemLength == 8 ? ~quint64(0) : (quint64(1) << (8 * itemLength)) - 1;
+    word = qToLittleEndian((qFromLittleEndian(word) & keep) | (0x2020202020202020ULL & ~keep));
+    std::memmove(p + entry::TextPos, text, size_t(textLength));
+    std::memcpy(p, &date8, 8);
+    std::memcpy(p + 8, &date2, 2);
+    p[entry::DateLength] = '|';
+    std::memcpy(p + entry::ItemPos, &word, 8);
+    p[entry::TextPos - 1] = '|';
+    return {textEnd + 3 - p, entry::TextPos + textLength};
+}
+
+// Reads one record (three fields) with the general reader; false at the end of the data or
+// after an incomplete last record. startsLine: the record's first field begins a line; it
+// becomes whether the next record's does.
+bool readRecord(FieldReader &reader, ScheduleList &list, ScheduleReadResult &result,
+                bool &startsLine)
+{
+    using Kind = ScheduleReadNote::Kind;
+    FieldReader::FieldView f[3];
+    int got = 0;
+    bool aligned = startsLine;
+    while (got < 3 && reader.next(f[got])) {
+        if (got < 2 && f[got].endsLine)
+            aligned = false;
+        startsLine = f[got].endsLine;
+        ++got;
+    }
+    if (got == 0)
+        return false;
+    const int line = f[0].line;
+    if (got < 3) {
+        OddRecord r{OddRecord::Kind::Incomplete, line, {}};
+        for (int i = 0; i < got; ++i)
+            r.fields.append(f[i].text.toByteArray());
+        list.addOddRecord(std::move(r));
+        result.notes.append({Kind::Incomplete, line});
+        return false;
+    }
+    ++result.records;
+    if (!aligned || !f[2].endsLine)
+        result.notes.append({Kind::FieldsAcrossLines, line});
+
+    auto hasLineBreak = [](const FieldReader::FieldView &v) {
+        return !v.closed || v.lineBreak;
+    };
+    std::optional<OddRecord::Kind> odd;
+    if (hasLineBreak(f[0]) || hasLineBreak(f[1]) || hasLineBreak(f[2]))
+        odd = OddRecord::Kind::LineBreak;
+    else if (f[0].text.size() != entry::DateLength && !isOldDateField(f[0].text))
+        odd = OddRecord::Kind::OddDate;
+    else if (f[1].text.size() > entry::ItemLength)
+        odd = OddRecord::Kind::LongItem;
+    if (odd) {
+        list.addOddRecord(
+            {*odd,
+             line,
+             {f[0].text.toByteArray(), f[1].text.toByteArray(), f[2].text.toByteArray()}});
+        result.notes.append({*odd == OddRecord::Kind::LineBreak ? Kind::LineBreak
+                             : *odd == OddRecord::Kind::OddDate ? Kind::OddDate
+                                                                : Kind::LongItem,
+                             line});
+        return true;
+    }
+    if (f[0].text.size() == 8) {
+        result.notes.append({Kind::OldDate, line});
+        char date[entry::DateLength] = {'1', '9'};
+        std::memcpy(date + 2, f[0].text.data(), 8);
+        list.appendUnsorted(QByteArrayView(date, entry::DateLength), f[1].text, f[2].text);
+    } else {
+        list.appendUnsorted(f[0].text, f[1].text, f[2].text);
+    }
+    return true;
 }
 } // namespace
 
@@ -27,88 +199,108 @@ bool isOldDateField(QByteArrayView f)
            isDigit(f[4]) && f[5] == '/' && isDigit(f[6]) && isDigit(f[7]);
 }
 
-ScheduleReadResult readScheduleData(QByteArrayView data, ScheduleList &list)
+namespace {
+ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &list);
+} // namespace
+
+ScheduleReadResult readScheduleData(QByteArray data, ScheduleList &list)
 {
-    using Kind = ScheduleReadNote::Kind;
+    const qsizetype lineEnds = countLineEnds(data.constData(), data.size());
+    return readData(std::move(data), lineEnds, list);
+}
+
+namespace {
+ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &list)
+{
     ScheduleReadResult result;
     result.opened = true;
     result.fileSize = data.size();
     // A DOS end-of-file mark closes many old files; it ends the data, it is no record.
     if (data.endsWith('\x1A'))
         data.chop(1);
-    // Entry strings are about as long as their lines; a little more for padded items.
-    list.reserveBytes(data.size() + data.size() / 8 + 64);
-
-    FieldReader reader(data);
-    FieldReader::Field f[3];
+    const qsizetype n = data.size();
+    // The file's bytes become the list's buffer: lines of the usual shape are turned into
+    // entry strings where they stand, everything else goes through the general reader, which
+    // only ever looks at bytes after those already built.
+    char *const buf = list.adoptLoadBuffer(std::move(data), lineEnds + 1);
+    const char *const end = buf + n;
+    FieldReader reader(QByteArrayView(buf, n));
+    qsizetype pos = reader.pos();
+    int line = reader.line();
     bool startsLine = true; // the next field is the first of its line
     for (;;) {
-        int got = 0;
-        bool aligned = startsLine;
-        while (got < 3 && reader.next(f[got])) {
-            if (got < 2 && f[got].endsLine)
-                aligned = false;
-            startsLine = f[got].endsLine;
-            ++got;
+        if (startsLine) {
+            while (pos < n) {
+                const CanonicalLine c = buildCanonicalLine(buf + pos, end);
+                if (c.length == 0)
+                    break;
+                list.appendBuilt(pos, c.entryLength);
+                pos += c.length;
+                ++line;
+                ++result.records;
+            }
+            reader.seek(pos, line);
         }
-        if (got == 0)
+        if (!readRecord(reader, list, result, startsLine))
             break;
-        const int line = f[0].line;
-        if (got < 3) {
-            OddRecord r{OddRecord::Kind::Incomplete, line, {}};
-            for (int i = 0; i < got; ++i)
-                r.fields.append(f[i].text);
-            list.addOddRecord(std::move(r));
-            result.notes.append({Kind::Incomplete, line});
-            break;
-        }
-        ++result.records;
-        if (!aligned || !f[2].endsLine)
-            result.notes.append({Kind::FieldsAcrossLines, line});
-
-        std::optional<OddRecord::Kind> odd;
-        if (hasLineBreak(f[0]) || hasLineBreak(f[1]) || hasLineBreak(f[2]))
-            odd = OddRecord::Kind::LineBreak;
-        else if (f[0].text.size() != entry::DateLength && !isOldDateField(f[0].text))
-            odd = OddRecord::Kind::OddDate;
-        else if (f[1].text.size() > entry::ItemLength)
-            odd = OddRecord::Kind::LongItem;
-        if (odd) {
-            list.addOddRecord({*odd, line, {f[0].text, f[1].text, f[2].text}});
-            result.notes.append({*odd == OddRecord::Kind::LineBreak ? Kind::LineBreak
-                                 : *odd == OddRecord::Kind::OddDate ? Kind::OddDate
-                                                                    : Kind::LongItem,
-                                 line});
-            continue;
-        }
-        if (f[0].text.size() == 8) {
-            result.notes.append({Kind::OldDate, line});
-            const char century[2] = {'1', '9'};
-            QByteArray date(century, 2);
-            date.append(f[0].text);
-            list.appendUnsorted(date, f[1].text, f[2].text);
-        } else {
-            list.appendUnsorted(f[0].text, f[1].text, f[2].text);
-        }
+        pos = reader.pos();
+        line = reader.line();
     }
     list.finishLoading();
     return result;
 }
 
+} // namespace
+
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
                                     const std::function<void(qint64 size)> &beforeReading)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         list.finishLoading();
         return {};
     }
+    const qint64 size = file.size();
     if (beforeReading)
-        beforeReading(file.size());
-    const QByteArray data = file.readAll();
-    const bool whole = file.error() == QFileDevice::NoError;
+        beforeReading(size);
+    // The size warning's event loop (and the toolkit before it) may leave the AVX upper state
+    // dirty, which makes the read below and everything after it pay for every SSE
+    // instruction; the earlier start of the load is too early, since the box dirties it again.
+    clearVectorUpperState();
+    // One buffer of the file's size, read straight into; a file that grew meanwhile is read
+    // to its end all the same.
+    QByteArray data(std::max<qint64>(size, 0), Qt::Uninitialized);
+    adviseLargePages(data.data(), size_t(data.size()));
+    qsizetype got = 0;
+    qsizetype lineEnds = 0;
+    bool whole = true;
+    for (;;) {
+        qint64 r;
+        if (got < data.size()) {
+            // In blocks, each counted for its line ends while it is still in the cache.
+            constexpr qsizetype Block = 1 << 20;
+            r = file.read(data.data() + got, std::min(Block, data.size() - got));
+        } else {
+            char more[4096];
+            r = file.read(more, sizeof more);
+            if (r > 0) {
+                data.resize(got);
+                data.append(more, qsizetype(r));
+                data.resize(std::max(data.size(), got + got / 2 + qsizetype(sizeof more)));
+            }
+        }
+        if (r < 0) {
+            whole = false;
+            break;
+        }
+        if (r == 0)
+            break;
+        lineEnds += countLineEnds(data.constData() + got, qsizetype(r));
+        got += qsizetype(r);
+    }
+    data.resize(got);
     file.close();
-    ScheduleReadResult result = readScheduleData(data, list);
+    ScheduleReadResult result = readData(std::move(data), lineEnds, list);
     // A read error keeps what was read, as a failing read always has.
     result.opened = whole;
     return result;
@@ -128,6 +320,22 @@ QByteArrayView itemField(QByteArrayView e, bool trimItem)
 
 namespace {
 
+// Puts one line at p; it needs room for 2 * (the fields' bytes) + 10. Returns the end.
+char *putRecord(char *p, const ScheduleRecord &r)
+{
+    p = fields::putQuoted(p, r.date);
+    *p++ = ',';
+    p = fields::putQuoted(p, r.item);
+    *p++ = ',';
+    p = fields::putQuoted(p, r.text);
+    *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+// Pieces of about 1 MB, so the buffer stays warm and the file is never whole in memory.
+constexpr qsizetype pieceBytes = 1 << 20;
+
 // Appends the lines of the entries from `index` on until `out` holds at least `limit` bytes
 // or the list ends; the records kept aside follow the last entry as they were read. Returns
 // false once everything is written.
@@ -139,16 +347,36 @@ bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsize
         const QByteArrayView e = list.at(index++);
         // Room for the worst case, every byte a doubled quote.
         const qsizetype worst = 2 * e.size() + 10;
-        if (pos + worst > out.size())
-            out.resize(std::max(out.size() + out.size() / 2, pos + worst));
+        if (pos + worst > out.size()) {
+            // Within the room reserved, else half as much again.
+            const qsizetype room =
+                out.capacity() >= pos + worst ? out.capacity() : out.size() + out.size() / 2;
+            out.resize(std::max(room, pos + worst));
+        }
         char *p = out.data() + pos;
-        p = fields::putQuoted(p, entry::date(e));
-        *p++ = ',';
-        p = fields::putQuoted(p, itemField(e, trimItem));
-        *p++ = ',';
-        p = fields::putQuoted(p, entry::text(e));
-        *p++ = '\r';
-        *p++ = '\n';
+        if (e.size() >= entry::TextPos && !std::memchr(e.data(), '"', size_t(e.size()))) {
+            // No quote to double: the fields go out as they stand, in a few fixed moves.
+            const char *s = e.data();
+            qsizetype itemLength = entry::ItemLength;
+            if (trimItem) {
+                while (itemLength > 0 && s[entry::ItemPos + itemLength - 1] == ' ')
+                    --itemLength;
+            }
+            const qsizetype textLength = e.size() - entry::TextPos;
+            *p = '"';
+            std::memcpy(p + 1, s, entry::DateLength);
+            std::memcpy(p + 1 + entry::DateLength, "\",\"", 3);
+            p += 4 + entry::DateLength;
+            std::memcpy(p, s + entry::ItemPos, entry::ItemLength); // the blanks are written over
+            p += itemLength;
+            std::memcpy(p, "\",\"", 3);
+            std::memcpy(p + 3, s + entry::TextPos, size_t(textLength));
+            p += 3 + textLength;
+            std::memcpy(p, "\"\r\n", 3);
+            pos = p + 3 - out.constData();
+            continue;
+        }
+        p = putRecord(p, {entry::date(e), itemField(e, trimItem), entry::text(e)});
         pos = p - out.constData();
     }
     out.resize(pos);
@@ -169,7 +397,13 @@ bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsize
 
 QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
 {
+    // The image's size is known closely enough beforehand (a line is its entry and 8 bytes,
+    // less the trimmed blanks, more for doubled quotes): one buffer, never copied to grow.
+    qsizetype bytes = 64;
+    for (qsizetype i = 0; i < list.size(); ++i)
+        bytes += list.at(i).size() + 8;
     QByteArray out;
+    out.reserve(bytes);
     qsizetype index = 0;
     appendLines(out, list, trimItem, index, std::numeric_limits<qsizetype>::max());
     return out;
@@ -177,14 +411,34 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
 
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error)
 {
-    // Pieces of about 1 MB, so the buffer stays warm and the file is never whole in memory.
-    constexpr qsizetype pieceBytes = 1 << 20;
     qsizetype index = 0;
     return atomicSave(
         path,
         [&](QByteArray &piece) {
             piece.reserve(pieceBytes + 4096);
             return appendLines(piece, list, trimItem, index, pieceBytes);
+        },
+        error);
+}
+
+bool WriteRecordFile(const QString &path, qsizetype count,
+                     const std::function<ScheduleRecord(qsizetype i)> &record, QString *error)
+{
+    qsizetype index = 0;
+    return atomicSave(
+        path,
+        [&](QByteArray &piece) {
+            piece.reserve(pieceBytes + 4096);
+            qsizetype pos = 0;
+            while (index < count && pos < pieceBytes) {
+                const ScheduleRecord r = record(index++);
+                const qsizetype worst = 2 * (r.date.size() + r.item.size() + r.text.size()) + 10;
+                if (pos + worst > piece.size())
+                    piece.resize(std::max(piece.size() + piece.size() / 2, pos + worst));
+                pos = putRecord(piece.data() + pos, r) - piece.constData();
+            }
+            piece.resize(pos);
+            return index < count;
         },
         error);
 }

@@ -42,7 +42,8 @@ struct ScheduleReadResult
 bool isOldDateField(QByteArrayView field);
 
 // Reads the file's bytes into list (emptied by the caller): entries appended, then ordered.
-ScheduleReadResult readScheduleData(QByteArrayView data, ScheduleList &list);
+// The bytes become the list's own buffer (a shared copy is copied first).
+ScheduleReadResult readScheduleData(QByteArray data, ScheduleList &list);
 // Reads the file; a file that cannot be opened or read gives an empty list (opened false).
 // beforeReading runs once the file is open, with its size.
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
@@ -54,5 +55,18 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem);
 // Writes through the atomic save; false, and the old file as it was, on any failure.
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem,
                        QString *error = nullptr);
+
+// One record of a schedule file as it is written: three fields, each put in double quotes.
+struct ScheduleRecord
+{
+    QByteArrayView date, item, text;
+};
+// Writes the records 0 to count - 1, record(i) giving each in turn, in the format of the
+// schedule file (so the file opens as a schedule), through the atomic save; false, and the
+// old file as it was, on any failure. The views record() returns need to live only until the
+// next call.
+bool WriteRecordFile(const QString &path, qsizetype count,
+                     const std::function<ScheduleRecord(qsizetype i)> &record,
+                     QString *error = nullptr);
 
 const char *noteKindName(ScheduleReadNote::Kind kind);

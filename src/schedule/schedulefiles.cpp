@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 const QString FileFilter = QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
@@ -25,6 +27,15 @@ QString changedOnDiskText(const QByteArray &name)
                           "はい: 上書きして保存する (ほかのプログラムによる変更は失われます)\n"
                           "いいえ: ファイルを読み込み直す (ここでの変更は失われます)\n"
                           "キャンセル: 別の名前で保存する");
+}
+
+QString autoSaveFailedText(const QByteArray &name)
+{
+    return cp932::toUnicode(name) +
+           QStringLiteral(" に変更を保存できませんでした。\n"
+                          "変更はまだファイルに保存されていません。終了するときに保存先を"
+                          "お尋ねします。\n"
+                          "(保存できるようになるまで、このお知らせはもう表示しません)");
 }
 
 QString sizeWarningText(const QByteArray &name)
@@ -46,6 +57,29 @@ QString keptAsideText(const QString &path, qsizetype count)
         .arg(count);
 }
 } // namespace
+
+Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const QString &title)
+{
+    Prompter::FileDialog d;
+    d.kind = kind;
+    d.title = title;
+    d.filter = FileFilter;
+    d.filterIndex = 1;
+    d.defaultExtension = QStringLiteral("TXT");
+    const bool open = kind == Prompter::FileDialog::Kind::Open;
+    d.overwritePrompt = !open;
+    d.mustExist = open;
+    d.hideReadOnly = open;
+    return d;
+}
+
+Prompter::Message cannotWriteMessage(const QString &path)
+{
+    const QString text =
+        path.isEmpty() ? CannotWriteText : QDir::toNativeSeparators(path) + '\n' + CannotWriteText;
+    return {SaveMessageTitle, text, Prompter::Buttons::Ok, Prompter::Icon::Exclamation,
+            Prompter::Answer::Ok};
+}
 
 ScheduleFiles::ScheduleFiles(ScheduleList &list2, QList<QByteArray> &list3, QByteArray &dataFile,
                              Prompter &prompter, const Clock &clock, ScheduleHost &host)
@@ -99,6 +133,8 @@ bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
 {
     if (!WriteScheduleFile(path, m_list2, trimItem))
         return false;
+    if (path == m_currentPath)
+        m_autoSaveQuiet = false;
     if (path == m_unreadablePath)
         m_unreadablePath.clear();
     if (path == m_disk.path)
@@ -129,18 +165,20 @@ ScheduleFiles::DiskImage ScheduleFiles::diskImageOf(const QString &path)
     return d;
 }
 
-ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QString &path,
-                                                            const QByteArray &name)
+bool ScheduleFiles::changedOnDisk(const QString &path) const
 {
     if (path != m_disk.path)
-        return BeforeSave::Write; // not the file loaded here
+        return false; // not the file loaded here
     const DiskImage now = diskImageOf(path);
     // A file that is gone holds nothing to lose; one that can no longer be read may hold
     // anything. The bytes are compared too, so a change within the clock's resolution that
     // keeps the size is not missed.
-    if (!now.exists || (now.readable && m_disk.readable && now.size == m_disk.size &&
-                        now.modified == m_disk.modified && now.hash == m_disk.hash))
-        return BeforeSave::Write;
+    return now.exists && !(now.readable && m_disk.readable && now.size == m_disk.size &&
+                           now.modified == m_disk.modified && now.hash == m_disk.hash);
+}
+
+ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name)
+{
     switch (m_prompter.message({SaveMessageTitle, changedOnDiskText(name),
                                 Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
                                 Prompter::Answer::Cancel})) {
@@ -153,20 +191,16 @@ ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QString &path,
     }
 }
 
+ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QString &path,
+                                                            const QByteArray &name)
+{
+    return changedOnDisk(path) ? askChangedOnDisk(name) : BeforeSave::Write;
+}
+
 std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDialog::Kind kind,
                                                                const QString &title)
 {
-    Prompter::FileDialog d;
-    d.kind = kind;
-    d.title = title;
-    d.filter = FileFilter;
-    d.filterIndex = 1;
-    d.defaultExtension = QStringLiteral("TXT");
-    const bool open = kind == Prompter::FileDialog::Kind::Open;
-    d.overwritePrompt = !open;
-    d.mustExist = open;
-    d.hideReadOnly = open;
-    const std::optional<QString> file = m_prompter.chooseFile(d);
+    const std::optional<QString> file = m_prompter.chooseFile(scheduleFileDialog(kind, title));
     if (!file)
         return std::nullopt;
     const QString path = QDir::current().absoluteFilePath(*file);
@@ -183,6 +217,7 @@ std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDia
 
 bool ScheduleFiles::SaveSchedule(const QByteArray &name)
 {
+    const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
         if (path == m_unreadablePath)
@@ -216,8 +251,11 @@ bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
 {
     // Until a file has taken the list: making an unwritten file current would drop it.
     for (;;) {
-        if (cannotWrite)
-            m_prompter.refuse(SaveMessageTitle, CannotWriteText);
+        if (cannotWrite) {
+            // Told now; the saves after the next edits need not tell it again.
+            m_autoSaveQuiet = true;
+            m_prompter.message(cannotWriteMessage());
+        }
         const std::optional<Chosen> chosen =
             chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
         if (!chosen)
@@ -245,8 +283,50 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     reload();
 }
 
+bool ScheduleFiles::AutoSave()
+{
+    if (m_saving)
+        return false;
+    if (m_dataFile.isEmpty())
+        return true; // the next save asks for a name
+    const QScopedValueRollback saving(m_saving, true);
+    const QString path = pathOf(m_dataFile);
+    if (path == m_unreadablePath) {
+        reportAutoSaveFailed();
+        return true;
+    }
+    if (changedOnDisk(path)) {
+        // Never written over without the user's word, and asked once only: after a "no" to
+        // every way out, the next save that asks is the one at the end.
+        if (m_autoSaveQuiet)
+            return true;
+        switch (askChangedOnDisk(m_dataFile)) {
+        case BeforeSave::Write:
+            break;
+        case BeforeSave::Reload:
+            reload();
+            return true;
+        case BeforeSave::Elsewhere:
+            if (!saveToOtherFile(false))
+                m_autoSaveQuiet = true;
+            return true;
+        }
+    }
+    if (!writeTo(path, true))
+        reportAutoSaveFailed();
+    return true;
+}
+
+void ScheduleFiles::reportAutoSaveFailed()
+{
+    if (std::exchange(m_autoSaveQuiet, true))
+        return;
+    m_prompter.refuse(SaveMessageTitle, autoSaveFailedText(m_dataFile));
+}
+
 void ScheduleFiles::reload()
 {
+    m_autoSaveQuiet = false;
     m_host.clearWeekView();
     m_host.clearLastYearView();
     LoadSchedule(m_dataFile);
@@ -288,7 +368,7 @@ void ScheduleFiles::SaveAsCommand()
         if (written)
             return;
         // No copy was made; say so instead of passing it over.
-        m_prompter.refuse(SaveMessageTitle, CannotWriteText);
+        m_prompter.message(cannotWriteMessage());
     }
 }
 

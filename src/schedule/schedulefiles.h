@@ -15,6 +15,14 @@
 #include <QString>
 #include <optional>
 
+// The file dialog of the main window for schedule files, one set-up for every use (open, save,
+// save as and the export of search results): text files first, default extension "TXT"; a
+// save asks before it replaces a file, an open takes only existing files.
+Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const QString &title);
+// The message after a schedule file could not be written; with a path, that file is named
+// on the first line.
+Prompter::Message cannotWriteMessage(const QString &path = QString());
+
 class ScheduleFiles
 {
 public:
@@ -39,6 +47,14 @@ public:
     bool SaveScheduleToNewFile();
     // When name differs from the current file name: makes it current and reloads.
     void SetCurrentFile(const QByteArray &name);
+    // The save after an edit: the list into the current file exactly as SaveSchedule writes it,
+    // without a word while that goes well; nothing while the schedule has no file name. The
+    // file changed by another program is asked about as before a save. A file that cannot be
+    // written (or could not be read at load) is reported once; until a save succeeds again the
+    // later tries stay silent, and a file another program changed is not written meanwhile.
+    // True when there was nothing to do or it is done; false while another save is under way
+    // (it waits for an answer), so the caller tries again later.
+    bool AutoSave();
 
     void OpenScheduleCommand();
     void SaveAsCommand();
@@ -76,6 +92,9 @@ private:
         Elsewhere, // the user chose to save under another name
     };
     BeforeSave checkChangedOnDisk(const QString &path, const QByteArray &name);
+    bool changedOnDisk(const QString &path) const;
+    BeforeSave askChangedOnDisk(const QByteArray &name);
+    void reportAutoSaveFailed();
     bool saveToOtherFile(bool cannotWrite);
     void reload();
     std::optional<Chosen> chooseFile(Prompter::FileDialog::Kind kind, const QString &title);
@@ -94,4 +113,8 @@ private:
     // overwritten with that empty schedule afterwards.
     QString m_unreadablePath;
     DiskImage m_disk;
+    // A save is waiting for an answer or a dialog; an autosave does not start inside it.
+    bool m_saving = false;
+    // The user has been told that the edits do not reach the file; cleared by the next save.
+    bool m_autoSaveQuiet = false;
 };

@@ -27,6 +27,19 @@ public:
     QByteArrayView at(qsizetype i) const;
     QByteArray entry(qsizetype i) const { return at(i).toByteArray(); }
 
+    // Told of every entry put in by insert() or taken out by removeAt() (the edits of the
+    // schedule), and of clear(); loading by appendUnsorted() is not an edit. One observer at a
+    // time; a copy of the list has none.
+    class Observer
+    {
+    public:
+        virtual ~Observer() = default;
+        virtual void inserted(qsizetype pos) = 0; // the entry now stands at pos
+        virtual void removing(qsizetype pos) = 0; // the entry at pos is about to go
+        virtual void cleared() = 0;
+    };
+    void setObserver(Observer *observer) { m_observer.p = observer; }
+
     // Empties the list, its odd records and the current and top positions.
     void clear();
 
@@ -59,6 +72,11 @@ public:
     // them one by one would.
     void reserveBytes(qsizetype bytes);
     void appendUnsorted(QByteArrayView date, QByteArrayView item, QByteArrayView text);
+    // Loading in place: the file's bytes become one buffer of the list (entries expected is a
+    // hint for the position table); entries built inside it are then added by position.
+    // Returns the buffer to build in.
+    char *adoptLoadBuffer(QByteArray &&data, qsizetype entriesExpected);
+    void appendBuilt(qsizetype offset, qsizetype length);
     void finishLoading();
     bool sortedOnLoad() const { return m_sortedOnLoad; }
 
@@ -84,13 +102,28 @@ private:
     QByteArray &bufferFor(qsizetype n);
     Ref store(QByteArrayView bytes);
     qsizetype lowerBound(QByteArrayView prefix) const;
+    void addLoaded(const Ref &r);
+    void sortLoaded();
     qsizetype upperBoundPrefix(QByteArrayView prefix) const;
+
+    struct ObserverRef
+    {
+        Observer *p = nullptr;
+        ObserverRef() = default;
+        ObserverRef(const ObserverRef &) {}
+        ObserverRef &operator=(const ObserverRef &) { return *this; }
+    };
 
     std::vector<QByteArray> m_chunks;
     std::vector<Ref> m_refs;
     QList<OddRecord> m_odd;
     qsizetype m_current = -1;
     qsizetype m_top = -1;
+    // The buffer that holds the file being loaded: nothing is appended to it while the
+    // reader still looks at its bytes.
+    qsizetype m_loadChunk = -1;
+    qsizetype m_storedBytes = 0; // bytes stored into buffers of its own
     bool m_loadInOrder = true;
     bool m_sortedOnLoad = false;
+    ObserverRef m_observer;
 };

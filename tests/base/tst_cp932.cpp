@@ -1,6 +1,8 @@
 #include "base/cp932.h"
 #include "fakes/testsuite.h"
 
+#include <QRandomGenerator>
+
 // ア 0x83 0x41, ヂ 0x83 0x61, ソ 0x83 0x5C, 表 0x95 0x5C, ポ 0x83 0x7C.
 class TestCp932 : public QObject
 {
@@ -103,6 +105,41 @@ private slots:
         QFETCH(QByteArray, b);
         QFETCH(int, expected);
         QCOMPARE(cp932::compareFolded(a, b), expected);
+    }
+
+    // The word-at-a-time compare against the byte-wise rule, on strings built from the bytes
+    // where the rule turns: letters of both cases next to their neighbours, lead bytes at
+    // both ends of their ranges, bytes that can and cannot be trail bytes. Long shared
+    // prefixes put the difference at every position of a word.
+    void compareFoldedWordwiseMatchesBytewise()
+    {
+        static const char bytes[] = "Aa@[`{Zz_|0\x81\x9F\xE0\xFC\x40\x7E\x7F\x80\xFD\x5C";
+        const QByteArray alphabet(bytes, sizeof bytes - 1);
+        QRandomGenerator rng(5);
+        auto randomString = [&](int length) {
+            QByteArray s;
+            for (int i = 0; i < length; ++i)
+                s.append(alphabet[rng.bounded(int(alphabet.size()))]);
+            return s;
+        };
+        for (int round = 0; round < 50000; ++round) {
+            const QByteArray common = randomString(rng.bounded(20));
+            const QByteArray a = common + randomString(rng.bounded(4));
+            QByteArray b = common + randomString(rng.bounded(4));
+            if (rng.bounded(3) == 0) {
+                // The same text with the case of some letters changed.
+                b = a;
+                for (char &c : b) {
+                    if (rng.bounded(2) && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')))
+                        c ^= 0x20;
+                }
+            }
+            const int expected = cp932::compareFoldedBytewise(a, b);
+            if (cp932::compareFolded(a, b) != expected)
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 vs %2")
+                        .arg(QString::fromLatin1(a.toHex()), QString::fromLatin1(b.toHex()))));
+        }
     }
 
     void startsWithFolded()

@@ -206,10 +206,13 @@ private slots:
         // Nothing reaches the table or the boxes before Close.
         QCOMPARE(p.table.at(0), "a");
         // A search result standing in the search panel.
+        p.state.List2.insert("2024/05/02|A       |x");
+        p.state.PrepareSearchPanel();
         auto *years = p.form.control<QComboBox>("serCombo3");
-        years->addItems({"", "2024"});
-        p.form.control<QListWidget>("serList1")->addItem("2024/05/02|A       |x");
-        p.form.control<FormLabel>("serLabel3")->setCaption("1");
+        years->setCurrentIndex(years->findText("2024"));
+        p.search.RunSearch();
+        QCOMPARE(p.search.results().rowCount(), 1);
+        QCOMPARE(p.caption("serLabel3"), "2024/05/02");
         p.click(3);
         QVERIFY(!panelslot::isOpen(p.form.control("catPicture1")));
         QCOMPARE(p.caption("catLabel35"), "0");
@@ -222,7 +225,7 @@ private slots:
         QCOMPARE(subs->itemText(0), "");
         QCOMPARE(subs->itemText(1), "至急");
         // The search results are gone and the year box holds only its blank line.
-        QCOMPARE(p.form.control<QListWidget>("serList1")->count(), 0);
+        QCOMPARE(p.search.results().rowCount(), 0);
         QCOMPARE(p.caption("serLabel3"), "");
         QCOMPARE(years->count(), 1);
         QCOMPARE(years->itemText(0), "");
@@ -336,6 +339,47 @@ private slots:
         QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a"}));
         QVERIFY(p.table.save(path));
         QVERIFY(testfiles::inodeOf(path) != before);
+    }
+
+    // Each edit reaches the file soon, as Close will write it, while the table and the item
+    // boxes wait for Close.
+    void editsReachTheFileBeforeClose()
+    {
+        Panel p(fileOf({"a", "b"}, {"x"}));
+        p.open();
+        p.click(5);
+        p.dialogOk("会議");
+        const QByteArray edited = fileOf({"a", "b", sj("会議")}, {"x"});
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), edited, 2000);
+        QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a", "b"}));
+        p.clickLine(2, 0);
+        p.prompter.answers = {Prompter::Answer::Yes};
+        p.click(7);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), fileOf({"a", "b", sj("会議")}, {}), 2000);
+        p.click(3);
+        QCOMPARE(readAll(p.path), fileOf({"a", "b", sj("会議")}, {}));
+        QCOMPARE(p.prompter.messages.size(), 1); // the delete question
+    }
+
+    // A file that cannot be written is reported once for all the edits, not after each one.
+    void failedSaveAfterEditsIsReportedOnce()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vditem.txt");
+        QVERIFY(testfiles::makeUnreadable(path, fileOf({"a"}, {})));
+        const ino_t before = testfiles::inodeOf(path);
+        Panel p;
+        p.settings.CATEGORYFILE = path.toLocal8Bit();
+        p.state.LoadCategories();
+        p.open();
+        for (const char *item : {"NEW", "NEW2"}) {
+            p.click(5);
+            p.dialogOk(QString::fromLatin1(item));
+            QTest::qWait(1200);
+        }
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QVERIFY(p.prompter.messages[0].text.contains(unreadableFileText()));
+        QCOMPARE(testfiles::inodeOf(path), before);
     }
 
     void dialogRedOverEightBytesAndPlacement()

@@ -1,7 +1,37 @@
 // Registers an entry with real clicks and typing in the real program and finds it in the
-// schedule file after Close. Starts its own Xvfb, which picks a free display itself.
+// schedule file: after Close, and before it, soon after the edit; undoes it on the real keys.
+// Starts its own Xvfb, which picks a free display itself.
 #include "fakes/realprogram.h"
 #include "fakes/testsuite.h"
+
+namespace {
+
+bool holdsEntry(const QByteArray &data)
+{
+    for (const QByteArray &line : data.split('\n')) {
+        if (line.contains("\"MEET") && line.contains("\"PM3:00 e2e entry\""))
+            return true;
+    }
+    return false;
+}
+
+// An entry on day 3 of the week view, typed into the input panel and registered. The program
+// takes the X events in the order they were sent: each click and key lands after the work of
+// the one before it, with no pause in between.
+bool registerEntry(RealProgram &run)
+{
+    // The day heading Label1(3) (week view at 195, 240; heading 3 at 135, 450 + 810 * 3) opens
+    // the input panel in the right slot (left 4970, top 270): the item box, then the text,
+    // then "登録・変更". Positions are twips / 15.
+    return run.click(195 + 135 + 200, 240 + 450 + 810 * 3 + 180) &&
+           run.click(4970 + 2340 + 600, 270 + 810 + 150) &&
+           run.xdo({"type", "--delay", "50", "MEET"}) &&
+           run.click(4970 + 30 + 1900, 270 + 1980 + 400) &&
+           run.xdo({"type", "--delay", "50", "PM3:00 e2e entry"}) &&
+           run.click(4970 + 30 + 1900, 270 + 4440 + 360);
+}
+
+} // namespace
 
 class EndToEndEditTest : public QObject
 {
@@ -13,31 +43,36 @@ private slots:
             QSKIP("Xvfb and xdotool are needed");
         RealProgram run;
         QVERIFY(run.start("DATAFILE=velda.txt\r\nstartsmall=Note Style\r\n"));
-
-        // The main window (after the start window): its day heading Label1(3) opens the input
-        // panel. Positions are twips / 15 (week view at 195, 240; heading 3 at 135,
-        // 450 + 810 * 3).
         QVERIFY(run.placeMainWindow());
-        // The program takes the X events in the order they were sent: each click and key
-        // lands after the work of the one before it, with no pause in between.
-        QVERIFY(run.click(195 + 135 + 200, 240 + 450 + 810 * 3 + 180));
-        // Input panel in the right slot (left 4970, top 270): the item box, then the text.
-        QVERIFY(run.click(4970 + 2340 + 600, 270 + 810 + 150));
-        QVERIFY(run.xdo({"type", "--delay", "50", "MEET"}));
-        QVERIFY(run.click(4970 + 30 + 1900, 270 + 1980 + 400));
-        QVERIFY(run.xdo({"type", "--delay", "50", "PM3:00 e2e entry"}));
-        // "登録・変更", then the strip's Close.
-        QVERIFY(run.click(4970 + 30 + 1900, 270 + 4440 + 360));
+        QVERIFY(registerEntry(run));
+        // The strip's Close. The program may already have ended while the last click settled.
         QVERIFY(run.click(8325 + 300, 20 + 100));
-        // The program may already have ended while the last click settled.
         QTRY_VERIFY_WITH_TIMEOUT(run.velda.state() == QProcess::NotRunning, 15000);
         QCOMPARE(run.velda.exitStatus(), QProcess::NormalExit);
-
         const QByteArray data = run.readFile("velda.txt");
-        bool found = false;
-        for (const QByteArray &line : data.split('\n'))
-            found = found || (line.contains("\"MEET") && line.contains("\"PM3:00 e2e entry\""));
-        QVERIFY2(found, data.constData());
+        QVERIFY2(holdsEntry(data), data.constData());
+    }
+
+    // The entry is in the file shortly after it was registered, without Close; Ctrl+Z and
+    // Ctrl+Y on the real keyboard take it out and put it back (the focus stays in the closed
+    // input panel's item box); a killed program has lost nothing.
+    void editsReachTheFileAndUndoOnTheKeys()
+    {
+        if (!RealProgram::toolsAvailable())
+            QSKIP("Xvfb and xdotool are needed");
+        RealProgram run;
+        QVERIFY(run.start("DATAFILE=velda.txt\r\nstartsmall=Note Style\r\n"));
+        QVERIFY(run.placeMainWindow());
+        QVERIFY(registerEntry(run));
+        QTRY_VERIFY_WITH_TIMEOUT(holdsEntry(run.readFile("velda.txt")), 5000);
+        QVERIFY(run.xdo({"key", "--clearmodifiers", "ctrl+z"}));
+        QTRY_VERIFY_WITH_TIMEOUT(!holdsEntry(run.readFile("velda.txt")), 5000);
+        QVERIFY(run.xdo({"key", "--clearmodifiers", "ctrl+y"}));
+        QTRY_VERIFY_WITH_TIMEOUT(holdsEntry(run.readFile("velda.txt")), 5000);
+        run.velda.kill();
+        QVERIFY(run.velda.waitForFinished(5000));
+        const QByteArray data = run.readFile("velda.txt");
+        QVERIFY2(holdsEntry(data), data.constData());
     }
 };
 

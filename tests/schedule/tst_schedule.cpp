@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -74,6 +75,9 @@ private slots:
     void keptAsideRecordsAreReportedAfterTheLoad();
     void order();
     void loadSortsLikeInsertion();
+    void randomOrderLoadsLikeInsertion_data();
+    void randomOrderLoadsLikeInsertion();
+    void usualLinesReadAsTheGeneralReaderReadsThem();
     void ranges();
     void sizeWarning_data();
     void sizeWarning();
@@ -89,6 +93,11 @@ private slots:
     void changedOnDiskAsksFirst_data();
     void changedOnDiskAsksFirst();
     void ownFileIsSavedWithoutAsking();
+    void autoSaveWritesWhatCloseWrites();
+    void autoSaveFailureIsReportedOnce_data();
+    void autoSaveFailureIsReportedOnce();
+    void autoSaveAsksOnceAboutAChangedFile();
+    void autoSaveWaitsForASaveThatAsks();
 };
 
 void TestSchedule::goldenFiles_data()
@@ -245,6 +254,108 @@ void TestSchedule::loadSortsLikeInsertion()
     readScheduleData(data, loaded);
     QVERIFY(loaded.sortedOnLoad());
     QCOMPARE(entries(loaded), entries(inserted));
+}
+
+void TestSchedule::randomOrderLoadsLikeInsertion_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("days");
+    QTest::addColumn<QByteArray>("oddDate");
+    QTest::newRow("a few a day") << 400 << 150 << QByteArray();
+    // Days of many entries, where letters of either case, trail bytes "A" and "a" and texts
+    // equal in their first bytes decide.
+    QTest::newRow("many a day") << 300 << 2 << QByteArray();
+    QTest::newRow("a date of letters among them") << 200 << 20 << QByteArray("abcd/ef/gh");
+    QTest::newRow("a thirteenth month among them") << 200 << 20 << QByteArray("2024/13/01");
+}
+
+void TestSchedule::randomOrderLoadsLikeInsertion()
+{
+    QFETCH(int, count);
+    QFETCH(int, days);
+    QFETCH(QByteArray, oddDate);
+    const QByteArrayList items = {"a", "A", "b", "B ", sj("ア"), sj("ヂ"), sj("表ポ"), ""};
+    const QByteArrayList texts = {"AM9:00 x",   "am9:00 X", "AM9:00 xy", "PM1:00",
+                                  sj("ア会議"), sj("ヂ"),   "",          "AM9:00 x"};
+    QRandomGenerator rng(count + days);
+    QByteArray data;
+    ScheduleList inserted;
+    for (int i = 0; i < count; ++i) {
+        QByteArray date = Date::fromYmd(2024, 1, 1).addDays(int(rng.bounded(days))).toText();
+        if (!oddDate.isEmpty() && i % 50 == 7)
+            date = oddDate;
+        const QByteArray item = items[rng.bounded(int(items.size()))];
+        const QByteArray text = texts[rng.bounded(int(texts.size()))];
+        data += line(date, item, text);
+        inserted.insert(MakeEntry(date, item, text));
+    }
+    ScheduleList loaded;
+    readScheduleData(data, loaded);
+    QVERIFY(loaded.sortedOnLoad());
+    QCOMPARE(entries(loaded), entries(inserted));
+}
+
+// Lines as the program writes them are turned into entries by a shorter way than the
+// general reader's; a blank before a line makes it take the general way without changing
+// what it reads. Both must give the same entries, records kept aside and notes.
+void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
+{
+    struct Line
+    {
+        QByteArray text;
+        bool startsRecord; // a blank may stand before it
+    };
+    const QList<Line> lines = {
+        {line("2024/05/02", "a", "AM9:00 x"), true},
+        {line("2024/05/02", sj("会議会議"), sj("表|ポ\\")), true},
+        {line("2024/05/03", "", ""), true},
+        {line("97/03/21", "b", "old date"), true},
+        {"\"2024/05/04\",\"a\",\"say \"\"hi\"\"\"\r\n", true},
+        {"\r\n", false},
+        {"\"2024/05/05\",\"a\",\"LF only\"\n", true},
+        {"\"2024/05/05\",\"b\",\"CR only\"\r", true},
+        {"2024/05/06, a,unquoted\r\n", true},
+        {line("2024/05/06", "Ab", "PM1:00"), true},
+        {line("2024/05/07", "123456789", "long item"), true},
+        {line("2024/5/7", "a", "odd date"), true},
+        // Records that do not keep to their lines, each followed by one that does.
+        {"\"2024/05/08\",\"two fields\"\r\n", true},
+        {"\"the third on a line of its own\"\r\n", false},
+        {line("2024/05/09", "y", "z"), true},
+        {"\"2024/05/10\",\"m\",\"n\",\"2024/05/10\"\r\n", true},
+        {"\"p\",\"q\"\r\n", false},
+        {line("2024/05/12", "a", "after the shift"), true},
+        {"\"2024/05/13\",\"a\",\"line\r\n", true},
+        {"break\"\r\n", false},
+        {line("2024/05/14", "a", "after the break"), true},
+        {line("2023/01/01", "z", "out of order"), true},
+        {"\"2024/05/15\",\"a\",\"quote\"after\"\r\n", true},
+        {"\"2024/05/16\",\"a\",\"no line end\",\"2024/06/01\",\"a\"", true},
+    };
+    QByteArray usual, general;
+    for (const Line &l : lines) {
+        usual += l.text;
+        general += (l.startsRecord ? " " : "") + l.text;
+    }
+    ScheduleList fast, slow;
+    const ScheduleReadResult fr = readScheduleData(usual, fast);
+    const ScheduleReadResult sr = readScheduleData(general, slow);
+    QCOMPARE(entries(fast), entries(slow));
+    QCOMPARE(fast.size(), 17);
+    QCOMPARE(fr.records, sr.records);
+    QCOMPARE(fast.oddRecords().size(), slow.oddRecords().size());
+    for (qsizetype i = 0; i < fast.oddRecords().size(); ++i) {
+        QCOMPARE(fast.oddRecords()[i].fields, slow.oddRecords()[i].fields);
+        QCOMPARE(fast.oddRecords()[i].line, slow.oddRecords()[i].line);
+        QCOMPARE(fast.oddRecords()[i].kind, slow.oddRecords()[i].kind);
+    }
+    QCOMPARE(fr.notes.size(), sr.notes.size());
+    for (qsizetype i = 0; i < fr.notes.size(); ++i) {
+        QCOMPARE(fr.notes[i].kind, sr.notes[i].kind);
+        QCOMPARE(fr.notes[i].line, sr.notes[i].line);
+    }
+    // And written back, both give the same file.
+    QCOMPARE(scheduleFileData(fast, true), scheduleFileData(slow, true));
 }
 
 void TestSchedule::ranges()
@@ -579,6 +690,139 @@ void TestSchedule::ownFileIsSavedWithoutAsking()
     QVERIFY(QFile::exists(s.path("v.txt")));
 }
 
+// The save after an edit writes the bytes the save at the end would have written, silently.
+void TestSchedule::autoSaveWritesWhatCloseWrites()
+{
+    Store s;
+    // Out of order and padded: a save writes it sorted and trimmed.
+    writeAll(s.path("v.txt"),
+             line("2024/05/09", "a       ", "later") + line("2024/05/02", "a", "x"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/03", sj("会議"), "1"));
+    QVERIFY(s.files.AutoSave());
+    const QByteArray autoSaved = readAll(s.path("v.txt"));
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(autoSaved, readAll(s.path("v.txt")));
+    QCOMPARE(autoSaved, line("2024/05/02", "a", "x") + line("2024/05/03", sj("会議"), "1") +
+                            line("2024/05/09", "a", "later"));
+    QCOMPARE(s.prompter.messages.size(), 0);
+
+    // Without a file name nothing is written and nobody is asked: the save at the end asks.
+    s.files.SetCurrentFile(QByteArray());
+    s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(s.prompter.messages.size(), 0);
+    QCOMPARE(s.prompter.dialogs.size(), 0);
+    QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{"v.txt"});
+}
+
+void TestSchedule::autoSaveFailureIsReportedOnce_data()
+{
+    QTest::addColumn<bool>("unreadable"); // else a folder that is a file
+    QTest::addColumn<bool>("savedFirst"); // a save has already said it cannot write
+    QTest::newRow("cannot write") << false << false;
+    QTest::newRow("could not be read at load") << true << false;
+    QTest::newRow("told by a save before") << false << true;
+}
+
+// A failing save after each edit tells the user once, not at every edit, and again only after
+// a save has succeeded in between; nothing is written over a file that could not be read.
+void TestSchedule::autoSaveFailureIsReportedOnce()
+{
+    QFETCH(bool, unreadable);
+    QFETCH(bool, savedFirst);
+    Store s;
+    if (unreadable) {
+        QVERIFY(testfiles::makeUnreadable(s.path("v.txt"), line("2024/05/02", "a", "kept")));
+        s.dataFile = "v.txt";
+    } else {
+        writeAll(s.path("d"), "x");
+        s.dataFile = "d/v.txt";
+    }
+    s.files.SetCurrentFile(s.dataFile);
+    if (savedFirst)
+        QVERIFY(!s.files.SaveSchedule(s.dataFile)); // its dialog cancelled
+    for (int i = 0; i < 3; ++i) {
+        s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
+        QVERIFY(s.files.AutoSave());
+    }
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::Ok);
+    QCOMPARE(s.prompter.messages[0].text.startsWith(s.dataFile), !savedFirst);
+    // No file dialog pops up after an edit.
+    QCOMPARE(s.prompter.dialogs.size(), savedFirst ? 1 : 0);
+
+    // The way clears: the folder comes back, or the schedule is saved elsewhere at the end.
+    if (unreadable) {
+        QVERIFY(QDir(s.dir.path()).mkdir("d"));
+        s.prompter.files = {s.path("d/w.txt")};
+        QVERIFY(s.files.SaveSchedule(s.dataFile));
+    } else {
+        QVERIFY(QFile::remove(s.path("d")));
+        QVERIFY(QDir(s.dir.path()).mkdir("d"));
+        QVERIFY(s.files.AutoSave());
+    }
+    const QString saved = s.files.pathOf(s.dataFile);
+    QCOMPARE(QFileInfo(saved).absolutePath(), s.path("d"));
+    s.list2.insert(MakeEntry("2024/05/04", "b", "3"));
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(readAll(saved).count('\n'), 4);
+    const qsizetype told = s.prompter.messages.size();
+    // Failing again is told again, once.
+    QVERIFY(QDir(s.path("d")).removeRecursively());
+    writeAll(s.path("d"), "x");
+    s.list2.insert(MakeEntry("2024/05/05", "b", "4"));
+    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(s.prompter.messages.size(), told + 1);
+}
+
+// Another program changed the file: the save after an edit asks as any save does, and when
+// the user lets both be, it neither asks again at the next edit nor writes over the file.
+void TestSchedule::autoSaveAsksOnceAboutAChangedFile()
+{
+    Store s;
+    writeAll(s.path("v.txt"), line("2024/05/02", "a", "old"));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    const QByteArray theirs = line("2024/05/02", "a", "theirs");
+    writeAll(s.path("v.txt"), theirs);
+    s.prompter.answers = {Prompter::Answer::Cancel}; // another name, its dialog cancelled
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    QVERIFY(s.files.AutoSave());
+    s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
+    QCOMPARE(readAll(s.path("v.txt")), theirs);
+    QCOMPARE(s.list2.size(), 3);
+    // The save at the end asks again; overwriting is the user's word.
+    s.prompter.answers = {Prompter::Answer::Yes};
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(s.prompter.messages.size(), 2);
+    QCOMPARE(readAll(s.path("v.txt")), line("2024/05/02", "a", "old") +
+                                           line("2024/05/03", "b", "1") +
+                                           line("2024/05/03", "b", "2"));
+}
+
+// A save whose box or dialog is open (the event loop runs under it) is not overtaken by the
+// save after an edit.
+void TestSchedule::autoSaveWaitsForASaveThatAsks()
+{
+    Store s;
+    s.files.SetCurrentFile(QByteArray());
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    bool autoSaved = true;
+    s.prompter.whileMessageOpen = [&] {
+        s.dataFile = "v.txt"; // as if a name had come meanwhile
+        autoSaved = s.files.AutoSave();
+        s.dataFile.clear();
+    };
+    QVERIFY(!s.files.SaveSchedule(s.dataFile)); // the no-name box, then the dialog cancelled
+    QVERIFY(!autoSaved);
+    QVERIFY(!QFile::exists(s.path("v.txt")));
+}
+
 VELDA_REGISTER_TEST(TestSchedule)
-VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_schedule.moc"

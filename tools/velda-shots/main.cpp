@@ -37,6 +37,7 @@
 #include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
@@ -156,7 +157,7 @@ struct Week : Stand
     CalendarPanel calendar{w, state};
     ClockLine clockLine{w, state};
     InputPanel input{w, state};
-    SearchPanel search{w, state};
+    SearchPanel searchPanel{w, state};
     CategoryPanel categoryPanel{w, state, categories};
     PhonePanel phone{w, state};
 
@@ -178,13 +179,6 @@ void fillWeek(Week &week)
     WeekForm &w = week.w;
     w.setWindowTitle(QStringLiteral("VELDA  [velda.txt]"));
     w.setBackColor(navy);
-
-    get<QComboBox>(w, "serCombo3")->addItems({"2024", "2023"});
-    auto *found = get<QListWidget>(w, "serList1");
-    for (const Sample &s : samples) {
-        if (QByteArray(s.line).startsWith("仕事"))
-            found->addItem(ymd(s.date) + "|" + QString::fromUtf8(s.line));
-    }
 }
 
 bool save(QWidget &w, const QString &path, qreal scale)
@@ -195,7 +189,7 @@ bool save(QWidget &w, const QString &path, qreal scale)
     w.show();
     // List views lay their items out on a later turn of the event loop.
     QCoreApplication::processEvents();
-    for (auto *list : w.findChildren<QListWidget *>())
+    for (auto *list : w.findChildren<QAbstractItemView *>())
         list->doItemsLayout();
     QPixmap pix(w.size() * scale);
     pix.setDevicePixelRatio(scale);
@@ -327,7 +321,15 @@ int main(int argc, char **argv)
                 week.state.PreparePhonePanel();
                 get<QLineEdit>(w, "teleText1")->setText(QStringLiteral("山田"));
             }
+            if (panel == "serPicture1")
+                week.state.PrepareSearchPanel();
             panelslot::openRight(w, panel);
+            if (panel == "serPicture1") {
+                // A real search: the item 仕事 picked in the item box.
+                auto *items = get<QComboBox>(w, "serCombo1");
+                items->setCurrentIndex(items->findText(QStringLiteral("仕事")));
+                emit items->activated(items->currentIndex());
+            }
         }
         ok &= save(w, out.filePath("WEEK-" + panel + ".png"), scale);
     }

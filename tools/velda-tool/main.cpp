@@ -118,7 +118,7 @@ int normalize(const QString &in, const QString &outPath)
     if (!readFile(in, data))
         return 2;
     ScheduleList list;
-    readScheduleData(data, list);
+    readScheduleData(std::move(data), list);
     QString error;
     if (!WriteScheduleFile(outPath, list, true, &error)) {
         err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
@@ -146,11 +146,14 @@ int day(const QString &path, const QString &dateText)
             return 2;
         date = *d;
     }
-    QByteArray data;
-    if (!readFile(path, data))
-        return 2;
+    // The program's own load, so this is what opening the file in it costs.
     ScheduleList list;
-    readScheduleData(data, list);
+    if (!ReadScheduleFile(path, list).opened) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
+        return 2;
+    }
     const auto [first, last] = list.dayRange(date);
     for (qsizetype i = first; i < last; ++i)
         out(cp932::toUnicode(entry::dayLine(list.at(i))) + QLatin1Char('\n'));

@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# bench/gui-start.sh [BUILD-DIR] [ENTRIES]
+# Times the real program on a real X server (Xvfb): from OK on the size warning to the main
+# window shown with its week filled, for a schedule of ENTRIES (default 1 000 000) entries;
+# beside it velda-bench's in-process load of the same sample, measured in the same run.
+# RUNS (default 5) starts are made; best and median are printed.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+entries=${2:-1000000}
+runs=${RUNS:-5}
+for tool in Xvfb xdotool; do
+  command -v "$tool" >/dev/null || { echo "gui-start: $tool is missing" >&2; exit 2; }
+done
+[ -x "$build/bench/velda-mapwait" ] || { echo "gui-start: $build/bench/velda-mapwait not built" >&2; exit 2; }
+
+work=$(mktemp -d)
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A portable copy: velda.ini beside the executable makes its folder the program's folder.
+cp "$build/velda" "$work/velda"
+printf '[VELDA]\r\nstartsmall=Note Style\r\nTop=0\r\nLeft=0\r\n' >"$work/velda.ini"
+"$build/bench/velda-bench" --write-sample "$entries" "$work/velda.txt"
+size=$(stat -c %s "$work/velda.txt")
+
+Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
+xvfb_pid=$!
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+export DISPLAY=":$(head -1 "$work/display")"
+mkdir -m 700 "$work/runtime"
+
+find_window() { # title pattern; prints the window id once it is visible
+  for _ in $(seq 600); do
+    if id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1) && [ -n "$id" ]; then
+      echo "$id"
+      return 0
+    fi
+    sleep 0.05
+  done
+  return 1
+}
+
+times=()
+peaks=()
+for run in $(seq "$runs"); do
+  (cd "$work" && XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/runtime" \
+    QT_QPA_PLATFORM=xcb exec ./velda) &
+  program_pid=$!
+  warning=$(find_window "スケジュールファイルの大きさ") || { echo "gui-start: no size warning" >&2; exit 1; }
+  sleep 0.5 # the box settles
+  coproc MAPWAIT { exec "$build/bench/velda-mapwait" "VELDA  ["; }
+  read -r ready <&"${MAPWAIT[0]}"
+  xdotool windowfocus --sync "$warning"
+  start=$(date +%s%N)
+  xdotool key --clearmodifiers Return
+  read -r shown <&"${MAPWAIT[0]}"
+  wait "$MAPWAIT_PID" 2>/dev/null || true
+  ms=$(( (shown - start) / 1000 ))
+  times+=("$ms")
+  peaks+=("$(awk '/VmHWM/ {print $2}' "/proc/$program_pid/status")")
+  awk -v r="$run" -v us="$ms" 'BEGIN { printf "  start %d: OK to main window %6.1f ms\n", r, us / 1000 }'
+  kill -KILL "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+done
+
+sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+best=${sorted[0]}
+median=${sorted[$(( ${#sorted[@]} / 2 ))]}
+peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+load=$("$build/bench/velda-bench" "$entries" | awk '/load, in order/ {print $4}')
+awk -v n="$entries" -v size="$size" -v best="$best" -v median="$median" -v load="$load" \
+  -v peak="$peak" 'BEGIN {
+    printf "%d entries, file %.1f MB\n", n, size / 1e6
+    printf "  program: OK to window shown   best %7.1f ms  median %7.1f ms\n", best / 1000, median / 1000
+    printf "  velda-bench in-process load        %7.1f ms\n", load
+    printf "  ratio best/load %.2fx  median/load %.2fx  (target <= 1.3x, and <= 150 ms)\n",
+      best / 1000 / load, median / 1000 / load
+    printf "  program peak memory %.1f MB, %.2fx file size\n", peak / 1000, peak * 1000 / size
+  }'

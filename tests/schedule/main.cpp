@@ -1,0 +1,3 @@
+#include "fakes/testsuite.h"
+
+VELDA_TEST_MAIN(QCoreApplication)
