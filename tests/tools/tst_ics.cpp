@@ -212,6 +212,11 @@ void IcsTest::recurring_data()
                       "EXDATE:20240509T093000\r\nRDATE:20240520T093000\r\n")
         << QByteArray("\"2024/05/02\",\"a\",\"AM9:30 x\"\r\n\"2024/05/16\",\"a\",\"AM9:30 x\"\r\n"
                       "\"2024/05/20\",\"a\",\"AM9:30 x\"\r\n");
+    QTest::newRow("extra dates before the start")
+        << QByteArray("RDATE;VALUE=DATE:20240510\r\nRDATE;VALUE=DATE:20240512,20240530\r\n"
+                      "DTSTART;VALUE=DATE:20240502\r\n")
+        << QByteArray("\"2024/05/02\",\"a\",\"x\"\r\n\"2024/05/10\",\"a\",\"x\"\r\n"
+                      "\"2024/05/12\",\"a\",\"x\"\r\n");
     QTest::newRow("daily all day, count 3, started before the range")
         << QByteArray("DTSTART;VALUE=DATE:20240430\r\nRRULE:FREQ=DAILY;COUNT=4\r\n")
         << QByteArray("\"2024/05/01\",\"a\",\"x\"\r\n\"2024/05/02\",\"a\",\"x\"\r\n"

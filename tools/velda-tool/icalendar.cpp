@@ -309,7 +309,9 @@ void Importer::event(icalcomponent *ev, const EventLines &at)
     } else {
         occurrences.append(first);
     }
-    for (icalproperty *p = rdate; p; p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
+    // (libical keeps one property cursor per component: reading DTSTART above moved it.)
+    for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
         icaltimetype t = icalproperty_get_rdate(p).time;
         if (!icaltime_is_null_time(t)) {
             if (!t.is_date && !t.zone && !icaltime_is_utc(t))
