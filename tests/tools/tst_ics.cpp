@@ -207,29 +207,44 @@ void IcsTest::recurring_data()
 {
     QTest::addColumn<QByteArray>("event");
     QTest::addColumn<QByteArray>("schedule");
+    QTest::addColumn<QByteArray>("more"); // further events
     QTest::newRow("weekly, one excluded, one extra")
         << QByteArray("DTSTART:20240502T093000\r\nRRULE:FREQ=WEEKLY\r\n"
                       "EXDATE:20240509T093000\r\nRDATE:20240520T093000\r\n")
         << QByteArray("\"2024/05/02\",\"a\",\"AM9:30 x\"\r\n\"2024/05/16\",\"a\",\"AM9:30 x\"\r\n"
-                      "\"2024/05/20\",\"a\",\"AM9:30 x\"\r\n");
+                      "\"2024/05/20\",\"a\",\"AM9:30 x\"\r\n")
+        << QByteArray();
     QTest::newRow("extra dates before the start")
         << QByteArray("RDATE;VALUE=DATE:20240510\r\nRDATE;VALUE=DATE:20240512,20240530\r\n"
                       "DTSTART;VALUE=DATE:20240502\r\n")
         << QByteArray("\"2024/05/02\",\"a\",\"x\"\r\n\"2024/05/10\",\"a\",\"x\"\r\n"
-                      "\"2024/05/12\",\"a\",\"x\"\r\n");
+                      "\"2024/05/12\",\"a\",\"x\"\r\n")
+        << QByteArray();
     QTest::newRow("daily all day, count 3, started before the range")
         << QByteArray("DTSTART;VALUE=DATE:20240430\r\nRRULE:FREQ=DAILY;COUNT=4\r\n")
         << QByteArray("\"2024/05/01\",\"a\",\"x\"\r\n\"2024/05/02\",\"a\",\"x\"\r\n"
-                      "\"2024/05/03\",\"a\",\"x\"\r\n");
+                      "\"2024/05/03\",\"a\",\"x\"\r\n")
+        << QByteArray();
+    // The occurrence of 05/16 moved to 05/17, that of 05/23 (after the range) to 05/10.
+    QTest::newRow("weekly, two occurrences changed")
+        << QByteArray("DTSTART:20240502T093000\r\nRRULE:FREQ=WEEKLY\r\n")
+        << QByteArray("\"2024/05/02\",\"a\",\"AM9:30 x\"\r\n\"2024/05/09\",\"a\",\"AM9:30 x\"\r\n"
+                      "\"2024/05/10\",\"a\",\"AM9:30 y\"\r\n\"2024/05/17\",\"a\",\"AM9:30 y\"\r\n")
+        << QByteArray("BEGIN:VEVENT\r\nUID:r\r\nRECURRENCE-ID:20240516T093000\r\n"
+                      "DTSTART:20240517T093000\r\nSUMMARY:y\r\nCATEGORIES:a\r\nEND:VEVENT\r\n"
+                      "BEGIN:VEVENT\r\nUID:r\r\nRECURRENCE-ID:20240523T093000\r\n"
+                      "DTSTART:20240510T093000\r\nSUMMARY:y\r\nCATEGORIES:a\r\nEND:VEVENT\r\n");
 }
 
 void IcsTest::recurring()
 {
     QFETCH(QByteArray, event);
     QFETCH(QByteArray, schedule);
+    QFETCH(QByteArray, more);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("a.ics"), calendar("BEGIN:VEVENT\r\nUID:r\r\n" + event +
-                                                  "SUMMARY:x\r\nCATEGORIES:a\r\nEND:VEVENT\r\n")));
+    QVERIFY(write(dir.filePath("a.ics"),
+                  calendar("BEGIN:VEVENT\r\nUID:r\r\n" + event +
+                           "SUMMARY:x\r\nCATEGORIES:a\r\nEND:VEVENT\r\n" + more)));
     const Run r = run({"import-ics", dir.filePath("a.ics"), dir.filePath("out.txt"), "--from",
                        "2024/05/01", "--to", "2024/05/20"});
     QVERIFY2(r.status == 0, r.err.constData());

@@ -218,6 +218,7 @@ private:
 
     QList<EventLines> m_lines;
     std::optional<Range> m_range;
+    QHash<QByteArray, QList<Moment>> m_replaced; // UID -> the occurrences changed on their own
     qsizetype m_next = 0;
     ScheduleList m_list;
     QByteArray m_keptAside;
@@ -236,6 +237,15 @@ void Importer::calendar(icalcomponent *cal)
         if (e.size() >= entry::TextPos && e[entry::ItemPos - 1] == '|' &&
             e[entry::TextPos - 1] == '|')
             m_list.appendUnsorted(entry::date(e), entry::item(e), entry::text(e));
+    }
+    // A changed occurrence of a repeating event is an event of its own with the same UID and
+    // a RECURRENCE-ID; it stands in for the occurrence the rule gives on that day.
+    for (icalcomponent *ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
+         ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
+        if (!icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY))
+            continue;
+        if (const std::optional<Moment> m = localMoment(icalcomponent_get_recurrenceid(ev)))
+            m_replaced[QByteArray(icalcomponent_get_uid(ev))].append(*m);
     }
     for (icalcomponent *ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
          ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
@@ -268,6 +278,10 @@ void Importer::event(icalcomponent *ev, const EventLines &at)
     icalproperty *rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
     icalproperty *rdate = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
     if (!rrule && !rdate) {
+        // A changed occurrence counts when the repeating event is written out over the range.
+        if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY) && m_range &&
+            (start->date < m_range->from || start->date > m_range->to))
+            return;
         add(ev, at, *start, true);
         // An all-day event over several days (DTEND is the day after the last) is an entry on
         // each of them.
@@ -319,7 +333,7 @@ void Importer::event(icalcomponent *ev, const EventLines &at)
             occurrences.append(t);
         }
     }
-    QList<Moment> excluded;
+    QList<Moment> excluded = m_replaced.value(QByteArray(icalcomponent_get_uid(ev)));
     for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
         if (const std::optional<Moment> m = localMoment(icalproperty_get_exdate(p)))
