@@ -1,13 +1,17 @@
 # make run  - installs what is missing, builds, starts the organizer
 # make test - installs what is missing, builds, runs every test
+# make install - installs into PREFIX (default /usr/local), below DESTDIR when set
+# make deb  - builds the Debian package velda_<version>_<arch>.deb in the build folder
 # make fuzz - builds the fuzz targets with clang and runs each for FUZZ_SECONDS seconds
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+PREFIX ?= /usr/local
+DESTDIR ?=
 
-.PHONY: all deps build run test sanitize fuzz clean
+.PHONY: all deps build run test sanitize fuzz clean install deb
 
 all: build
 
@@ -25,6 +29,13 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+
+install: build
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+deb: build
+	@cd $(BUILD) && cpack -G DEB --config CPackConfig.cmake
+	@ls $(BUILD)/*.deb
 
 # The suite once more with address and undefined-behaviour sanitizers.
 sanitize:

@@ -1,11 +1,12 @@
 #include "app/program.h"
 #include "base/cp932.h"
+#include "base/version.h"
 #include "forms/fonts.h"
 #include "platform/clock.h"
 #include "platform/desktopcalculator.h"
 #include "platform/deviceserialport.h"
-#include "platform/filesizelimit.h"
 #include "platform/displayloss.h"
+#include "platform/filesizelimit.h"
 #include "platform/localsocketinstance.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
@@ -23,6 +24,10 @@
 int main(int argc, char **argv)
 {
     ignoreFileSizeLimitSignal();
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("%s\n", versionText);
+        return 0;
+    }
     if (argc > 1 && std::strcmp(argv[1], "--print-program-folder") == 0) {
         QCoreApplication core(argc, argv);
         std::printf("%s\n", programFolder().toLocal8Bit().constData());

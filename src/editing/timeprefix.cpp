@@ -71,6 +71,27 @@ std::optional<QByteArray> applyMeridiem(QByteArrayView text, QByteArrayView meri
     return std::nullopt;
 }
 
+std::optional<int> timeOfDay(QByteArrayView text)
+{
+    if (!startsWithMeridiem(text))
+        return std::nullopt;
+    auto digit = [&](qsizetype i) {
+        return i < text.size() && text[i] >= '0' && text[i] <= '9';
+    };
+    qsizetype i = 2;
+    if (!digit(i))
+        return std::nullopt;
+    int hour = text[i++] - '0';
+    if (digit(i))
+        hour = hour * 10 + (text[i++] - '0');
+    if (hour > 12 || i >= text.size() || text[i++] != ':' || !digit(i) || !digit(i + 1))
+        return std::nullopt;
+    const int minute = (text[i] - '0') * 10 + (text[i + 1] - '0');
+    if (minute > 59 || digit(i + 2))
+        return std::nullopt;
+    return (hour % 12 + (text[0] == 'P' ? 12 : 0)) * 60 + minute;
+}
+
 QByteArray firstLine(QByteArrayView text)
 {
     qsizetype end = text.size();

@@ -22,6 +22,12 @@ QByteArray applyTime(QByteArrayView text, QByteArrayView time);
 // unselected and the text stays).
 std::optional<QByteArray> applyMeridiem(QByteArrayView text, QByteArrayView meridiem);
 
+// The time of day a text's leading time prefix stands for, in minutes after midnight: "AM" or
+// "PM", the hour 0-12, ":", two-digit minutes, then the end or anything but a digit. The hour
+// 12 is read as the clock writes it: AM12:30 is half past midnight, PM12:00 noon; the panel's
+// PM0:30 is half past noon. Nothing when the text does not start so.
+std::optional<int> timeOfDay(QByteArrayView text);
+
 // The first line of a text (before its first CR or LF) without trailing blanks.
 QByteArray firstLine(QByteArrayView text);
 

@@ -49,6 +49,32 @@ private slots:
         QCOMPARE(timeprefix::applyTime(text, time), result);
     }
 
+    void timeOfDay_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("minutes"); // -1: no time
+        QTest::newRow("PM3:05") << sj("PM3:05 会議") << 15 * 60 + 5;
+        QTest::newRow("AM10:00 alone") << QByteArray("AM10:00") << 600;
+        QTest::newRow("panel's AM0:05") << QByteArray("AM0:05 x") << 5;
+        QTest::newRow("clock's AM12:30") << QByteArray("AM12:30") << 30;
+        QTest::newRow("PM12:00 noon") << QByteArray("PM12:00") << 720;
+        QTest::newRow("panel's PM0:30") << QByteArray("PM0:30") << 750;
+        QTest::newRow("kanji right after") << sj("PM3:05会議") << 15 * 60 + 5;
+        QTest::newRow("no meridiem") << QByteArray("9:30 x") << -1;
+        QTest::newRow("hour 13") << QByteArray("PM13:00") << -1;
+        QTest::newRow("minute 60") << QByteArray("AM9:60") << -1;
+        QTest::newRow("one minute digit") << QByteArray("AM9:5 x") << -1;
+        QTest::newRow("three minute digits") << QByteArray("AM9:055") << -1;
+        QTest::newRow("leading blank") << QByteArray(" AM9:00") << -1;
+        QTest::newRow("empty") << QByteArray() << -1;
+    }
+    void timeOfDay()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, minutes);
+        QCOMPARE(timeprefix::timeOfDay(text).value_or(-1), minutes);
+    }
+
     void applyMeridiem_data()
     {
         QTest::addColumn<QByteArray>("text");

@@ -1,6 +1,10 @@
-// velda-tool: checks, normalises and lists schedule files from the command line.
+// velda-tool: checks, normalises and lists schedule files from the command line, and moves
+// them to and from iCalendar.
+
+#include "icalendar.h"
 
 #include "base/cp932.h"
+#include "platform/atomicsave.h"
 #include "platform/clock.h"
 #include "platform/filesizelimit.h"
 #include "schedule/scheduleentry.h"
@@ -9,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringList>
 #include <cstdio>
 
@@ -27,7 +32,10 @@ int usage()
 {
     err(QStringLiteral("usage: velda-tool check FILE\n"
                        "       velda-tool normalize IN OUT\n"
-                       "       velda-tool day FILE [YYYY/MM/DD]\n"));
+                       "       velda-tool day FILE [YYYY/MM/DD]\n"
+                       "       velda-tool export-ics FILE OUT.ics\n"
+                       "       velda-tool import-ics IN.ics FILE [--from YYYY/MM/DD --to "
+                       "YYYY/MM/DD] [--replace]\n"));
     return 2;
 }
 
@@ -119,15 +127,23 @@ int normalize(const QString &in, const QString &outPath)
     return 0;
 }
 
+std::optional<Date> dateArgument(const QString &text)
+{
+    const std::optional<Date> d = Date::parse(text.toLatin1());
+    if (!d || d->toText() != text.toLatin1()) {
+        err(QStringLiteral("velda-tool: not a date YYYY/MM/DD: %1\n").arg(text));
+        return std::nullopt;
+    }
+    return d;
+}
+
 int day(const QString &path, const QString &dateText)
 {
     Date date = SystemClock().today();
     if (!dateText.isEmpty()) {
-        const std::optional<Date> d = Date::parse(dateText.toLatin1());
-        if (!d || d->toText() != dateText.toLatin1()) {
-            err(QStringLiteral("velda-tool: not a date YYYY/MM/DD: %1\n").arg(dateText));
+        const std::optional<Date> d = dateArgument(dateText);
+        if (!d)
             return 2;
-        }
         date = *d;
     }
     // The program's own load, so this is what opening the file in it costs.
@@ -144,6 +160,72 @@ int day(const QString &path, const QString &dateText)
     return 0;
 }
 
+int exportIcs(const QString &in, const QString &outPath)
+{
+    QByteArray data;
+    if (!readFile(in, data))
+        return 2;
+    QList<QString> notes;
+    const QByteArray out = ics::exportSchedule(data, &notes);
+    for (const QString &n : notes)
+        err(QStringLiteral("%1: %2\n").arg(in, n));
+    QString error;
+    if (!atomicSave(outPath, out, &error)) {
+        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+        return 2;
+    }
+    return 0;
+}
+
+int importIcs(QStringList args)
+{
+    const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
+    QString from, to;
+    for (const QString &opt : {QStringLiteral("--from"), QStringLiteral("--to")}) {
+        const qsizetype i = args.indexOf(opt);
+        if (i < 0)
+            continue;
+        if (i + 1 >= args.size())
+            return usage();
+        (opt == QLatin1String("--from") ? from : to) = args[i + 1];
+        args.remove(i, 2);
+    }
+    if (args.size() != 2 || from.isEmpty() != to.isEmpty())
+        return usage();
+    std::optional<ics::Range> range;
+    if (!from.isEmpty()) {
+        const std::optional<Date> a = dateArgument(from), b = dateArgument(to);
+        if (!a || !b)
+            return 2;
+        range = ics::Range{*a, *b};
+    }
+    const QString &in = args[0], &outPath = args[1];
+    // An existing schedule is not written over unless asked for.
+    if (!replace && QFileInfo(outPath).exists() && QFileInfo(outPath).size() > 0) {
+        err(QStringLiteral("velda-tool: %1 exists; give --replace to write over it\n")
+                .arg(outPath));
+        return 2;
+    }
+    QByteArray data;
+    if (!readFile(in, data))
+        return 2;
+    const ics::ImportResult r = ics::importCalendar(data, range);
+    if (!r.refusals.isEmpty()) {
+        for (const ics::Report &rep : r.refusals)
+            err(QStringLiteral("%1:%2: %3\n").arg(in).arg(rep.line).arg(rep.text));
+        err(QStringLiteral("velda-tool: %1 not written: %2 events refused\n")
+                .arg(outPath)
+                .arg(r.refusals.size()));
+        return 1;
+    }
+    QString error;
+    if (!atomicSave(outPath, r.scheduleData, &error)) {
+        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -157,5 +239,9 @@ int main(int argc, char **argv)
         return normalize(args[1], args[2]);
     if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("day"))
         return day(args[1], args.value(2));
+    if (args.size() == 3 && args[0] == QLatin1String("export-ics"))
+        return exportIcs(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == QLatin1String("import-ics"))
+        return importIcs(args.mid(1));
     return usage();
 }

@@ -1,0 +1,40 @@
+# Checks a tree installed under ROOT with prefix PREFIX (sourced by install.sh, package.sh).
+# Fails with a message on the first thing missing or invalid.
+check_installed() {
+  local root=$1 prefix=$2 id=invalid.velda.Velda
+  local share=$root$prefix/share
+  for f in "$root$prefix/bin/velda" "$root$prefix/bin/velda-tool"; do
+    [ -x "$f" ] || fail "not installed: $f"
+  done
+  for size in 16 22 24 32 48 64 128 256; do
+    local icon=$share/icons/hicolor/${size}x${size}/apps/$id.png
+    [ -s "$icon" ] || fail "no icon at $size: $icon"
+    # A PNG of exactly that size: width and height stand in the IHDR chunk.
+    local wh
+    wh=$(od -An -tu1 -j16 -N8 "$icon" | tr -s ' ' | sed 's/^ //')
+    [ "$wh" = "0 0 $((size / 256)) $((size % 256)) 0 0 $((size / 256)) $((size % 256))" ] ||
+      fail "icon $icon is not $size x $size ($wh)"
+  done
+  [ -s "$share/doc/velda/README.md" ] || fail "no README in $share/doc/velda"
+  desktop-file-validate "$share/applications/$id.desktop" || fail "desktop entry invalid"
+  grep -qx "Icon=$id" "$share/applications/$id.desktop" || fail "desktop entry names another icon"
+  appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" >/dev/null ||
+    fail "metainfo invalid: $(appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml")"
+  local version
+  version=$("$root$prefix/bin/velda" --version) || fail "velda --version failed"
+  [ "$version" = "VELDA Ver 2.2" ] || fail "velda --version printed '$version'"
+}
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+need() {
+  for t in "$@"; do
+    if ! command -v "$t" >/dev/null; then
+      echo "SKIP: $t is not installed"
+      exit 77
+    fi
+  done
+}
