@@ -464,10 +464,13 @@ void PhonePanel::DialSelectedEntry()
 
 bool PhonePanel::pressList(QPoint pos)
 {
-    const QListWidgetItem *item = m_list->itemAt(pos);
+    QListWidgetItem *item = m_list->itemAt(pos);
     const QByteArray line = cp932::rtrim(bytelist::bytes(item));
     if (line.isEmpty())
         return false;
+    // The press selects the line as a click does: a drag that ends on TEL dials the number of
+    // the line it carries, not that of a line clicked before.
+    selectLine(item);
     // A full entry string of today with the item 電話連絡 (four double-byte characters fill
     // the item field); the drop puts the target day's date in its place. Its text is the
     // name with its blanks up to 19 bytes, "|" and the number.

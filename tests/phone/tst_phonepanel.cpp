@@ -717,6 +717,23 @@ private slots:
         if (dials)
             QCOMPARE(p.dials[0].text, "03-1234-5678");
     }
+
+    // A drag takes the line under the press, not the one clicked before: the press shows that
+    // line as a click does, and dropping it on TEL dials its number.
+    void dropOnTelDialsThePressedLine()
+    {
+        Phone p(threeEntries);
+        p.open();
+        p.clickLine(0);
+        QCOMPARE(p.box(3)->text(), "0120-000-111");
+        const QPoint at = p.list()->visualItemRect(p.list()->item(1)).center();
+        QTest::mousePress(p.list()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(p.box(3)->text(), "03-1234-5678");
+        QCOMPARE(p.caption("teleLabel2"), "1");
+        QVERIFY(p.drop(p.button(1)));
+        QCOMPARE(p.dials.size(), 1);
+        QCOMPARE(p.dials[0].text, "03-1234-5678");
+    }
 };
 
 VELDA_REGISTER_TEST(PhonePanelTest)
