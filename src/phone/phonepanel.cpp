@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/waitsignal.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -221,7 +222,7 @@ void PhonePanel::OpenPhonePanel()
     PhoneBookRead read;
     {
         WaitScope wait(m_state);
-        read = readPhoneBook(phoneBookPath(s.telFile));
+        read = readPhoneBook(settingsFilePath(s, s.telFile));
         fillList(read.lines);
     }
     if (!read.complete || m_list->count() == 0)
@@ -266,7 +267,7 @@ void PhonePanel::ClosePhonePanel()
 
 void PhonePanel::saveBook()
 {
-    const QString path = phoneBookPath(m_state.settings.telFile);
+    const QString path = settingsFilePath(m_state.settings, m_state.settings.telFile);
     if (path.isEmpty()) {
         // The file question was answered No: ask for a name rather than drop the edits.
         saveAs();

@@ -179,6 +179,28 @@ private slots:
         QCOMPARE(p.settings.TELcom, "COM2");
     }
 
+    // A relative TEL-FILE lies beside velda.ini: a file dialog of another panel (the search's
+    // Save As) that made another folder current neither hides the book nor takes its edits.
+    void relativeFileStaysInTheProgramFolder()
+    {
+        Phone p(threeEntries);
+        p.settings.settingsPath = p.dir.filePath("velda.ini");
+        p.settings.telFile = "vdphon.txt";
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+        p.open();
+        const bool asked = !p.prompter.messages.isEmpty();
+        const QStringList names = p.names();
+        p.insert("森", "099-1");
+        p.close();
+        QDir::setCurrent(before);
+        QVERIFY(!asked);
+        QCOMPARE(names, QStringList({"やぎ商店", "山田太郎", "鈴木花子"}));
+        QVERIFY(readAll(p.path).contains(record("森", "099-1")));
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath("vdphon.txt")));
+    }
+
     void fileQuestion_data()
     {
         QTest::addColumn<QByteArray>("file"); // null: missing
