@@ -11,6 +11,7 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "platform/prompter.h"
+#include "settings/settings.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -111,7 +112,7 @@ void CategoryPanel::connectHalf(Half &h)
 
 void CategoryPanel::loadCategories()
 {
-    m_table.load(categoryFilePath(m_state.settings.CATEGORYFILE));
+    m_table.load(settingsFilePath(m_state.settings, m_state.settings.CATEGORYFILE));
 }
 
 void CategoryPanel::fillCategoryBoxes()
@@ -163,7 +164,7 @@ void CategoryPanel::markChanged()
 
 void CategoryPanel::autoSave()
 {
-    const QString path = categoryFilePath(m_state.settings.CATEGORYFILE);
+    const QString path = settingsFilePath(m_state.settings, m_state.settings.CATEGORYFILE);
     if (!isOpen() || m_changed->caption() != QLatin1String("1") || path.isEmpty())
         return;
     // The table itself changes at Close only; the file gets the image Close will write.
@@ -292,7 +293,7 @@ void CategoryPanel::closePanel()
         m_table.setSubItems(bytelist::lines(m_sub.list));
         m_state.ResetSearchPanel();
         fillCategoryBoxes();
-        const QString path = categoryFilePath(m_state.settings.CATEGORYFILE);
+        const QString path = settingsFilePath(m_state.settings, m_state.settings.CATEGORYFILE);
         QString error;
         // The table and the boxes already hold the new items; only the file is behind.
         if (!m_table.save(path, &error))

@@ -4,8 +4,6 @@
 #include "base/fields.h"
 #include "platform/atomicsave.h"
 
-#include <QDir>
-
 void CategoryTable::clear()
 {
     for (QByteArray &s : m_slots)
@@ -62,13 +60,6 @@ bool CategoryTable::save(const QString &path, QString *error) const
         return false;
     }
     return atomicSave(path, fileImage(), error);
-}
-
-QString categoryFilePath(const QByteArray &categoryFileSetting)
-{
-    if (categoryFileSetting.isEmpty())
-        return {};
-    return QDir::current().absoluteFilePath(cp932::toUnicode(categoryFileSetting));
 }
 
 QByteArray CutCategoryText(QByteArrayView text)

@@ -49,10 +49,6 @@ private:
     UnreadableFileGuard m_unreadable;
 };
 
-// The path of the category file named by a setting (relative names against the current
-// folder); empty when the setting is empty.
-QString categoryFilePath(const QByteArray &categoryFileSetting);
-
 // A typed item as it is stored: its first 8 bytes (7 when the 8th byte would start a
 // double-byte character), then without trailing blanks.
 QByteArray CutCategoryText(QByteArrayView text);

@@ -5,7 +5,6 @@
 #include "phone/phoneline.h"
 #include "platform/atomicsave.h"
 
-#include <QDir>
 #include <QFile>
 #include <algorithm>
 
@@ -56,11 +55,4 @@ bool writePhoneBook(const QString &path, const QList<QByteArray> &lines, QString
         return false;
     }
     return atomicSave(path, phoneBookData(lines), error);
-}
-
-QString phoneBookPath(const QByteArray &telFileSetting)
-{
-    if (telFileSetting.isEmpty())
-        return {};
-    return QDir::current().absoluteFilePath(cp932::toUnicode(telFileSetting));
 }

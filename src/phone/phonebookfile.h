@@ -24,7 +24,3 @@ QByteArray phoneBookData(const QList<QByteArray> &lines);
 // Writes through the atomic save; false, and the old file as it was, on any failure (also for
 // an empty path).
 bool writePhoneBook(const QString &path, const QList<QByteArray> &lines, QString *error = nullptr);
-
-// The path a TEL-FILE setting names (a relative name against the current folder); empty when
-// the setting is empty.
-QString phoneBookPath(const QByteArray &telFileSetting);

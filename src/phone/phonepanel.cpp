@@ -16,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/prompter.h"
 #include "platform/waitsignal.h"
+#include "settings/settings.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -221,7 +222,7 @@ void PhonePanel::OpenPhonePanel()
     PhoneBookRead read;
     {
         WaitScope wait(m_state);
-        read = readPhoneBook(phoneBookPath(s.telFile));
+        read = readPhoneBook(settingsFilePath(s, s.telFile));
         fillList(read.lines);
     }
     if (!read.complete || m_list->count() == 0)
@@ -266,7 +267,7 @@ void PhonePanel::ClosePhonePanel()
 
 void PhonePanel::saveBook()
 {
-    const QString path = phoneBookPath(m_state.settings.telFile);
+    const QString path = settingsFilePath(m_state.settings, m_state.settings.telFile);
     if (path.isEmpty()) {
         // The file question was answered No: ask for a name rather than drop the edits.
         saveAs();
@@ -464,10 +465,13 @@ void PhonePanel::DialSelectedEntry()
 
 bool PhonePanel::pressList(QPoint pos)
 {
-    const QListWidgetItem *item = m_list->itemAt(pos);
+    QListWidgetItem *item = m_list->itemAt(pos);
     const QByteArray line = cp932::rtrim(bytelist::bytes(item));
     if (line.isEmpty())
         return false;
+    // The press selects the line as a click does: a drag that ends on TEL dials the number of
+    // the line it carries, not that of a line clicked before.
+    selectLine(item);
     // A full entry string of today with the item 電話連絡 (four double-byte characters fill
     // the item field); the drop puts the target day's date in its place. Its text is the
     // name with its blanks up to 19 bytes, "|" and the number.

@@ -1,7 +1,12 @@
 #include "settings/settings.h"
 
+#include "base/cp932.h"
+
 #include "settings/profilefile.h"
 #include "settings/programfolder.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <charconv>
 #include <cmath>
@@ -178,4 +183,13 @@ void ReadWindowPosition(Settings &s)
         s.Top = *top;
     if (const std::optional<int> left = in16Bits(file.readInt(settingsSection, "Left", 0)))
         s.Left = *left;
+}
+
+QString settingsFilePath(const Settings &s, const QByteArray &name)
+{
+    if (name.isEmpty())
+        return {};
+    const QDir base =
+        s.settingsPath.isEmpty() ? QDir::current() : QFileInfo(s.settingsPath).absoluteDir();
+    return base.absoluteFilePath(cp932::toUnicode(name));
 }

@@ -57,6 +57,11 @@ void LoadSettings(Settings &s);
 // were. False when the file could not be written.
 bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left);
 
+// A file name of the settings as a path. A relative name lies in the program's folder, the
+// folder of settingsPath, whatever folder a file dialog has made current since; without a
+// settingsPath, in the current folder. Empty for an empty name.
+QString settingsFilePath(const Settings &s, const QByteArray &name);
+
 // Reads Top and Left only, default 0, from settingsPath; one that does not fit in 16 bits
 // stays as it was.
 void ReadWindowPosition(Settings &s);

@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -283,6 +284,28 @@ private slots:
         QCOMPARE(p.list(1)->count(), 2);
         p.click(3);
         QCOMPARE(readAll(p.path), original);
+    }
+
+    // A relative CATEGORYFILE lies beside velda.ini: a file dialog that made another folder
+    // current neither hides the items at the next read nor takes the edits.
+    void relativeFileStaysInTheProgramFolder()
+    {
+        Panel p(fileOf({"a", "b"}, {}));
+        p.settings.settingsPath = p.dir.filePath("velda.ini");
+        p.settings.CATEGORYFILE = "vditem.txt";
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+        p.state.LoadCategories();
+        const QList<QByteArray> items = p.table.mainItems();
+        p.open();
+        p.click(5);
+        p.dialogOk("c");
+        p.click(3);
+        QDir::setCurrent(before);
+        QCOMPARE(items, QList<QByteArray>({"a", "b"}));
+        QVERIFY(readAll(p.path).startsWith("\"a\"\r\n\"b\"\r\n\"c\"\r\n"));
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath("vditem.txt")));
     }
 
     void closeWithoutChangeWritesNothing()

@@ -179,6 +179,28 @@ private slots:
         QCOMPARE(p.settings.TELcom, "COM2");
     }
 
+    // A relative TEL-FILE lies beside velda.ini: a file dialog of another panel (the search's
+    // Save As) that made another folder current neither hides the book nor takes its edits.
+    void relativeFileStaysInTheProgramFolder()
+    {
+        Phone p(threeEntries);
+        p.settings.settingsPath = p.dir.filePath("velda.ini");
+        p.settings.telFile = "vdphon.txt";
+        QTemporaryDir elsewhere;
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(elsewhere.path());
+        p.open();
+        const bool asked = !p.prompter.messages.isEmpty();
+        const QStringList names = p.names();
+        p.insert("森", "099-1");
+        p.close();
+        QDir::setCurrent(before);
+        QVERIFY(!asked);
+        QCOMPARE(names, QStringList({"やぎ商店", "山田太郎", "鈴木花子"}));
+        QVERIFY(readAll(p.path).contains(record("森", "099-1")));
+        QVERIFY(!QFileInfo::exists(elsewhere.filePath("vdphon.txt")));
+    }
+
     void fileQuestion_data()
     {
         QTest::addColumn<QByteArray>("file"); // null: missing
@@ -716,6 +738,23 @@ private slots:
         QCOMPARE(p.dials.size(), dials ? 1 : 0);
         if (dials)
             QCOMPARE(p.dials[0].text, "03-1234-5678");
+    }
+
+    // A drag takes the line under the press, not the one clicked before: the press shows that
+    // line as a click does, and dropping it on TEL dials its number.
+    void dropOnTelDialsThePressedLine()
+    {
+        Phone p(threeEntries);
+        p.open();
+        p.clickLine(0);
+        QCOMPARE(p.box(3)->text(), "0120-000-111");
+        const QPoint at = p.list()->visualItemRect(p.list()->item(1)).center();
+        QTest::mousePress(p.list()->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(p.box(3)->text(), "03-1234-5678");
+        QCOMPARE(p.caption("teleLabel2"), "1");
+        QVERIFY(p.drop(p.button(1)));
+        QCOMPARE(p.dials.size(), 1);
+        QCOMPARE(p.dials[0].text, "03-1234-5678");
     }
 };
 
