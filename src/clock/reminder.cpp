@@ -87,6 +87,18 @@ void Reminder::dropSettled(const ReminderList &list)
     });
 }
 
+namespace {
+
+// A relative sound name lies beside velda.ini, as every file name of the settings does, not
+// in whatever folder the last file dialog made current.
+QString soundFile(const Settings &s, const QByteArray &name)
+{
+    return s.settingsPath.isEmpty() || name.isEmpty() ? cp932::toUnicode(name)
+                                                      : settingsFilePath(s, name);
+}
+
+} // namespace
+
 bool Reminder::CheckReminder(ReminderList &list, const QByteArray &t, const DateTime &now)
 {
     if (m_open)
@@ -98,7 +110,7 @@ bool Reminder::CheckReminder(ReminderList &list, const QByteArray &t, const Date
         return false;
     }
     const QByteArray line = list.line(i);
-    m_sound.play(cp932::toUnicode(m_settings.alarmfile));
+    m_sound.play(soundFile(m_settings, m_settings.alarmfile));
 
     const std::weak_ptr<int> alive = m_alive;
     m_open = true;
@@ -124,5 +136,5 @@ bool Reminder::CheckReminder(ReminderList &list, const QByteArray &t, const Date
 void Reminder::HourlyChime(const QByteArray &clockText)
 {
     if (clockText.endsWith("00") && m_settings.clockset == "ON")
-        m_sound.play(cp932::toUnicode(m_settings.clockfile));
+        m_sound.play(soundFile(m_settings, m_settings.clockfile));
 }

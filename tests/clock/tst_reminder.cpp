@@ -8,6 +8,8 @@
 #include "fakes/testtext.h"
 #include "settings/settings.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -57,6 +59,7 @@ private slots:
     void minutesSkippedWhileMessageOpenAreCaughtUp();
     void sleptGapAnnouncesEachMissedEntryOnce();
     void clockGoingBackAnnouncesNothingOld();
+    void soundsLieBesideTheSettingsFile();
     void hourlyChime_data();
     void hourlyChime();
 };
@@ -281,6 +284,28 @@ void ReminderTest::hourlyChime()
     f.settings.clockset = clockset;
     f.reminder.HourlyChime(clockText);
     QCOMPARE(f.sound.played, chimes ? QStringList{"chime.wav"} : QStringList{});
+}
+
+// A file dialog may have made another folder current; relative sound names still mean the
+// files beside velda.ini, absolute ones stay as they are.
+void ReminderTest::soundsLieBesideTheSettingsFile()
+{
+    QTemporaryDir program;
+    QTemporaryDir elsewhere;
+    const QString before = QDir::currentPath();
+    QDir::setCurrent(elsewhere.path());
+    Fixture f;
+    f.settings.settingsPath = program.filePath("velda.ini");
+    f.settings.clockset = "ON";
+    f.settings.alarmfile = "/usr/share/sounds/alarm.wav";
+    f.reminder.HourlyChime("PM1:00");
+    f.settings.beforetime = 5;
+    f.lines = {"AM10:05 meeting"};
+    f.clock.set(2024, 5, 2, 10, 0, 0);
+    QVERIFY(f.tick());
+    QDir::setCurrent(before);
+    QCOMPARE(f.sound.played,
+             (QStringList{program.filePath("chime.wav"), "/usr/share/sounds/alarm.wav"}));
 }
 
 VELDA_REGISTER_TEST(ReminderTest)
