@@ -17,35 +17,21 @@ bool same(const ScheduleList &a, const ScheduleList &b)
             return false;
     }
     for (qsizetype i = 0; i < a.oddRecords().size(); ++i) {
-        if (a.oddRecords()[i].fields != b.oddRecords()[i].fields)
+        const OddRecord &x = a.oddRecords()[i];
+        const OddRecord &y = b.oddRecords()[i];
+        // Not the kind: a damaged line written back after the entries may be damaged for
+        // another reason there (the end of the file now follows it).
+        if (x.isLine() != y.isLine() || x.fields != y.fields || x.bytes != y.bytes)
             return false;
     }
     return true;
-}
-
-// Damaged records (fields spread over lines, an unclosed quote, an incomplete last record)
-// do not yet read back as they were read once saved; until the reader keeps such a line
-// whole, the round trip is checked on every other input. Set to true when it does.
-constexpr bool damagedRecordsRoundTrip = false;
-
-bool damaged(const ScheduleReadResult &r)
-{
-    for (const ScheduleReadNote &n : r.notes) {
-        using K = ScheduleReadNote::Kind;
-        if (n.kind == K::FieldsAcrossLines || n.kind == K::LineBreak || n.kind == K::Incomplete)
-            return true;
-    }
-    return false;
 }
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ScheduleList first;
-    const ScheduleReadResult read = readScheduleData(
-        QByteArrayView(reinterpret_cast<const char *>(data), qsizetype(size)), first);
-    if (!damagedRecordsRoundTrip && damaged(read))
-        return 0;
+    readScheduleData(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)), first);
     for (bool trimItem : {true, false}) {
         const QByteArray saved = scheduleFileData(first, trimItem);
         ScheduleList again;

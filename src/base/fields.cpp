@@ -38,13 +38,6 @@ void FieldReader::skipEmptyLines()
     }
 }
 
-void FieldReader::seek(qsizetype pos, int line)
-{
-    m_pos = pos;
-    m_line = line;
-    skipEmptyLines();
-}
-
 bool FieldReader::next(FieldView &field)
 {
     if (atEnd())
@@ -54,7 +47,7 @@ bool FieldReader::next(FieldView &field)
     field.quoted = false;
     field.closed = true;
     field.endsLine = false;
-    field.lineBreak = false;
+    field.afterQuote = false;
 
     const char *d = m_data.data();
     const qsizetype n = m_data.size();
@@ -85,13 +78,10 @@ bool FieldReader::next(FieldView &field)
                 }
                 break;
             }
-            if (c == '\n' || c == '\r') {
-                // The field runs on to the next quote, across line ends if need be; keep the
-                // line count true for the fields after it.
-                field.lineBreak = true;
-                if (c == '\n' || m_pos + 1 >= n || d[m_pos + 1] != '\n')
-                    ++m_line;
-            }
+            // The field runs on to the next quote, across line ends if need be; keep the line
+            // count true for the fields after it.
+            if ((c == '\n' || c == '\r') && (c == '\n' || m_pos + 1 >= n || d[m_pos + 1] != '\n'))
+                ++m_line;
             ++m_pos;
         }
         if (doubled) {
@@ -105,8 +95,11 @@ bool FieldReader::next(FieldView &field)
             ++m_pos;
         }
         // Skip the rest up to the comma or the line end.
-        while (m_pos < n && d[m_pos] != ',' && d[m_pos] != '\r' && d[m_pos] != '\n')
+        while (m_pos < n && d[m_pos] != ',' && d[m_pos] != '\r' && d[m_pos] != '\n') {
+            if (d[m_pos] != ' ')
+                field.afterQuote = true;
             ++m_pos;
+        }
     } else {
         const qsizetype start = m_pos;
         while (m_pos < n && d[m_pos] != ',' && d[m_pos] != '\r' && d[m_pos] != '\n')

@@ -22,11 +22,11 @@ public:
     {
         QByteArrayView text;
         QByteArray storage;
-        int line = 0;           // 1-based line on which the field starts
-        bool quoted = false;    // it began with a double quote
-        bool closed = true;     // a quoted field found its closing quote
-        bool endsLine = false;  // the field ended at a line end or at the end of the data
-        bool lineBreak = false; // a quoted field holding CR or LF
+        int line = 0;            // 1-based line on which the field starts
+        bool quoted = false;     // it began with a double quote
+        bool closed = true;      // a quoted field found its closing quote
+        bool endsLine = false;   // the field ended at a line end or at the end of the data
+        bool afterQuote = false; // bytes other than blanks stood after the closing quote
     };
     // The same with the text as its own bytes.
     struct Field
@@ -44,10 +44,6 @@ public:
     bool next(FieldView &field);
     bool next(Field &field);
     bool atEnd() const;
-    int line() const { return m_line; }
-    qsizetype pos() const { return m_pos; }
-    // Goes on reading at pos, which stands at the start of the given line.
-    void seek(qsizetype pos, int line);
 
 private:
     void skipEmptyLines();

@@ -129,67 +129,210 @@ CanonicalLine buildCanonicalLine(char *p, const char *end)
     return {textEnd + 3 - p, entry::TextPos + textLength};
 }
 
-// Reads one record (three fields) with the general reader; false at the end of the data or
-// after an incomplete last record. startsLine: the record's first field begins a line; it
-// becomes whether the next record's does.
-bool readRecord(FieldReader &reader, ScheduleList &list, ScheduleReadResult &result,
-                bool &startsLine)
+// The first CR or LF in [p, end); end when there is none.
+const char *findLineEnd(const char *p, const char *end)
 {
-    using Kind = ScheduleReadNote::Kind;
+#ifdef __SSE2__
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; end - p >= 16; p += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const int mask =
+            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
+        if (mask)
+            return p + qCountTrailingZeroBits(uint(mask));
+    }
+#endif
+    for (; p < end; ++p) {
+        if (*p == '\r' || *p == '\n')
+            break;
+    }
+    return p;
+}
+
+// One line of the data: its bytes [begin, end), and next, where the line after it starts (its
+// line end is CR LF, CR or LF, as for the field reader).
+struct LineSpan
+{
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+LineSpan lineAt(const char *d, qsizetype pos, qsizetype n)
+{
+    const qsizetype end = findLineEnd(d + pos, d + n) - d;
+    qsizetype next = end;
+    if (next < n)
+        next += d[next] == '\r' && next + 1 < n && d[next + 1] == '\n' ? 2 : 1;
+    return {pos, end, next};
+}
+
+struct LineFields
+{
+    int count = 0; // fields read
+    // Set when a field is not whole: a quoted field not closed on its line (UnclosedQuote),
+    // or one with text after its closing quote (AfterQuote). Reading stops there.
+    std::optional<OddRecord::Kind> broken;
+};
+
+// Reads the fields of one line (its bytes without the line end) into f[have] to f[2]; fields
+// beyond the third are only counted. A comma at the end of the line is followed by an empty
+// field, whether a line end follows or the data ends, so a line reads the same once a save
+// has given it its CR LF.
+LineFields readLineFields(QByteArrayView bytes, FieldReader::FieldView *f, int have)
+{
+    LineFields r;
+    FieldReader reader(bytes);
+    FieldReader::FieldView extra;
+    bool commaAtEnd = false;
+    for (;;) {
+        FieldReader::FieldView &v = have + r.count < 3 ? f[have + r.count] : extra;
+        if (!reader.next(v))
+            break;
+        ++r.count;
+        if (v.quoted && (!v.closed || v.afterQuote)) {
+            r.broken = v.closed ? OddRecord::Kind::AfterQuote : OddRecord::Kind::UnclosedQuote;
+            return r;
+        }
+        commaAtEnd = !v.endsLine;
+    }
+    if (commaAtEnd) {
+        FieldReader::FieldView &v = have + r.count < 3 ? f[have + r.count] : extra;
+        v.text = QByteArrayView();
+        v.quoted = false;
+        ++r.count;
+    }
+    return r;
+}
+
+// A kept-aside line that would join the lines next to it into a record: one or two whole
+// fields.
+bool joinable(QByteArrayView bytes)
+{
+    FieldReader::FieldView f[3];
+    const LineFields r = readLineFields(bytes, f, 0);
+    return !r.broken && r.count < 3;
+}
+
+ScheduleReadNote::Kind noteKind(OddRecord::Kind k)
+{
+    using K = OddRecord::Kind;
+    using N = ScheduleReadNote::Kind;
+    switch (k) {
+    case K::OddDate:
+        return N::OddDate;
+    case K::LongItem:
+        return N::LongItem;
+    case K::UnclosedQuote:
+        return N::UnclosedQuote;
+    case K::AfterQuote:
+        return N::AfterQuote;
+    case K::FieldCount:
+        return N::FieldCount;
+    case K::Incomplete:
+        break;
+    }
+    return N::Incomplete;
+}
+
+// Where reading stands: the position (at the start of a line), its line number, and whether an
+// entry was read since the last record kept aside.
+struct ReadPosition
+{
+    qsizetype pos = 0;
+    int line = 1;
+    bool entrySinceOdd = false;
+};
+
+void keepAside(OddRecord r, ReadPosition &at, ScheduleList &list, ScheduleReadResult &result)
+{
+    result.notes.append({noteKind(r.kind), r.line});
+    r.afterEntry = at.entrySinceOdd && !list.oddRecords().isEmpty();
+    at.entrySinceOdd = false;
+    list.addOddRecord(std::move(r));
+}
+
+// Reads the record that begins on the line at `at` (not an empty line) with the general
+// reader: the fields of that line, or of it and the lines after it (empty ones pass) until
+// there are three. A record is exactly three whole fields ending at a line end; a field is
+// whole unless it is quoted and either not closed on its line or followed by text after its
+// closing quote. When the line makes no record, it alone is damaged: it is kept aside as the
+// bytes it had and reading goes on with the next line, so the lines after it are read as if
+// it were not there.
+void readRecord(const char *d, qsizetype n, ReadPosition &at, ScheduleList &list,
+                ScheduleReadResult &result)
+{
+    using Kind = OddRecord::Kind;
     FieldReader::FieldView f[3];
     int got = 0;
-    bool aligned = startsLine;
-    while (got < 3 && reader.next(f[got])) {
-        if (got < 2 && f[got].endsLine)
-            aligned = false;
-        startsLine = f[got].endsLine;
-        ++got;
+    const LineSpan first = lineAt(d, at.pos, n);
+    LineSpan l = first;
+    int lines = 0;      // lines that gave fields
+    int last = at.line; // the line l
+    std::optional<Kind> damage;
+    for (;;) {
+        if (l.end > l.begin) {
+            ++lines;
+            const LineFields r =
+                readLineFields(QByteArrayView(d + l.begin, l.end - l.begin), f, got);
+            got += r.count;
+            if (r.broken) {
+                damage = lines == 1 ? *r.broken : Kind::FieldCount;
+                break;
+            }
+            if (got >= 3) {
+                if (got > 3)
+                    damage = Kind::FieldCount;
+                break;
+            }
+        }
+        if (l.next >= n) {
+            damage = Kind::Incomplete;
+            break;
+        }
+        l = lineAt(d, l.next, n);
+        ++last;
     }
-    if (got == 0)
-        return false;
-    const int line = f[0].line;
-    if (got < 3) {
-        OddRecord r{OddRecord::Kind::Incomplete, line, {}};
-        for (int i = 0; i < got; ++i)
-            r.fields.append(f[i].text.toByteArray());
-        list.addOddRecord(std::move(r));
-        result.notes.append({Kind::Incomplete, line});
-        return false;
+    if (damage) {
+        OddRecord r;
+        r.kind = *damage;
+        r.line = at.line;
+        r.bytes = QByteArray(d + first.begin, first.end - first.begin);
+        keepAside(std::move(r), at, list, result);
+        at.pos = first.next;
+        ++at.line;
+        return;
     }
-    ++result.records;
-    if (!aligned || !f[2].endsLine)
-        result.notes.append({Kind::FieldsAcrossLines, line});
 
-    auto hasLineBreak = [](const FieldReader::FieldView &v) {
-        return !v.closed || v.lineBreak;
-    };
-    std::optional<OddRecord::Kind> odd;
-    if (hasLineBreak(f[0]) || hasLineBreak(f[1]) || hasLineBreak(f[2]))
-        odd = OddRecord::Kind::LineBreak;
-    else if (f[0].text.size() != entry::DateLength && !isOldDateField(f[0].text))
-        odd = OddRecord::Kind::OddDate;
+    const int line = at.line;
+    at.pos = l.next;
+    at.line = last + 1;
+    ++result.records;
+    if (lines > 1)
+        result.notes.append({ScheduleReadNote::Kind::FieldsAcrossLines, line});
+    std::optional<Kind> odd;
+    if (f[0].text.size() != entry::DateLength && !isOldDateField(f[0].text))
+        odd = Kind::OddDate;
     else if (f[1].text.size() > entry::ItemLength)
-        odd = OddRecord::Kind::LongItem;
+        odd = Kind::LongItem;
     if (odd) {
-        list.addOddRecord(
-            {*odd,
-             line,
-             {f[0].text.toByteArray(), f[1].text.toByteArray(), f[2].text.toByteArray()}});
-        result.notes.append({*odd == OddRecord::Kind::LineBreak ? Kind::LineBreak
-                             : *odd == OddRecord::Kind::OddDate ? Kind::OddDate
-                                                                : Kind::LongItem,
-                             line});
-        return true;
+        OddRecord r;
+        r.kind = *odd;
+        r.line = line;
+        r.fields = {f[0].text.toByteArray(), f[1].text.toByteArray(), f[2].text.toByteArray()};
+        keepAside(std::move(r), at, list, result);
+        return;
     }
+    at.entrySinceOdd = true;
     if (f[0].text.size() == 8) {
-        result.notes.append({Kind::OldDate, line});
+        result.notes.append({ScheduleReadNote::Kind::OldDate, line});
         char date[entry::DateLength] = {'1', '9'};
         std::memcpy(date + 2, f[0].text.data(), 8);
         list.appendUnsorted(QByteArrayView(date, entry::DateLength), f[1].text, f[2].text);
     } else {
         list.appendUnsorted(f[0].text, f[1].text, f[2].text);
     }
-    return true;
 }
 } // namespace
 
@@ -224,27 +367,35 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
     // only ever looks at bytes after those already built.
     char *const buf = list.adoptLoadBuffer(std::move(data), lineEnds + 1);
     const char *const end = buf + n;
-    FieldReader reader(QByteArrayView(buf, n));
-    qsizetype pos = reader.pos();
-    int line = reader.line();
-    bool startsLine = true; // the next field is the first of its line
+    ReadPosition at;
     for (;;) {
-        if (startsLine) {
-            while (pos < n) {
-                const CanonicalLine c = buildCanonicalLine(buf + pos, end);
-                if (c.length == 0)
-                    break;
-                list.appendBuilt(pos, c.entryLength);
-                pos += c.length;
-                ++line;
-                ++result.records;
-            }
-            reader.seek(pos, line);
+        // In locals: the position escapes to the general reader, which would make every
+        // store in this loop go to memory.
+        qsizetype pos = at.pos;
+        int built = 0;
+        while (pos < n) {
+            const CanonicalLine c = buildCanonicalLine(buf + pos, end);
+            if (c.length == 0)
+                break;
+            list.appendBuilt(pos, c.entryLength);
+            pos += c.length;
+            ++built;
         }
-        if (!readRecord(reader, list, result, startsLine))
+        if (built > 0) {
+            at.pos = pos;
+            at.line += built;
+            at.entrySinceOdd = true;
+            result.records += built;
+        }
+        if (at.pos >= n)
             break;
-        pos = reader.pos();
-        line = reader.line();
+        if (buf[at.pos] == '\r' || buf[at.pos] == '\n') {
+            // An empty line gives nothing.
+            at.pos = lineAt(buf, at.pos, n).next;
+            ++at.line;
+            continue;
+        }
+        readRecord(buf, n, at, list, result);
     }
     list.finishLoading();
     return result;
@@ -320,6 +471,9 @@ QByteArrayView itemField(QByteArrayView e, bool trimItem)
 
 namespace {
 
+// Pieces of about 1 MB, so the buffer stays warm and the file is never whole in memory.
+constexpr qsizetype pieceBytes = 1 << 20;
+
 // Puts one line at p; it needs room for 2 * (the fields' bytes) + 10. Returns the end.
 char *putRecord(char *p, const ScheduleRecord &r)
 {
@@ -333,65 +487,121 @@ char *putRecord(char *p, const ScheduleRecord &r)
     return p;
 }
 
-// Pieces of about 1 MB, so the buffer stays warm and the file is never whole in memory.
-constexpr qsizetype pieceBytes = 1 << 20;
-
-// Appends the lines of the entries from `index` on until `out` holds at least `limit` bytes
-// or the list ends; the records kept aside follow the last entry as they were read. Returns
-// false once everything is written.
-bool appendLines(QByteArray &out, const ScheduleList &list, bool trimItem, qsizetype &index,
-                 qsizetype limit)
+// Writes the line of entry e at p, which has room for 2 * e.size() + 10 bytes; returns the
+// end.
+char *putEntryLine(char *p, QByteArrayView e, bool trimItem)
 {
-    qsizetype pos = out.size();
-    while (index < list.size() && pos < limit) {
-        const QByteArrayView e = list.at(index++);
-        // Room for the worst case, every byte a doubled quote.
-        const qsizetype worst = 2 * e.size() + 10;
-        if (pos + worst > out.size()) {
-            // Within the room reserved, else half as much again.
-            const qsizetype room =
-                out.capacity() >= pos + worst ? out.capacity() : out.size() + out.size() / 2;
-            out.resize(std::max(room, pos + worst));
+    if (e.size() >= entry::TextPos && !std::memchr(e.data(), '"', size_t(e.size()))) {
+        // No quote to double: the fields go out as they stand, in a few fixed moves.
+        const char *s = e.data();
+        qsizetype itemLength = entry::ItemLength;
+        if (trimItem) {
+            while (itemLength > 0 && s[entry::ItemPos + itemLength - 1] == ' ')
+                --itemLength;
         }
-        char *p = out.data() + pos;
-        if (e.size() >= entry::TextPos && !std::memchr(e.data(), '"', size_t(e.size()))) {
-            // No quote to double: the fields go out as they stand, in a few fixed moves.
-            const char *s = e.data();
-            qsizetype itemLength = entry::ItemLength;
-            if (trimItem) {
-                while (itemLength > 0 && s[entry::ItemPos + itemLength - 1] == ' ')
-                    --itemLength;
-            }
-            const qsizetype textLength = e.size() - entry::TextPos;
-            *p = '"';
-            std::memcpy(p + 1, s, entry::DateLength);
-            std::memcpy(p + 1 + entry::DateLength, "\",\"", 3);
-            p += 4 + entry::DateLength;
-            std::memcpy(p, s + entry::ItemPos, entry::ItemLength); // the blanks are written over
-            p += itemLength;
-            std::memcpy(p, "\",\"", 3);
-            std::memcpy(p + 3, s + entry::TextPos, size_t(textLength));
-            p += 3 + textLength;
-            std::memcpy(p, "\"\r\n", 3);
-            pos = p + 3 - out.constData();
-            continue;
-        }
-        p = putRecord(p, {entry::date(e), itemField(e, trimItem), entry::text(e)});
-        pos = p - out.constData();
+        const qsizetype textLength = e.size() - entry::TextPos;
+        *p = '"';
+        std::memcpy(p + 1, s, entry::DateLength);
+        std::memcpy(p + 1 + entry::DateLength, "\",\"", 3);
+        p += 4 + entry::DateLength;
+        std::memcpy(p, s + entry::ItemPos, entry::ItemLength); // the blanks are written over
+        p += itemLength;
+        std::memcpy(p, "\",\"", 3);
+        std::memcpy(p + 3, s + entry::TextPos, size_t(textLength));
+        p += 3 + textLength;
+        std::memcpy(p, "\"\r\n", 3);
+        return p + 3;
     }
-    out.resize(pos);
-    if (index < list.size())
-        return true;
-    for (const OddRecord &r : list.oddRecords()) {
-        for (qsizetype i = 0; i < r.fields.size(); ++i) {
-            if (i > 0)
-                out.append(',');
-            fields::appendQuoted(out, r.fields[i]);
-        }
-        out.append("\r\n", 2);
-    }
-    return false;
+    return putRecord(p, {entry::date(e), itemField(e, trimItem), entry::text(e)});
 }
+
+void appendEntryLine(QByteArray &out, QByteArrayView e, bool trimItem)
+{
+    const qsizetype pos = out.size();
+    out.resize(pos + 2 * e.size() + 10);
+    out.resize(putEntryLine(out.data() + pos, e, trimItem) - out.constData());
+}
+
+// What is kept aside goes after the entries, in the order it was read, so damaged lines that
+// stood together stay together. Two lines that an entry stood between meet there for the first
+// time; when each could join another line into a record (one or two whole fields), they might
+// now make one that was never there, so one of the last entries is written between them, as
+// one stood between them in the file.
+bool needsEntryBetween(const OddRecord &before, const OddRecord &r)
+{
+    return r.isLine() && r.afterEntry && before.isLine() && joinable(before.bytes) &&
+           joinable(r.bytes);
+}
+
+// The lines of a save, written piece by piece.
+class LineWriter
+{
+public:
+    LineWriter(const ScheduleList &list, bool trimItem)
+        : m_list(list)
+        , m_trimItem(trimItem)
+        , m_body(list.size())
+    {
+        const QList<OddRecord> &odd = list.oddRecords();
+        qsizetype between = 0;
+        for (qsizetype i = 1; i < odd.size(); ++i)
+            between += needsEntryBetween(odd[i - 1], odd[i]);
+        m_body -= std::min(between, m_body);
+    }
+
+    // Appends lines until out holds at least limit bytes; false once everything is written.
+    bool append(QByteArray &out, qsizetype limit)
+    {
+        qsizetype pos = out.size();
+        while (m_index < m_body && pos < limit) {
+            const QByteArrayView e = m_list.at(m_index++);
+            // Room for the worst case, every byte a doubled quote.
+            const qsizetype worst = 2 * e.size() + 10;
+            if (pos + worst > out.size()) {
+                // Within the room reserved, else half as much again.
+                const qsizetype room =
+                    out.capacity() >= pos + worst ? out.capacity() : out.size() + out.size() / 2;
+                out.resize(std::max(room, pos + worst));
+            }
+            pos = putEntryLine(out.data() + pos, e, m_trimItem) - out.constData();
+        }
+        out.resize(pos);
+        if (m_index < m_body)
+            return true;
+        appendKeptAside(out);
+        return false;
+    }
+
+private:
+    void appendKeptAside(QByteArray &out)
+    {
+        const QList<OddRecord> &odd = m_list.oddRecords();
+        for (qsizetype i = 0; i < odd.size(); ++i) {
+            const OddRecord &r = odd[i];
+            if (i > 0 && m_index < m_list.size() && needsEntryBetween(odd[i - 1], r))
+                appendEntryLine(out, m_list.at(m_index++), m_trimItem);
+            if (r.isLine()) {
+                out.append(r.bytes);
+                out.append("\r\n", 2);
+                continue;
+            }
+            for (qsizetype f = 0; f < r.fields.size(); ++f) {
+                if (f > 0)
+                    out.append(',');
+                fields::appendQuoted(out, r.fields[f]);
+            }
+            out.append("\r\n", 2);
+        }
+        // Entries held back for lines that no longer need them (none, as counted).
+        while (m_index < m_list.size())
+            appendEntryLine(out, m_list.at(m_index++), m_trimItem);
+    }
+
+    const ScheduleList &m_list;
+    const bool m_trimItem;
+    qsizetype m_body;
+    qsizetype m_index = 0;
+};
 
 } // namespace
 
@@ -404,19 +614,18 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
         bytes += list.at(i).size() + 8;
     QByteArray out;
     out.reserve(bytes);
-    qsizetype index = 0;
-    appendLines(out, list, trimItem, index, std::numeric_limits<qsizetype>::max());
+    LineWriter(list, trimItem).append(out, std::numeric_limits<qsizetype>::max());
     return out;
 }
 
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error)
 {
-    qsizetype index = 0;
+    LineWriter writer(list, trimItem);
     return atomicSave(
         path,
         [&](QByteArray &piece) {
             piece.reserve(pieceBytes + 4096);
-            return appendLines(piece, list, trimItem, index, pieceBytes);
+            return writer.append(piece, pieceBytes);
         },
         error);
 }
@@ -452,10 +661,15 @@ const char *noteKindName(ScheduleReadNote::Kind kind)
         return "date field neither YYYY/MM/DD nor YY/MM/DD, kept aside unchanged";
     case ScheduleReadNote::Kind::LongItem:
         return "item field longer than 8 bytes, kept aside unchanged";
-    case ScheduleReadNote::Kind::LineBreak:
-        return "line break inside a field (unbalanced quote), kept aside unchanged";
+    case ScheduleReadNote::Kind::UnclosedQuote:
+        return "quote not closed on its line, line kept aside unchanged";
+    case ScheduleReadNote::Kind::AfterQuote:
+        return "text after a closing quote, line kept aside unchanged";
+    case ScheduleReadNote::Kind::FieldCount:
+        return "not three fields, alone or with the lines after it, line kept aside unchanged";
     case ScheduleReadNote::Kind::Incomplete:
-        return "incomplete last record (fewer than three fields), kept aside unchanged";
+        return "incomplete last record (fewer than three fields before the end of the file), "
+               "line kept aside unchanged";
     case ScheduleReadNote::Kind::FieldsAcrossLines:
         return "fields of one entry are spread over more than one line";
     }

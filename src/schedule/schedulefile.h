@@ -2,9 +2,12 @@
 // The schedule file: one entry per line, three fields in double quotes (date, item, text)
 // separated by commas, lines ended by CR LF, code page 932.
 //
-// Reading takes every three fields as one entry. A date field of the older "YY/MM/DD" shape
-// gets "19" in front; a record that does not fit the entry layout is kept aside (OddRecord)
-// and written back after the entries, so a save never drops a byte of it.
+// Reading takes three fields as one entry: those of one line, or of a few lines that together
+// hold exactly three whole fields. A date field of the older "YY/MM/DD" shape gets "19" in
+// front. A record that does not fit the entry layout, and a damaged line (one that makes no
+// record, alone or with the lines after it), are kept aside (OddRecord) and written back
+// after the entries, so a save never drops a byte of them; a damaged line never takes the
+// lines after it along: reading goes on with the next line.
 
 #include "schedule/oddrecord.h"
 #include "schedule/schedulelist.h"
@@ -20,11 +23,13 @@ struct ScheduleReadNote
     enum class Kind
     {
         OldDate,          // "YY/MM/DD" read as "19YY/MM/DD"
-        OddDate,          // kept aside
+        OddDate,          // kept aside, as OddRecord::Kind of the same name
         LongItem,         // kept aside
-        LineBreak,        // kept aside
-        Incomplete,       // kept aside, not in the list
-        FieldsAcrossLines // a record whose fields do not start and end one line
+        UnclosedQuote,    // kept aside
+        AfterQuote,       // kept aside
+        FieldCount,       // kept aside
+        Incomplete,       // kept aside
+        FieldsAcrossLines // a record over several lines, read as one
     };
     Kind kind;
     int line;

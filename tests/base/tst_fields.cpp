@@ -90,6 +90,12 @@ private slots:
         QCOMPARE(f.text, QByteArray("open"));
         QVERIFY(reader.atEnd());
         QVERIFY(!reader.next(f));
+
+        // Blanks after a closing quote are layout; anything else there is text the field lost.
+        FieldReader after("\"a\"  ,\"b\"x y\r\n");
+        FieldReader::FieldView v;
+        QVERIFY(after.next(v) && v.closed && !v.afterQuote);
+        QVERIFY(after.next(v) && v.closed && v.afterQuote && v.text == "b");
     }
 
     void writer()

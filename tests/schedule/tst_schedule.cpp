@@ -40,6 +40,16 @@ QByteArrayList entries(const ScheduleList &l)
     return out;
 }
 
+QByteArrayList keptLines(const ScheduleList &l)
+{
+    QByteArrayList out;
+    for (const OddRecord &r : l.oddRecords()) {
+        if (r.isLine())
+            out.append(r.bytes);
+    }
+    return out;
+}
+
 QString golden(const char *name)
 {
     return QStringLiteral(VELDA_TEST_DATA "/schedule/") + name;
@@ -72,6 +82,8 @@ private slots:
     void reading_data();
     void reading();
     void oddRecordsSurviveSave();
+    void damagedLines_data();
+    void damagedLines();
     void keptAsideRecordsAreReportedAfterTheLoad();
     void order();
     void loadSortsLikeInsertion();
@@ -109,6 +121,10 @@ void TestSchedule::goldenFiles_data()
                                           << "roundtrip.txt" << false;
     QTest::newRow("out of order, padded, old date") << "unsorted.txt"
                                                     << "unsorted-normalized.txt" << true;
+    // The entries first; the damaged lines after them as they were, one entry between the two
+    // that would otherwise make a record together.
+    QTest::newRow("damaged lines written back as they were") << "damaged.txt"
+                                                             << "damaged-saved.txt" << false;
 }
 
 void TestSchedule::goldenFiles()
@@ -190,6 +206,73 @@ void TestSchedule::oddRecordsSurviveSave()
     QCOMPARE(again.oddRecords().size(), list.oddRecords().size());
     for (qsizetype i = 0; i < list.oddRecords().size(); ++i)
         QCOMPARE(again.oddRecords()[i].fields, list.oddRecords()[i].fields);
+    QCOMPARE(scheduleFileData(again, true), saved);
+}
+
+void TestSchedule::damagedLines_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArrayList>("expected");
+    QTest::addColumn<QByteArrayList>("kept"); // the damaged lines, as their bytes
+    const QByteArray b = line("2026/12/26", "Memo", "B");
+    const QByteArray c = line("2026/12/27", "Memo", "C");
+    const QByteArrayList bc{"2026/12/26|Memo    |B", "2026/12/27|Memo    |C"};
+    const QByteArray unclosed = "\"2026/12/25\",\"Memo\",\"unclosed";
+    QTest::newRow("unclosed quote mid-file")
+        << unclosed + "\r\n" + b + c << bc << QByteArrayList{unclosed};
+    QTest::newRow("unclosed quote on the last line, no line end")
+        << b + c + unclosed << bc << QByteArrayList{unclosed};
+    QTest::newRow("closing quote on a later line")
+        << "\"2026/12/25\",\"Memo\",\"line\r\nbreak\"\r\n" + b + c << bc
+        << QByteArrayList{"\"2026/12/25\",\"Memo\",\"line", "break\""};
+    QTest::newRow("stray quote") << b + "\"2026/12/25\",\"Memo\",\"say \"hi\" there\"\r\n" + c << bc
+                                 << QByteArrayList{"\"2026/12/25\",\"Memo\",\"say \"hi\" there\""};
+    QTest::newRow("empty line") << b + "\r\n" + c << bc << QByteArrayList{};
+    QTest::newRow("single blank") << b + " \r\n" + c << bc << QByteArrayList{" "};
+    QTest::newRow("two fields") << b + "\"2026/12/25\",\"Memo\"\r\n" + c << bc
+                                << QByteArrayList{"\"2026/12/25\",\"Memo\""};
+    QTest::newRow("four fields, LF alone") << b + "\"2026/12/25\",\"Memo\",\"x\",\"y\"\n" + c << bc
+                                           << QByteArrayList{"\"2026/12/25\",\"Memo\",\"x\",\"y\""};
+    QTest::newRow("two fields on the last line")
+        << b + c + "\"2026/12/28\",\"Memo\"" << bc << QByteArrayList{"\"2026/12/28\",\"Memo\""};
+    QTest::newRow("record over several lines")
+        << "\"2026/12/25\",\"Memo\"\r\n\"A\"\r\n" + b + "\"2026/12/28\"\r\n\r\n\"x\"\r\n\"y\"\r\n" +
+               c
+        << QByteArrayList{"2026/12/25|Memo    |A", bc[0], bc[1], "2026/12/28|x       |y"}
+        << QByteArrayList{};
+    // Kept aside apart, these two meet after the entries at a save and would make an entry
+    // there: the save keeps them apart.
+    QTest::newRow("damaged lines that could join")
+        << "\"2026/12/25\"\r\n" + b + c + "\"Memo\",\"x\"\r\n"
+        << bc << QByteArrayList{"\"2026/12/25\"", "\"Memo\",\"x\""};
+}
+
+// A damaged line is kept as the bytes it had and written back as it was; it never takes the
+// entries after it along, and a file read, saved and read again gives the same schedule.
+void TestSchedule::damagedLines()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArrayList, expected);
+    QFETCH(QByteArrayList, kept);
+    ScheduleList list;
+    readScheduleData(file, list);
+    QCOMPARE(entries(list), expected);
+    QCOMPARE(keptLines(list), kept);
+    QCOMPARE(list.oddRecords().size(), kept.size());
+
+    const QByteArray saved = scheduleFileData(list, true);
+    // Each damaged line is a line of the saved file, in the order read.
+    const QByteArrayList savedLines = saved.split('\n');
+    qsizetype at = 0;
+    for (const QByteArray &k : kept) {
+        while (at < savedLines.size() && savedLines[at] != k + '\r')
+            ++at;
+        QVERIFY2(at < savedLines.size(), k.constData());
+    }
+    ScheduleList again;
+    readScheduleData(saved, again);
+    QCOMPARE(entries(again), expected);
+    QCOMPARE(keptLines(again), kept);
     QCOMPARE(scheduleFileData(again, true), saved);
 }
 
@@ -296,14 +379,16 @@ void TestSchedule::randomOrderLoadsLikeInsertion()
 }
 
 // Lines as the program writes them are turned into entries by a shorter way than the
-// general reader's; a blank before a line makes it take the general way without changing
-// what it reads. Both must give the same entries, records kept aside and notes.
+// general reader's; a blank before a record's first line makes it take the general way without
+// changing what it reads. Both must give the same entries, records kept aside and notes.
 void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
 {
     struct Line
     {
         QByteArray text;
-        bool startsRecord; // a blank may stand before it
+        // A blank may stand before it: it begins a record. A damaged line is kept as the bytes
+        // it had, a blank before it included, so it gets none.
+        bool startsRecord;
     };
     const QList<Line> lines = {
         {line("2024/05/02", "a", "AM9:00 x"), true},
@@ -322,15 +407,15 @@ void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
         {"\"2024/05/08\",\"two fields\"\r\n", true},
         {"\"the third on a line of its own\"\r\n", false},
         {line("2024/05/09", "y", "z"), true},
-        {"\"2024/05/10\",\"m\",\"n\",\"2024/05/10\"\r\n", true},
+        {"\"2024/05/10\",\"m\",\"n\",\"2024/05/10\"\r\n", false},
         {"\"p\",\"q\"\r\n", false},
         {line("2024/05/12", "a", "after the shift"), true},
-        {"\"2024/05/13\",\"a\",\"line\r\n", true},
+        {"\"2024/05/13\",\"a\",\"line\r\n", false},
         {"break\"\r\n", false},
         {line("2024/05/14", "a", "after the break"), true},
         {line("2023/01/01", "z", "out of order"), true},
-        {"\"2024/05/15\",\"a\",\"quote\"after\"\r\n", true},
-        {"\"2024/05/16\",\"a\",\"no line end\",\"2024/06/01\",\"a\"", true},
+        {"\"2024/05/15\",\"a\",\"quote\"after\"\r\n", false},
+        {"\"2024/05/16\",\"a\",\"no line end\",\"2024/06/01\",\"a\"", false},
     };
     QByteArray usual, general;
     for (const Line &l : lines) {
@@ -341,11 +426,12 @@ void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
     const ScheduleReadResult fr = readScheduleData(usual, fast);
     const ScheduleReadResult sr = readScheduleData(general, slow);
     QCOMPARE(entries(fast), entries(slow));
-    QCOMPARE(fast.size(), 17);
+    QCOMPARE(fast.size(), 13);
     QCOMPARE(fr.records, sr.records);
     QCOMPARE(fast.oddRecords().size(), slow.oddRecords().size());
     for (qsizetype i = 0; i < fast.oddRecords().size(); ++i) {
         QCOMPARE(fast.oddRecords()[i].fields, slow.oddRecords()[i].fields);
+        QCOMPARE(fast.oddRecords()[i].bytes, slow.oddRecords()[i].bytes);
         QCOMPARE(fast.oddRecords()[i].line, slow.oddRecords()[i].line);
         QCOMPARE(fast.oddRecords()[i].kind, slow.oddRecords()[i].kind);
     }

@@ -62,6 +62,13 @@ void TestVeldaTool::check_data()
                                                 "odd.txt:3: item field longer",
                                                 "odd.txt:4: date field",
                                                 "odd.txt:6: incomplete last record"};
+    QTest::newRow("damaged lines") << golden("damaged.txt") << 1
+                                   << QStringList{"damaged.txt:1: quote not closed",
+                                                  "damaged.txt:3: not three fields",
+                                                  "damaged.txt:5: not three fields",
+                                                  "damaged.txt:6: text after a closing quote",
+                                                  "damaged.txt:7: fields of one entry are spread",
+                                                  "damaged.txt:9: quote not closed"};
     QTest::newRow("old date") << golden("unsorted.txt") << 1
                               << QStringList{"unsorted.txt:2: old date form"};
 }
