@@ -6,13 +6,7 @@
 #include "base/cp932.h"
 #include "categories/categorytable.h"
 #include "editing/entrydragdrop.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakeserialport.h"
-#include "fakes/fakesoundplayer.h"
-#include "fakes/fakewaiter.h"
+#include "fakes/fakeservices.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
@@ -45,17 +39,10 @@ const QByteArray Schedule = "\"2024/05/02\",\"A\",\"AM9:00 one\"\r\n"
                             "\"2024/05/02\",\"A\",\"two\"\r\n"
                             "\"2024/05/09\",\"B\",\"nine\"\r\n";
 
-struct Session
+struct Session : FakeServices
 {
     QTemporaryDir dir;
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    FakeSerialPort serialPort;
-    FakeWaiter wait;
     CategoryTable categories;
     std::unique_ptr<MainSession> session;
 
@@ -67,9 +54,7 @@ struct Session
             f.write(schedule);
         f.close();
         settings.CATEGORYFILE.clear();
-        session = std::make_unique<MainSession>(
-            settings, Services{prompter, clock, clipboard, sound, calculator, serialPort, wait},
-            categories);
+        session = std::make_unique<MainSession>(settings, services(), categories);
         form().show();
         form().activateWindow();
         if (!QTest::qWaitForWindowActive(&form()))
