@@ -6,6 +6,7 @@
 #include "base/cp932.h"
 #include "categories/categorytable.h"
 #include "editing/entrydragdrop.h"
+#include "fakes/dropevents.h"
 #include "fakes/fakeservices.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
@@ -102,20 +103,7 @@ struct Session : FakeServices
         QTest::mouseRelease(l->viewport(), Qt::LeftButton, mods, lineCentre(l, row));
     }
     // A drop as the window system delivers it at the end of a drag.
-    void drop(int i)
-    {
-        QWidget *target = day(i)->viewport();
-        const QPoint pos(5, 5);
-        QMimeData mime;
-        mime.setData(entrydrag::mimeType, state().Label8.text());
-        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &move);
-        QDropEvent dropped(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
-                           {});
-        QCoreApplication::sendEvent(target, &dropped);
-    }
+    void drop(int i) { testdrops::dropEntry(day(i)->viewport(), state().Label8.text()); }
     void doubleClick(int i, int row)
     {
         QListWidget *l = day(i);
