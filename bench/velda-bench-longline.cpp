@@ -4,6 +4,7 @@
 // file with the long entry and splits it into lines.
 
 #include "benchcommon.h"
+#include "benchwidgets.h"
 
 #include "app/mainsession.h"
 #include "categories/categorytable.h"
@@ -92,10 +93,7 @@ void run(qsizetype n, const QString &dir)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    forms::installLook();
+    const auto app = bench::widgetApplication(argc, argv);
     // One size unless told: the long entry is the point, not the schedule's size.
     if (argc == 1) {
         QTemporaryDir dir;
