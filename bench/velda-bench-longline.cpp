@@ -4,16 +4,11 @@
 // file with the long entry and splits it into lines.
 
 #include "benchcommon.h"
+#include "benchwidgets.h"
 
 #include "app/mainsession.h"
 #include "categories/categorytable.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakeserialport.h"
-#include "fakes/fakesoundplayer.h"
-#include "fakes/fakewaiter.h"
+#include "fakes/fakeservices.h"
 #include "forms/fonts.h"
 #include "forms/weekform.h"
 #include "schedule/scheduleentry.h"
@@ -38,20 +33,12 @@ Times loadAndUnload(const QString &path)
     Settings settings;
     settings.DATAFILE = QFile::encodeName(path);
     settings.CATEGORYFILE.clear();
-    FakePrompter prompter;
-    FakeClock clock{{Date::fromYmd(2005, 6, 15), 10, 0, 0}};
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    FakeSerialPort serialPort;
-    FakeWaiter wait;
+    FakeServices fakes(DateTime{Date::fromYmd(2005, 6, 15), 10, 0, 0});
     CategoryTable categories;
     Times t;
     std::unique_ptr<MainSession> session;
     t.load = bench::elapsedMs([&] {
-        session = std::make_unique<MainSession>(
-            settings, Services{prompter, clock, clipboard, sound, calculator, serialPort, wait},
-            categories);
+        session = std::make_unique<MainSession>(settings, fakes.services(), categories);
         session->form().show();
         QCoreApplication::processEvents();
         // Laid out and painted as a screen would show it.
@@ -106,10 +93,7 @@ void run(qsizetype n, const QString &dir)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    forms::installLook();
+    const auto app = bench::widgetApplication(argc, argv);
     // One size unless told: the long entry is the point, not the schedule's size.
     if (argc == 1) {
         QTemporaryDir dir;

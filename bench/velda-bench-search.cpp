@@ -6,6 +6,7 @@
 // commits each character.
 
 #include "benchcommon.h"
+#include "benchwidgets.h"
 
 #include "fakes/fakeservices.h"
 
@@ -174,9 +175,6 @@ void run(qsizetype n, const QString &dir)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    forms::installLook();
+    const auto app = bench::widgetApplication(argc, argv);
     return bench::runSizes(argc, argv, run);
 }

@@ -4,6 +4,7 @@
 // file and split it into lines).
 
 #include "benchcommon.h"
+#include "benchwidgets.h"
 
 #include "base/dates.h"
 #include "base/holidays.h"
@@ -82,9 +83,6 @@ void run(qsizetype n, const QString &dir)
 
 int main(int argc, char **argv)
 {
-    qputenv("QT_QPA_PLATFORM",
-            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QApplication app(argc, argv);
-    forms::installLook();
+    const auto app = bench::widgetApplication(argc, argv);
     return bench::runSizes(argc, argv, run);
 }

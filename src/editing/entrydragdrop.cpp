@@ -264,19 +264,19 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
     auto *list = day >= 0 ? m_days[day] : m_lastYear[last];
     const bool onViewport = watched == list->viewport();
 
+    if (onViewport &&
+        m_press.filter(
+            m_form, m_state, list, event,
+            [&](QMouseEvent *press) {
+                if (day >= 0)
+                    return pressDayList(day, list, press);
+                pressLastYearList(last, list, press);
+                return false;
+            },
+            [this](const QMimeData *mime, const QPixmap &image) { emit dragStarted(mime, image); }))
+        return true;
+
     switch (type) {
-    case QEvent::MouseButtonPress: {
-        if (!onViewport)
-            break;
-        auto *e = static_cast<QMouseEvent *>(event);
-        m_press.clear();
-        if (e->button() != Qt::LeftButton && e->button() != Qt::RightButton)
-            break;
-        if (day >= 0)
-            return pressDayList(day, list, e);
-        pressLastYearList(last, list, e);
-        break;
-    }
     case QEvent::MouseButtonDblClick: {
         // Its press has already been refused while a panel is open; the list must not turn
         // the double click into a selection of its own.
@@ -290,27 +290,6 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
             return true;
         break;
     }
-    case QEvent::MouseMove: {
-        if (!onViewport)
-            break;
-        switch (m_press.move(list, static_cast<QMouseEvent *>(event))) {
-        case entrydrag::Press::Move::NotMine:
-            break;
-        case entrydrag::Press::Move::Wait:
-            return true;
-        case entrydrag::Press::Move::Start:
-            entrydrag::run(m_form, m_state, list, m_press.takePos(),
-                           [this](const QMimeData *mime, const QPixmap &image) {
-                               emit dragStarted(mime, image);
-                           });
-            return true;
-        }
-        break;
-    }
-    case QEvent::MouseButtonRelease:
-        if (onViewport)
-            m_press.clear();
-        break;
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *e = static_cast<QDragMoveEvent *>(event);

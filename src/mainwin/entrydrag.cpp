@@ -71,4 +71,34 @@ QPoint Press::takePos()
     return m_pos;
 }
 
+bool Press::filter(WeekForm &form, MainState &state, QAbstractItemView *list, QEvent *event,
+                   const Pressed &pressed, const Started &started)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress: {
+        auto *e = static_cast<QMouseEvent *>(event);
+        clear();
+        if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
+            return pressed(e);
+        return false;
+    }
+    case QEvent::MouseMove:
+        switch (move(list, static_cast<QMouseEvent *>(event))) {
+        case Move::NotMine:
+            return false;
+        case Move::Wait:
+            return true;
+        case Move::Start:
+            run(form, state, list, takePos(), started);
+            return true;
+        }
+        return false;
+    case QEvent::MouseButtonRelease:
+        clear();
+        return false;
+    default:
+        return false;
+    }
+}
+
 } // namespace entrydrag

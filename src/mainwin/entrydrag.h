@@ -10,19 +10,12 @@
 //
 // How a list panel uses it, from an event filter on the list's viewport:
 //
-//     // MouseButtonPress on a line:
-//     entrydrag::arm(state, entryString, entrydrag::sourceSearch, entrydrag::Mode::Copy);
-//     m_press.press(list, event->position().toPoint());
-//     // MouseMove:
-//     switch (m_press.move(list, event)) {
-//     case entrydrag::Press::Move::NotMine: break;
-//     case entrydrag::Press::Move::Wait: return true;
-//     case entrydrag::Press::Move::Start:
-//         entrydrag::run(form, state, list, m_press.takePos());
-//         return true;
-//     }
-//     // MouseButtonRelease:
-//     m_press.clear();
+//     return m_press.filter(form, state, list, event, [&](QMouseEvent *press) {
+//         // a left or right press on a line that can be dragged:
+//         entrydrag::arm(state, entryString, entrydrag::sourceSearch, entrydrag::Mode::Copy);
+//         m_press.press(list, press->position().toPoint());
+//         return false; // the list takes the press too
+//     });
 //
 // run() shows the mode on Label27, one text line high and as wide as the list, over the
 // pressed line as the drag image, and returns when the drag has ended.
@@ -35,6 +28,7 @@
 #include <functional>
 
 class MainState;
+class QEvent;
 class QMimeData;
 class QMouseEvent;
 class QPixmap;
@@ -83,6 +77,16 @@ public:
     Move move(const QAbstractItemView *list, const QMouseEvent *event) const;
     // The press position; the press is consumed.
     QPoint takePos();
+
+    // A left or right press on the viewport: arms the entry and calls press() when its line
+    // can be dragged; true when the list must not take the press.
+    using Pressed = std::function<bool(QMouseEvent *press)>;
+    // The mouse events of `list`'s viewport: a press clears the press before it and, with
+    // the left or right button, goes to `pressed`; a move within the start distance is
+    // swallowed, one beyond it runs the drag; a release clears the press. True when the list
+    // must not see the event; every other event is left to the list.
+    bool filter(WeekForm &form, MainState &state, QAbstractItemView *list, QEvent *event,
+                const Pressed &pressed, const Started &started = {});
 
 private:
     QPointer<QAbstractItemView> m_list;

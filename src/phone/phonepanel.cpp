@@ -516,30 +516,11 @@ bool PhonePanel::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_list->viewport())
         return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        m_press.clear();
-        if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
-            pressList(e->position().toPoint());
-        break;
-    }
-    case QEvent::MouseMove:
-        switch (m_press.move(m_list, static_cast<QMouseEvent *>(event))) {
-        case entrydrag::Press::Move::NotMine:
-            break;
-        case entrydrag::Press::Move::Wait:
-            return true;
-        case entrydrag::Press::Move::Start:
-            entrydrag::run(m_form, m_state, m_list, m_press.takePos(), m_dragStarted);
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        m_press.clear();
-        break;
-    default:
-        break;
-    }
-    return false;
+    return m_press.filter(
+        m_form, m_state, m_list, event,
+        [this](QMouseEvent *press) {
+            pressList(press->position().toPoint());
+            return false;
+        },
+        m_dragStarted);
 }

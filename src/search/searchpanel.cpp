@@ -9,9 +9,9 @@
 #include "mainwin/mainstate.h"
 #include "mainwin/panelslots.h"
 #include "mainwin/viewcolours.h"
-#include "platform/waitsignal.h"
 #include "platform/clock.h"
 #include "platform/prompter.h"
+#include "platform/waitsignal.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefiles.h"
 
@@ -257,7 +257,6 @@ void SearchPanel::ExportSearchResults()
 
 void SearchPanel::pressResult(QPoint pos)
 {
-    m_press.clear();
     const QModelIndex index = m_list->indexAt(pos);
     const QByteArrayView line =
         index.isValid() ? m_model.lines().at(index.row()) : QByteArrayView();
@@ -281,29 +280,8 @@ bool SearchPanel::eventFilter(QObject *watched, QEvent *event)
     }
     if (watched != m_list->viewport())
         return false;
-    switch (event->type()) {
-    case QEvent::MouseButtonPress: {
-        auto *e = static_cast<QMouseEvent *>(event);
-        if (e->button() == Qt::LeftButton || e->button() == Qt::RightButton)
-            pressResult(e->position().toPoint());
-        break;
-    }
-    case QEvent::MouseMove:
-        switch (m_press.move(m_list, static_cast<QMouseEvent *>(event))) {
-        case entrydrag::Press::Move::NotMine:
-            break;
-        case entrydrag::Press::Move::Wait:
-            return true;
-        case entrydrag::Press::Move::Start:
-            entrydrag::run(m_form, m_state, m_list, m_press.takePos());
-            return true;
-        }
-        break;
-    case QEvent::MouseButtonRelease:
-        m_press.clear();
-        break;
-    default:
-        break;
-    }
-    return false;
+    return m_press.filter(m_form, m_state, m_list, event, [this](QMouseEvent *press) {
+        pressResult(press->position().toPoint());
+        return false;
+    });
 }

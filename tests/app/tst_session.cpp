@@ -6,13 +6,8 @@
 #include "base/cp932.h"
 #include "categories/categorytable.h"
 #include "editing/entrydragdrop.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakeserialport.h"
-#include "fakes/fakesoundplayer.h"
-#include "fakes/fakewaiter.h"
+#include "fakes/dropevents.h"
+#include "fakes/fakeservices.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
@@ -45,17 +40,10 @@ const QByteArray Schedule = "\"2024/05/02\",\"A\",\"AM9:00 one\"\r\n"
                             "\"2024/05/02\",\"A\",\"two\"\r\n"
                             "\"2024/05/09\",\"B\",\"nine\"\r\n";
 
-struct Session
+struct Session : FakeServices
 {
     QTemporaryDir dir;
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    FakeSerialPort serialPort;
-    FakeWaiter wait;
     CategoryTable categories;
     std::unique_ptr<MainSession> session;
 
@@ -67,9 +55,7 @@ struct Session
             f.write(schedule);
         f.close();
         settings.CATEGORYFILE.clear();
-        session = std::make_unique<MainSession>(
-            settings, Services{prompter, clock, clipboard, sound, calculator, serialPort, wait},
-            categories);
+        session = std::make_unique<MainSession>(settings, services(), categories);
         form().show();
         form().activateWindow();
         if (!QTest::qWaitForWindowActive(&form()))
@@ -117,20 +103,7 @@ struct Session
         QTest::mouseRelease(l->viewport(), Qt::LeftButton, mods, lineCentre(l, row));
     }
     // A drop as the window system delivers it at the end of a drag.
-    void drop(int i)
-    {
-        QWidget *target = day(i)->viewport();
-        const QPoint pos(5, 5);
-        QMimeData mime;
-        mime.setData(entrydrag::mimeType, state().Label8.text());
-        QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &enter);
-        QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
-        QCoreApplication::sendEvent(target, &move);
-        QDropEvent dropped(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
-                           {});
-        QCoreApplication::sendEvent(target, &dropped);
-    }
+    void drop(int i) { testdrops::dropEntry(day(i)->viewport(), state().Label8.text()); }
     void doubleClick(int i, int row)
     {
         QListWidget *l = day(i);

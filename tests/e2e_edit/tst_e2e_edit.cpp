@@ -1,8 +1,8 @@
 // Registers an entry with real clicks and typing in the real program and finds it in the
 // schedule file: after Close, and before it, soon after the edit; undoes it on the real keys.
 // Starts its own Xvfb, which picks a free display itself.
-#include "fakes/realprogram.h"
 #include "fakes/testsuite.h"
+#include "fakes/xsession.h"
 
 namespace {
 
@@ -18,17 +18,23 @@ bool holdsEntry(const QByteArray &data)
 // An entry on day 3 of the week view, typed into the input panel and registered. The program
 // takes the X events in the order they were sent: each click and key lands after the work of
 // the one before it, with no pause in between.
-bool registerEntry(RealProgram &run)
+bool registerEntry(XSession &run)
 {
     // The day heading Label1(3) (week view at 195, 240; heading 3 at 135, 450 + 810 * 3) opens
     // the input panel in the right slot (left 4970, top 270): the item box, then the text,
     // then "登録・変更". Positions are twips / 15.
-    return run.click(195 + 135 + 200, 240 + 450 + 810 * 3 + 180) &&
-           run.click(4970 + 2340 + 600, 270 + 810 + 150) &&
-           run.xdo({"type", "--delay", "50", "MEET"}) &&
-           run.click(4970 + 30 + 1900, 270 + 1980 + 400) &&
-           run.xdo({"type", "--delay", "50", "PM3:00 e2e entry"}) &&
-           run.click(4970 + 30 + 1900, 270 + 4440 + 360);
+    return run.click({195 + 135 + 200, 240 + 450 + 810 * 3 + 180}) &&
+           run.click({4970 + 2340 + 600, 270 + 810 + 150}) && run.type("MEET") &&
+           run.click({4970 + 30 + 1900, 270 + 1980 + 400}) && run.type("PM3:00 e2e entry") &&
+           run.click({4970 + 30 + 1900, 270 + 4440 + 360});
+}
+
+// The program with an empty schedule, its window at the top left, and the entry registered.
+bool startAndRegister(XSession &run)
+{
+    return run.startServer() &&
+           run.startProgram("DATAFILE=velda.txt\r\nstartsmall=Note Style\r\n") &&
+           run.placeMainWindow() && registerEntry(run);
 }
 
 } // namespace
@@ -37,18 +43,20 @@ class EndToEndEditTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        if (!XSession::toolsPresent())
+            QSKIP("Xvfb and xdotool are needed");
+    }
+
     void registerAnEntryAndFindItInTheFile()
     {
-        if (!RealProgram::toolsAvailable())
-            QSKIP("Xvfb and xdotool are needed");
-        RealProgram run;
-        QVERIFY(run.start("DATAFILE=velda.txt\r\nstartsmall=Note Style\r\n"));
-        QVERIFY(run.placeMainWindow());
-        QVERIFY(registerEntry(run));
+        XSession run;
+        QVERIFY(startAndRegister(run));
         // The strip's Close. The program may already have ended while the last click settled.
-        QVERIFY(run.click(8325 + 300, 20 + 100));
-        QTRY_VERIFY_WITH_TIMEOUT(run.velda.state() == QProcess::NotRunning, 15000);
-        QCOMPARE(run.velda.exitStatus(), QProcess::NormalExit);
+        QVERIFY(run.click(XSession::CloseCommand));
+        QTRY_VERIFY_WITH_TIMEOUT(run.program().state() == QProcess::NotRunning, 15000);
+        QCOMPARE(run.program().exitStatus(), QProcess::NormalExit);
         const QByteArray data = run.readFile("velda.txt");
         QVERIFY2(holdsEntry(data), data.constData());
     }
@@ -58,19 +66,15 @@ private slots:
     // input panel's item box); a killed program has lost nothing.
     void editsReachTheFileAndUndoOnTheKeys()
     {
-        if (!RealProgram::toolsAvailable())
-            QSKIP("Xvfb and xdotool are needed");
-        RealProgram run;
-        QVERIFY(run.start("DATAFILE=velda.txt\r\nstartsmall=Note Style\r\n"));
-        QVERIFY(run.placeMainWindow());
-        QVERIFY(registerEntry(run));
+        XSession run;
+        QVERIFY(startAndRegister(run));
         QTRY_VERIFY_WITH_TIMEOUT(holdsEntry(run.readFile("velda.txt")), 5000);
-        QVERIFY(run.xdo({"key", "--clearmodifiers", "ctrl+z"}));
+        QVERIFY(run.key("ctrl+z"));
         QTRY_VERIFY_WITH_TIMEOUT(!holdsEntry(run.readFile("velda.txt")), 5000);
-        QVERIFY(run.xdo({"key", "--clearmodifiers", "ctrl+y"}));
+        QVERIFY(run.key("ctrl+y"));
         QTRY_VERIFY_WITH_TIMEOUT(holdsEntry(run.readFile("velda.txt")), 5000);
-        run.velda.kill();
-        QVERIFY(run.velda.waitForFinished(5000));
+        run.program().kill();
+        QVERIFY(run.program().waitForFinished(5000));
         const QByteArray data = run.readFile("velda.txt");
         QVERIFY2(holdsEntry(data), data.constData());
     }

@@ -1,7 +1,7 @@
 // The week view on the real program: faults that only a real display, a real window system
 // and a real hand on the mouse show.
-#include "e2e/xsession.h"
 #include "fakes/testsuite.h"
+#include "fakes/xsession.h"
 
 #include <QDate>
 #include <QPoint>
@@ -22,6 +22,14 @@ QDate weekStart(QDate d)
 const QPoint firstLineOfSunday(195 + 600 + 700, 240 + 450 + 100); // List1(0), its first line
 const QPoint sundayHeading(195 + 135 + 200, 240 + 450 + 180);     // Label1(0)
 const QPoint nextWeek(9045 + 140, 5925 + 300);                    // Label16(2) ">"
+
+// The program with this schedule and these extra settings lines, its window at the top left.
+bool startProgram(XSession &x, const QByteArray &schedule, const QByteArray &extraSettings = {})
+{
+    return x.startProgram("startsmall=Note Style\r\nTop=0\r\nLeft=0\r\nDATAFILE=velda.txt\r\n" +
+                              extraSettings,
+                          {{"velda.txt", schedule}});
+}
 
 } // namespace
 
@@ -54,9 +62,9 @@ private slots:
         const QByteArray sunday = ymd(weekStart(QDate::currentDate()));
         XSession x;
         QVERIFY(x.startServer());
-        QVERIFY(x.startProgram("\"" + sunday + "\",\"a       \",\"first entry\"\r\n\"" + sunday +
-                               "\",\"a       \",\"second entry\"\r\n"));
-        QVERIFY(x.waitForMainWindow());
+        QVERIFY(startProgram(x, "\"" + sunday + "\",\"a       \",\"first entry\"\r\n\"" + sunday +
+                                    "\",\"a       \",\"second entry\"\r\n"));
+        QVERIFY(!x.waitForMainWindow().isEmpty());
         QTest::qWait(1500);
         QVERIFY(x.drag(firstLineOfSunday, target, 30));
         const QString question = x.waitForWindow("スケジュールの削除", deletes ? 5000 : 1500);
@@ -85,19 +93,19 @@ private slots:
             schedule += "\"" + ymd(start.addDays(d)) + "\",\"a       \",\"entry\"\r\n";
         XSession x;
         QVERIFY(x.startServer());
-        QVERIFY(x.startProgram(schedule));
-        QVERIFY(x.waitForMainWindow());
-        QVERIFY(x.click(nextWeek.x(), nextWeek.y()));
+        QVERIFY(startProgram(x, schedule));
+        QVERIFY(!x.waitForMainWindow().isEmpty());
+        QVERIFY(x.click(nextWeek));
         // Past the clock's first tick.
         QTest::qWait(1500);
-        QVERIFY(x.click(sundayHeading.x(), sundayHeading.y()));
+        QVERIFY(x.click(sundayHeading));
         QTest::qWait(300);
         // The input panel opens in the right slot: the item box, the text, then register.
-        QVERIFY(x.click(4970 + 2340 + 600, 270 + 810 + 150));
+        QVERIFY(x.click({4970 + 2340 + 600, 270 + 810 + 150}));
         QVERIFY(x.type("E2E"));
-        QVERIFY(x.click(4970 + 30 + 1900, 270 + 1980 + 400));
+        QVERIFY(x.click({4970 + 30 + 1900, 270 + 1980 + 400}));
         QVERIFY(x.type("moved"));
-        QVERIFY(x.click(4970 + 30 + 1900, 270 + 4440 + 360));
+        QVERIFY(x.click({4970 + 30 + 1900, 270 + 4440 + 360}));
         QTest::qWait(300);
         QVERIFY(x.closeProgram());
         const QByteArray saved = x.readFile("velda.txt");
@@ -121,7 +129,7 @@ private slots:
         XSession x;
         QVERIFY(x.startServer());
         QVERIFY(x.startWindowManager());
-        QVERIFY(x.startProgram({}, "VELDATITLE=" + title + "\r\n"));
+        QVERIFY(startProgram(x, {}, "VELDATITLE=" + title + "\r\n"));
         const QString window = x.waitForWindow("^VELDA  \\[", 20000);
         QVERIFY(!window.isEmpty());
         QTest::qWait(500);

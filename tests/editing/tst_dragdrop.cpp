@@ -1,5 +1,6 @@
 #include "editing/entrydragdrop.h"
 #include "editing/inputpanel.h"
+#include "fakes/dropevents.h"
 #include "fakes/testsuite.h"
 #include "mainwin/panelslots.h"
 #include "weekfixture.h"
@@ -32,16 +33,7 @@ class DragDropTest : public QObject
         // A drop as the window system delivers it at the end of a drag.
         bool drop(QWidget *target, QPoint pos = {5, 5})
         {
-            QMimeData mime;
-            mime.setData(entrydrag::mimeType, state.Label8.text());
-            QDragEnterEvent enter(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
-            QCoreApplication::sendEvent(target, &enter);
-            QDragMoveEvent move(pos, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
-            QCoreApplication::sendEvent(target, &move);
-            QDropEvent dropped(QPointF(pos), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton,
-                               {});
-            QCoreApplication::sendEvent(target, &dropped);
-            return move.isAccepted();
+            return testdrops::dropEntry(target, state.Label8.text(), pos);
         }
         QList<QByteArray> today() const { return state.List3; }
     };

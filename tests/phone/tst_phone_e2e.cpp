@@ -1,7 +1,7 @@
 // Drags a phone-book line onto a day with a real mouse in the real program and finds the
 // phone-call entry in the schedule file after Close.
-#include "fakes/realprogram.h"
 #include "fakes/testsuite.h"
+#include "fakes/xsession.h"
 
 namespace {
 
@@ -17,36 +17,29 @@ class PhoneEndToEndTest : public QObject
 private slots:
     void dragALineOntoADay()
     {
-        if (!RealProgram::toolsAvailable())
+        if (!XSession::toolsPresent())
             QSKIP("Xvfb and xdotool are needed");
-        RealProgram run;
-        QVERIFY(run.start("DATAFILE=velda.txt\r\nTEL-FILE=vdphon.txt\r\nstartsmall=Note Style\r\n",
-                          {{"vdphon.txt", "\"" + yamada + "\",\"03-1234-5678\"\r\n"}}));
+        XSession run;
+        QVERIFY(run.startServer());
+        QVERIFY(run.startProgram(
+            "DATAFILE=velda.txt\r\nTEL-FILE=vdphon.txt\r\nstartsmall=Note Style\r\n",
+            {{"vdphon.txt", "\"" + yamada + "\",\"03-1234-5678\"\r\n"}}));
         QVERIFY(run.placeMainWindow());
 
         // The strip's "TEL" opens the phone book in the right slot (left 4970, top 270); its
         // list telelist1 starts at 168, 852 inside the panel.
-        QVERIFY(run.click(7635 + 300, 20 + 100));
-        const int lineX = 4970 + 168 + 900, lineY = 270 + 852 + 100;
+        QVERIFY(run.click({7635 + 300, 20 + 100}));
+        const QPoint line(4970 + 168 + 900, 270 + 852 + 100);
         // Wednesday of the first week: day list List1(3) at 600, 450 + 810 * 3 in the week
         // view (at 195, 240).
-        const int dayX = 195 + 600 + 1500, dayY = 240 + 450 + 810 * 3 + 400;
-        QVERIFY(run.moveTo(lineX, lineY));
-        QVERIFY(run.xdo({"mousedown", "1"}));
+        const QPoint day(195 + 600 + 1500, 240 + 450 + 810 * 3 + 400);
         // A stepped drag, as a hand moves: the drag starts after a few pixels, then follows.
-        const int steps = 12;
-        for (int k = 1; k <= steps; ++k) {
-            QVERIFY(
-                run.moveTo(lineX + (dayX - lineX) * k / steps, lineY + (dayY - lineY) * k / steps));
-            QTest::qWait(40);
-        }
-        QTest::qWait(200);
-        QVERIFY(run.xdo({"mouseup", "1"}));
+        QVERIFY(run.drag(line, day, 12, 40));
         QTest::qWait(300);
         // The strip's Close.
-        QVERIFY(run.click(8325 + 300, 20 + 100));
-        QTRY_VERIFY_WITH_TIMEOUT(run.velda.state() == QProcess::NotRunning, 15000);
-        QCOMPARE(run.velda.exitStatus(), QProcess::NormalExit);
+        QVERIFY(run.click(XSession::CloseCommand));
+        QTRY_VERIFY_WITH_TIMEOUT(run.program().state() == QProcess::NotRunning, 15000);
+        QCOMPARE(run.program().exitStatus(), QProcess::NormalExit);
 
         // The item 電話連絡 and the text: the name blank-filled to 19 bytes, "|", the number.
         const QByteArray data = run.readFile("velda.txt");

@@ -1,5 +1,6 @@
 #include "../editing/weekfixture.h"
 #include "editing/entrydragdrop.h"
+#include "fakes/dropevents.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "fakes/testtext.h"
@@ -111,13 +112,7 @@ class PhonePanelTest : public QObject
         // A drop as the window system delivers it at the end of a drag; whether it was taken.
         bool drop(QWidget *target, QPoint pos = {5, 5})
         {
-            QMimeData mime;
-            mime.setData(entrydrag::mimeType, state.Label8.text());
-            QDragEnterEvent enter(pos, Qt::CopyAction, &mime, Qt::LeftButton, {});
-            QCoreApplication::sendEvent(target, &enter);
-            QDropEvent dropped(QPointF(pos), Qt::CopyAction, &mime, Qt::LeftButton, {});
-            QCoreApplication::sendEvent(target, &dropped);
-            return enter.isAccepted();
+            return testdrops::dropEntry(target, state.Label8.text(), pos, Qt::CopyAction);
         }
         void pressLine(int row)
         {

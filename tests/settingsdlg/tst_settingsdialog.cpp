@@ -1,12 +1,6 @@
 #include "base/cp932.h"
 #include "base/version.h"
-#include "fakes/fakecalculatorlauncher.h"
-#include "fakes/fakeclipboard.h"
-#include "fakes/fakeclock.h"
-#include "fakes/fakeprompter.h"
-#include "fakes/fakeserialport.h"
-#include "fakes/fakesoundplayer.h"
-#include "fakes/fakewaiter.h"
+#include "fakes/fakeservices.h"
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
@@ -32,7 +26,7 @@ namespace {
 
 // The main window over fake services, with the dialog's behaviour attached as the
 // application attaches it when the Settings command opens the dialog.
-struct Dialog
+struct Dialog : FakeServices
 {
     explicit Dialog(QByteArray basecolor = "Blue")
     {
@@ -98,17 +92,10 @@ struct Dialog
     QTemporaryDir dir;
     QString programFolder = QStringLiteral("/opt/velda");
     Settings settings;
-    FakePrompter prompter;
-    FakeClock clock;
-    FakeClipboard clipboard;
-    FakeSoundPlayer sound;
-    FakeCalculatorLauncher calculator;
-    FakeSerialPort serialPort;
-    FakeWaiter wait;
     // Before the windows: the dialog takes its behaviour with it when it goes.
     std::unique_ptr<SettingsDialog> behaviour;
     WeekForm form;
-    MainState state{settings, {prompter, clock, clipboard, sound, calculator, serialPort, wait}};
+    MainState state{settings, services()};
     MainWindow window{form, state};
     int reloads = 0;
     std::function<void()> whileReloading;

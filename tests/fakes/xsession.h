@@ -1,0 +1,333 @@
+#pragma once
+// The real program on its own virtual X server, for the end-to-end tests, driven by real input
+// from xdotool: clicks, typing and drags in small steps, as a user's hand makes them.
+//
+// The program runs as a portable copy in a fresh folder (velda.ini beside the binary keeps
+// every file there). Without a window manager the main window's inside stands where it was
+// placed; at the screen's top left a point of the window's layout in twips is a screen pixel
+// at twips / 15, which is how every position here is given.
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QPoint>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <utility>
+#include <vector>
+
+class XSession
+{
+public:
+    XSession() = default;
+    XSession(const XSession &) = delete;
+    XSession &operator=(const XSession &) = delete;
+    ~XSession()
+    {
+        for (const auto &p : m_programs)
+            stop(*p);
+        if (m_wm)
+            stop(*m_wm, true);
+        if (m_xvfb)
+            stop(*m_xvfb, true);
+    }
+
+    static bool toolsPresent()
+    {
+        return !QStandardPaths::findExecutable("Xvfb").isEmpty() &&
+               !QStandardPaths::findExecutable("xdotool").isEmpty();
+    }
+
+    // Xvfb on a display it picks itself and tells on a pipe (-displayfd). It keeps running as
+    // it is when its last client goes (-noreset): a server that resets then refuses the next
+    // client for a moment, and the program would be that client.
+    bool startServer()
+    {
+        m_xvfb = std::make_unique<QProcess>();
+        m_xvfb->start("Xvfb", {"-displayfd", "1", "-noreset", "-nolisten", "tcp", "-screen", "0",
+                               "1280x1024x24"});
+        if (!m_xvfb->waitForStarted(5000) ||
+            !QTest::qWaitFor([&] { return m_xvfb->canReadLine(); }, 10000))
+            return false;
+        const QByteArray number = m_xvfb->readLine().trimmed();
+        m_display = ":" + QString::fromLatin1(number);
+        return !number.isEmpty();
+    }
+
+    // Kills the X server under the running program; true when it has gone.
+    bool killServer()
+    {
+        m_xvfb->kill();
+        return m_xvfb->waitForFinished(5000);
+    }
+
+    // A window manager (openbox), for what only one does: minimizing. Windows are then framed
+    // and placed by it, so twips no longer map to screen pixels.
+    bool startWindowManager()
+    {
+        if (QStandardPaths::findExecutable("openbox").isEmpty())
+            return false;
+        m_wm = std::make_unique<QProcess>();
+        m_wm->setProcessEnvironment(displayEnvironment());
+        m_wm->start("openbox", {});
+        if (!m_wm->waitForStarted(5000))
+            return false;
+        // It has taken over once it names itself on the root window.
+        return QTest::qWaitFor(
+            [&] {
+                return run("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id");
+            },
+            10000);
+    }
+
+    // The program's folder with velda.ini ("[VELDA]" and these settings lines) and `files`
+    // (name, bytes), then the program, started, not yet shown. fileSizeLimit, when not 0, is
+    // the largest file in bytes the program may write (ulimit -f).
+    bool startProgram(const QByteArray &settings,
+                      const QList<std::pair<QString, QByteArray>> &files = {},
+                      rlim_t fileSizeLimit = 0)
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        m_runtime = std::make_unique<QTemporaryDir>();
+        const QString exe = m_dir->filePath("velda");
+        if (!QFile::copy(QStringLiteral(VELDA_BINARY_DIR "/velda"), exe))
+            return false;
+        QFile::setPermissions(exe, QFile::permissions(exe) | QFile::ExeOwner);
+        if (!writeFile("velda.ini", "[VELDA]\r\n" + settings))
+            return false;
+        for (const auto &[name, data] : files) {
+            if (!writeFile(name, data))
+                return false;
+        }
+        m_fileSizeLimit = fileSizeLimit;
+        m_programs.clear();
+        return startCopy() != nullptr;
+    }
+
+    // One more copy of the program in the same folder, with the same runtime folder; null
+    // when it did not start.
+    QProcess *startCopy()
+    {
+        QProcessEnvironment env = displayEnvironment();
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("HOME", m_dir->path());
+        env.insert("XDG_RUNTIME_DIR", m_runtime->path());
+        env.insert("XDG_DATA_HOME", m_runtime->path()); // never the user's own folder
+        auto p = std::make_unique<QProcess>();
+        p->setProcessEnvironment(env);
+        p->setWorkingDirectory(m_dir->path());
+        p->setProcessChannelMode(QProcess::ForwardedChannels);
+        if (const rlim_t limit = m_fileSizeLimit) {
+            p->setChildProcessModifier([limit] {
+                std::signal(SIGXFSZ, SIG_DFL);
+                const rlimit l{limit, limit};
+                setrlimit(RLIMIT_FSIZE, &l);
+            });
+        }
+        p->start(m_dir->filePath("velda"), {});
+        if (!p->waitForStarted(5000))
+            return nullptr;
+        m_programs.push_back(std::move(p));
+        return m_programs.back().get();
+    }
+
+    // The copy startProgram started.
+    QProcess &program() const { return *m_programs.front(); }
+
+    // Waits until the main window ("VELDA  [file]") is shown; its id, empty if it never came.
+    QString waitForMainWindow() const { return waitForWindow("^VELDA  \\[", 20000); }
+
+    // Waits for the main window and moves its inside to the screen's top left (there is no
+    // window manager), where twips / 15 give screen pixels.
+    bool placeMainWindow() const
+    {
+        const QString window = waitForMainWindow();
+        return !window.isEmpty() && xdotool({"windowmove", "--sync", window, "0", "0"}) == 0;
+    }
+
+    // The first visible window whose title matches, waiting up to `ms`; empty if none came.
+    QString waitForWindow(const QString &pattern, int ms) const
+    {
+        QString id;
+        (void)QTest::qWaitFor(
+            [&] {
+                id = window(pattern);
+                return !id.isEmpty();
+            },
+            ms);
+        return id;
+    }
+
+    QString window(const QString &pattern) const { return windows(pattern).value(0); }
+
+    // The visible windows whose title matches the pattern.
+    QStringList windows(const QString &pattern) const
+    {
+        QByteArray out;
+        xdotool({"search", "--onlyvisible", "--name", pattern}, &out);
+        return QString::fromLatin1(out).split('\n', Qt::SkipEmptyParts);
+    }
+
+    static QString px(int twips) { return QString::number(twips / 15); }
+
+    bool moveTo(QPoint twips) const
+    {
+        return xdotool({"mousemove", "--sync", px(twips.x()), px(twips.y())}) == 0;
+    }
+
+    // A click at a point of the screen, or, given a window, of that window.
+    bool click(QPoint twips, const QString &window = {}) const
+    {
+        QStringList args{"mousemove"};
+        if (!window.isEmpty())
+            args << "--window" << window;
+        else
+            args << "--sync";
+        return xdotool(args + QStringList{px(twips.x()), px(twips.y()), "click", "1"}) == 0;
+    }
+
+    // The strip's Close command (left 8325, top 20, 675 x 220).
+    static constexpr QPoint CloseCommand{8325 + 300, 20 + 100};
+
+    bool type(const QString &text) const { return xdotool({"type", "--delay", "50", text}) == 0; }
+
+    bool key(const QString &keys) const { return xdotool({"key", "--clearmodifiers", keys}) == 0; }
+
+    // Presses at `from`, moves the pointer in `steps` equal steps to `to`, `stepMs` apart,
+    // releases there.
+    bool drag(QPoint fromTwips, QPoint toTwips, int steps, int stepMs = 20) const
+    {
+        if (!moveTo(fromTwips) || xdotool({"mousedown", "1"}) != 0)
+            return false;
+        QTest::qWait(200);
+        for (int i = 1; i <= steps; ++i) {
+            if (!moveTo(fromTwips + (toTwips - fromTwips) * i / steps))
+                return false;
+            QTest::qWait(stepMs);
+        }
+        QTest::qWait(200);
+        return xdotool({"mouseup", "1"}) == 0;
+    }
+
+    // Clicks Close; true when the program then ended normally.
+    bool closeProgram()
+    {
+        click(CloseCommand);
+        return QTest::qWaitFor([&] { return program().state() == QProcess::NotRunning; }, 15000) &&
+               program().exitStatus() == QProcess::NormalExit;
+    }
+
+    // Waits until the window shows the colour 0xRRGGBB at p (window pixels).
+    bool waitForPixel(const QString &window, QPoint p, quint32 expected) const
+    {
+        qint64 seen = -1;
+        const bool ok = QTest::qWaitFor(
+            [&] {
+                seen = pixelOf(window, p);
+                return seen == expected;
+            },
+            10000);
+        if (!ok)
+            qWarning("pixel %d,%d is #%06llx, not #%06x", p.x(), p.y(), (long long)seen,
+                     unsigned(expected));
+        return ok;
+    }
+
+    // One pixel of a window as 0xRRGGBB, from its X window dump (a TrueColor image of 32
+    // bits); -1 when it cannot be read.
+    qint64 pixelOf(const QString &window, QPoint p) const
+    {
+        QProcess xwd;
+        xwd.setProcessEnvironment(displayEnvironment());
+        xwd.start("xwd", {"-silent", "-id", window});
+        if (!xwd.waitForFinished(10000) || xwd.exitCode() != 0)
+            return -1;
+        const QByteArray dump = xwd.readAllStandardOutput();
+        // The header: 25 big-endian 32-bit fields, then the window name, then the colour map.
+        auto field = [&](int i) -> quint32 {
+            if (dump.size() < 4 * (i + 1))
+                return 0;
+            return qFromBigEndian<quint32>(dump.constData() + 4 * i);
+        };
+        const quint32 headerSize = field(0), width = field(4), height = field(5),
+                      byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
+                      redMask = field(14), greenMask = field(15), blueMask = field(16),
+                      colours = field(19);
+        if (bitsPerPixel != 32 || quint32(p.x()) >= width || quint32(p.y()) >= height)
+            return -1;
+        const qsizetype at = qsizetype(headerSize) + 12 * qsizetype(colours) +
+                             qsizetype(bytesPerLine) * p.y() + 4 * p.x();
+        if (at + 4 > dump.size())
+            return -1;
+        const quint32 v = byteOrder == 0 ? qFromLittleEndian<quint32>(dump.constData() + at)
+                                         : qFromBigEndian<quint32>(dump.constData() + at);
+        auto part = [v](quint32 mask) {
+            return mask ? (v & mask) >> qCountTrailingZeroBits(mask) : 0;
+        };
+        return qint64(part(redMask) << 16 | part(greenMask) << 8 | part(blueMask));
+    }
+
+    QByteArray readFile(const QString &name) const
+    {
+        QFile f(m_dir->filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    int xdotool(const QStringList &args, QByteArray *out = nullptr) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start("xdotool", args);
+        if (!p.waitForFinished(10000))
+            return -1;
+        if (out)
+            *out = p.readAllStandardOutput();
+        return p.exitCode();
+    }
+
+    // Another X client (xprop ...) on this display; its standard output.
+    QByteArray run(const QString &program, const QStringList &args) const
+    {
+        QProcess p;
+        p.setProcessEnvironment(displayEnvironment());
+        p.start(program, args);
+        p.waitForFinished(10000);
+        return p.readAllStandardOutput();
+    }
+
+private:
+    QProcessEnvironment displayEnvironment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", m_display);
+        return env;
+    }
+
+    static void stop(QProcess &p, bool gently = false)
+    {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        gently ? p.terminate() : p.kill();
+        p.waitForFinished(5000);
+    }
+
+    bool writeFile(const QString &name, const QByteArray &data) const
+    {
+        QFile f(m_dir->filePath(name));
+        return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    }
+
+    std::unique_ptr<QProcess> m_xvfb;
+    std::unique_ptr<QProcess> m_wm;
+    std::vector<std::unique_ptr<QProcess>> m_programs;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<QTemporaryDir> m_runtime;
+    rlim_t m_fileSizeLimit = 0;
+    QString m_display;
+};
