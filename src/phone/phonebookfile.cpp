@@ -27,15 +27,9 @@ PhoneBookRead readPhoneBookData(const QByteArray &data)
 
 PhoneBookRead readPhoneBook(const QString &path)
 {
-    if (path.isEmpty())
-        return {};
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray data = f.readAll();
-    PhoneBookRead out = readPhoneBookData(data);
-    if (f.error() != QFileDevice::NoError)
-        out.complete = false;
+    const DataFileRead file = readDataFile(path);
+    PhoneBookRead out = file.read() ? readPhoneBookData(file.data) : PhoneBookRead{};
+    out.file = file.state;
     return out;
 }
 

@@ -3,6 +3,8 @@
 // and the number each in double quotes, separated by a comma, CR LF, code page 932. Both are
 // written without trailing blanks. There is no header and no count.
 
+#include "platform/datafileread.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -12,6 +14,9 @@ struct PhoneBookRead
     QList<QByteArray> lines; // MakePhoneLine of every complete pair, in the book's order
     // The file could be opened and read to its end, and its last name had a number.
     bool complete = false;
+    // Whether the file was there and could be read: one that could not must not be written
+    // over by the book the failed read gave.
+    DataFileRead::State file = DataFileRead::State::Missing;
 };
 
 // Every two fields make one entry, name first. The lines read before a failure are kept.

@@ -222,7 +222,9 @@ void PhonePanel::OpenPhonePanel()
     PhoneBookRead read;
     {
         WaitScope wait(m_state);
-        read = readPhoneBook(settingsFilePath(s, s.telFile));
+        const QString path = settingsFilePath(s, s.telFile);
+        read = readPhoneBook(path);
+        m_unreadable.noteRead(path, read.file);
         fillList(read.lines);
     }
     if (!read.complete || m_list->count() == 0)
@@ -273,6 +275,14 @@ void PhonePanel::saveBook()
         saveAs();
         return;
     }
+    if (!m_unreadable.mayWrite(path)) {
+        // What the failed read gave would replace what the file holds.
+        m_state.services.prompter.refuse(
+            saveTitle, QStringLiteral("%1\n%2\n別のファイル名を指定してください。")
+                           .arg(QDir::toNativeSeparators(path), unreadableFileText()));
+        saveAs();
+        return;
+    }
     bool written;
     {
         WaitScope wait(m_state);
@@ -305,6 +315,11 @@ bool PhonePanel::saveAs()
         const std::optional<QByteArray> name = cp932::fromUnicode(QDir::toNativeSeparators(path));
         if (!name) {
             prompter.refuse(saveTitle, QStringLiteral("このファイル名は使えません。"));
+            continue;
+        }
+        if (!m_unreadable.mayWrite(path)) {
+            prompter.refuse(saveTitle, QDir::toNativeSeparators(path) + QLatin1Char('\n') +
+                                           unreadableFileText());
             continue;
         }
         bool written;

@@ -10,6 +10,7 @@
 
 #include "forms/inptelform.h"
 #include "mainwin/entrydrag.h"
+#include "platform/datafileread.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -87,6 +88,8 @@ private:
     Option3D *m_tone, *m_pulse;
     Option3D *m_ports[4];
 
+    // The phone book that could not be read at the last opening: never written over.
+    UnreadableFileGuard m_unreadable;
     QPointer<InpTelForm> m_dialog;
     bool m_dialogAdds = false;
 

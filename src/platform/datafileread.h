@@ -32,9 +32,10 @@ DataFileRead readDataFile(const QString &path);
 class UnreadableFileGuard
 {
 public:
-    void noteRead(const QString &path, const DataFileRead &r)
+    void noteRead(const QString &path, const DataFileRead &r) { noteRead(path, r.state); }
+    void noteRead(const QString &path, DataFileRead::State state)
     {
-        if (r.state == DataFileRead::State::Unreadable)
+        if (state == DataFileRead::State::Unreadable)
             m_path = path;
         else if (path == m_path)
             m_path.clear();

@@ -11,6 +11,7 @@
 #include "mainwin/panelslots.h"
 #include "phone/phoneline.h"
 #include "phone/phonepanel.h"
+#include "platform/datafileread.h"
 #include "schedule/scheduleentry.h"
 
 #include <QFile>
@@ -322,6 +323,30 @@ private slots:
         QCOMPARE(p.prompter.messages[0].title, "電話帳ファイルの保存");
         QVERIFY(p.prompter.messages[0].text.contains("vdphon.txt"));
         QVERIFY(readAll(other).startsWith("\"a\",\"1\"\r\n"));
+        QCOMPARE(p.settings.telFile, other.toLocal8Bit());
+    }
+
+    // A book that exists but cannot be read opens empty; closing after an edit must not
+    // write that empty book over it: it says why and asks for another file.
+    void unreadableFileIsNeverWrittenOver()
+    {
+        Phone p;
+        QVERIFY(testfiles::makeUnreadable(p.path, threeEntries));
+        const ino_t before = testfiles::inodeOf(p.path);
+        p.prompter.answers = {Prompter::Answer::Yes}; // the file question: go on
+        p.open();
+        QCOMPARE(p.list()->count(), 0);
+        p.insert("a", "1");
+        const QString other = p.dir.filePath("book.txt");
+        p.prompter.files = {p.path, other}; // the same file first: refused again
+        p.close();
+        QCOMPARE(testfiles::inodeOf(p.path), before);
+        int refusals = 0;
+        for (const Prompter::Message &m : p.prompter.messages)
+            refusals += m.text.contains(unreadableFileText()) ? 1 : 0;
+        QCOMPARE(refusals, 2);
+        QCOMPARE(p.prompter.dialogs.size(), 2);
+        QCOMPARE(readAll(other), QByteArray("\"a\",\"1\"\r\n"));
         QCOMPARE(p.settings.telFile, other.toLocal8Bit());
     }
 
