@@ -21,6 +21,12 @@
 #include <QThread>
 #include <QTimer>
 
+void FillStartWindow(StartForm &start, const Settings &settings)
+{
+    start.need<FormLabel>(QStringLiteral("Label1"))->setBytes(settings.VELDATITLE);
+    start.need<FormLabel>(QStringLiteral("Label7"))->setCaption(QString::fromLatin1(versionText));
+}
+
 Program::Program(Services services, SingleInstance &instance, QString programFolder,
                  QObject *parent)
     : QObject(parent)
@@ -57,8 +63,7 @@ bool Program::StartProgram()
                 .arg(QString::fromLatin1(r.key), QString::fromLatin1(r.defaultValue)));
 
     m_start = std::make_unique<StartForm>();
-    m_start->need<FormLabel>(QStringLiteral("Label1"))->setBytes(m_settings.VELDATITLE);
-    m_start->need<FormLabel>(QStringLiteral("Label7"))->setCaption(QString::fromLatin1(versionText));
+    FillStartWindow(*m_start, m_settings);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         m_start->move(g.x() + (g.width() - m_start->width()) / 2,

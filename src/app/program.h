@@ -19,6 +19,9 @@ class SingleInstance;
 class SmallClockWindow;
 class StartForm;
 
+// The start window's texts: the title from the settings and the version.
+void FillStartWindow(StartForm &start, const Settings &settings);
+
 class Program : public QObject
 {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // panel open, to PNG files at a fixed date (Thursday 2024/05/02, AM10:00) with a small
 // sample schedule, offscreen.
 
+#include "app/program.h"
 #include "base/cp932.h"
 #include "base/holidays.h"
 #include "categories/categorypanel.h"
@@ -266,9 +267,10 @@ int main(int argc, char **argv)
     }
     bool ok = true;
     {
+        Stand stand;
+        stand.settings.VELDATITLE = "VELDA";
         StartForm w;
-        get<FormLabel>(w, "Label1")->setCaption("VELDA");
-        get<FormLabel>(w, "Label7")->setCaption("VELDA Ver 2.2");
+        FillStartWindow(w, stand.settings);
         ok &= save(w, out.filePath("START.png"), scale);
     }
     {
@@ -285,9 +287,19 @@ int main(int argc, char **argv)
         ok &= save(*small.form(), out.filePath("SMALL.png"), scale);
     }
     {
-        InpCategForm w;
-        get<QLineEdit>(w, "Text1")->setText("仕事");
-        ok &= save(w, out.filePath("INPCATEG.png"), scale);
+        // The change of the first main item, picked in the open category panel.
+        Week week;
+        fillWeek(week);
+        week.state.PrepareCategoryPanel();
+        auto *items = get<QListWidget>(week.w, "catList1");
+        emit items->itemClicked(items->item(0));
+        get<QPushButton>(week.w, "catCommand1")->click();
+        InpCategForm *dialog = week.categoryPanel.dialog();
+        if (!dialog) {
+            std::fprintf(stderr, "velda-shots: the category dialog did not open\n");
+            return 1;
+        }
+        ok &= save(*dialog, out.filePath("INPCATEG.png"), scale);
     }
     {
         // The change of the entry the search for 山田 selected.
