@@ -18,9 +18,7 @@ using testfiles::readAll;
 
 void writeAll(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
+    QVERIFY(testfiles::writeAll(path, data));
 }
 
 // Makes a folder take no new file while its files stay writable, as a folder of someone

@@ -22,9 +22,7 @@ using testfiles::readAll;
 
 void writeAll(const QString &path, const QByteArray &data)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    QCOMPARE(f.write(data), data.size());
+    QVERIFY(testfiles::writeAll(path, data));
 }
 
 QByteArray line(const QByteArray &d, const QByteArray &i, const QByteArray &t)

@@ -11,6 +11,16 @@
 #include <sys/resource.h>
 
 namespace {
+
+// 5000 entries of one day: a file well past the small size limits of the tests below.
+QByteArray bigSchedule()
+{
+    QByteArray big;
+    for (int i = 0; i < 5000; ++i)
+        big += "\"2024/05/02\",\"a\",\"" + QByteArray::number(i) + "\"\r\n";
+    return big;
+}
+
 const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
 QString golden(const char *name)
 {
@@ -130,15 +140,8 @@ void TestVeldaTool::badArguments()
 void TestVeldaTool::normalizeFailingHalfWayKeepsOldFile()
 {
     QTemporaryDir dir;
-    QByteArray big;
-    for (int i = 0; i < 5000; ++i)
-        big += "\"2024/05/02\",\"a\",\"" + QByteArray::number(i) + "\"\r\n";
     const QString in = dir.filePath("in.txt");
-    {
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(big);
-    }
+    QVERIFY(testfiles::writeAll(in, bigSchedule()));
     const QString out = dir.filePath("out.txt");
     QVERIFY(QFile::copy(golden("roundtrip.txt"), out));
     // The child may write at most 8 KB per file; crossing the limit must not kill it.
@@ -159,15 +162,8 @@ void TestVeldaTool::fullDiskIsReportedWithTheSystemsReason()
     if (QStandardPaths::findExecutable("unshare").isEmpty())
         QSKIP("unshare is not installed");
     QTemporaryDir dir;
-    QByteArray big;
-    for (int i = 0; i < 5000; ++i)
-        big += "\"2024/05/02\",\"a\",\"" + QByteArray::number(i) + "\"\r\n";
     const QString in = dir.filePath("in.txt");
-    {
-        QFile f(in);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(big);
-    }
+    QVERIFY(testfiles::writeAll(in, bigSchedule()));
     const QString disk = dir.filePath("disk");
     QVERIFY(QDir().mkdir(disk));
     // A 16 KB file system of its own, in a mount namespace of the child only.
