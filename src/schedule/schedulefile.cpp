@@ -404,7 +404,8 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
 } // namespace
 
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
-                                    const std::function<void(qint64 size)> &beforeReading)
+                                    const std::function<void(qint64 size)> &beforeReading,
+                                    size_t *contentHash)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -451,6 +452,9 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
     }
     data.resize(got);
     file.close();
+    // Before the entries are built in the buffer, which changes its bytes.
+    if (contentHash)
+        *contentHash = got > 0 ? qHash(QByteArrayView(data), 0) : 0;
     ScheduleReadResult result = readData(std::move(data), lineEnds, list);
     // A read error keeps what was read, as a failing read always has.
     result.opened = whole;

@@ -51,8 +51,11 @@ bool isOldDateField(QByteArrayView field);
 ScheduleReadResult readScheduleData(QByteArray data, ScheduleList &list);
 // Reads the file; a file that cannot be opened or read gives an empty list (opened false).
 // beforeReading runs once the file is open, with its size.
+// With contentHash, the hash of the file's bytes as read (qHash, seed 0) is put there, so a
+// caller that watches the file for changes need not read it a second time.
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
-                                    const std::function<void(qint64 size)> &beforeReading = {});
+                                    const std::function<void(qint64 size)> &beforeReading = {},
+                                    size_t *contentHash = nullptr);
 
 // The file's bytes for list: every entry first to last, then the odd records. With trimItem
 // the item field is written without its trailing blanks, otherwise in its 8-byte form.

@@ -104,17 +104,24 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     m_list3.clear();
     const QString path = name.isEmpty() ? QString() : pathOf(name);
     std::optional<WaitScope> wait;
-    const ScheduleReadResult read = ReadScheduleFile(path, m_list2, [&](qint64 size) {
-        if (size > SizeWarningBytes)
-            m_prompter.refuse(QStringLiteral("スケジュールファイルの大きさ"),
-                              sizeWarningText(name));
-        wait.emplace(m_host);
-    });
+    size_t hash = 0;
+    const ScheduleReadResult read = ReadScheduleFile(
+        path, m_list2,
+        [&](qint64 size) {
+            if (size > SizeWarningBytes)
+                m_prompter.refuse(QStringLiteral("スケジュールファイルの大きさ"),
+                                  sizeWarningText(name));
+            wait.emplace(m_host);
+        },
+        &hash);
     if (!read.opened && !path.isEmpty() && QFileInfo::exists(path))
         m_unreadablePath = path;
     else if (path == m_unreadablePath)
         m_unreadablePath.clear();
-    m_disk = read.opened || !QFileInfo::exists(path) ? diskImageOf(path) : DiskImage();
+    // The bytes just read stand for the file: it is not read a second time for its hash.
+    m_disk = read.opened                ? statOf(path, hash)
+             : !QFileInfo::exists(path) ? diskImageOf(path)
+                                        : DiskImage();
 
     const Date today = m_clock.today();
     if (read.opened)
@@ -140,6 +147,18 @@ bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
     if (path == m_disk.path)
         m_disk = diskImageOf(path);
     return true;
+}
+
+ScheduleFiles::DiskImage ScheduleFiles::statOf(const QString &path, size_t hash)
+{
+    DiskImage d;
+    d.path = path;
+    const QFileInfo info(path);
+    d.exists = d.readable = info.exists();
+    d.size = info.size();
+    d.modified = info.lastModified();
+    d.hash = hash;
+    return d;
 }
 
 ScheduleFiles::DiskImage ScheduleFiles::diskImageOf(const QString &path)

@@ -85,6 +85,8 @@ private:
         size_t hash = 0;
     };
     static DiskImage diskImageOf(const QString &path);
+    // The image of a file whose bytes were just read and hashed.
+    static DiskImage statOf(const QString &path, size_t hash);
     enum class BeforeSave
     {
         Write,     // the file is as loaded, or the user chose to overwrite it
