@@ -1,6 +1,7 @@
 #include "schedule/schedulefile.h"
 
 #include "base/fields.h"
+#include "base/parallel.h"
 #include "platform/atomicsave.h"
 #include "platform/largepages.h"
 #include "platform/vectorstate.h"
@@ -13,6 +14,11 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <thread>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -260,8 +266,12 @@ void keepAside(OddRecord r, ReadPosition &at, ScheduleList &list, ScheduleReadRe
 // closing quote. When the line makes no record, it alone is damaged: it is kept aside as the
 // bytes it had and reading goes on with the next line, so the lines after it are read as if
 // it were not there.
+//
+// nextBuilt is where the next line already built into an entry starts (n when there is none):
+// such a line held three fields, so a record reaching it has too many, and its bytes are no
+// longer those of the file.
 void readRecord(const char *d, qsizetype n, ReadPosition &at, ScheduleList &list,
-                ScheduleReadResult &result)
+                ScheduleReadResult &result, qsizetype nextBuilt)
 {
     using Kind = OddRecord::Kind;
     FieldReader::FieldView f[3];
@@ -289,6 +299,11 @@ void readRecord(const char *d, qsizetype n, ReadPosition &at, ScheduleList &list
         }
         if (l.next >= n) {
             damage = Kind::Incomplete;
+            break;
+        }
+        if (l.next == nextBuilt) {
+            Q_ASSERT(got > 0);
+            damage = Kind::FieldCount;
             break;
         }
         l = lineAt(d, l.next, n);
@@ -353,6 +368,120 @@ ScheduleReadResult readScheduleData(QByteArray data, ScheduleList &list)
 }
 
 namespace {
+
+// A large file is read in parts at once, each part the lines that start in its range of bytes
+// (a range starts after a line feed, so at a line start as the reader sees it). A part builds
+// the lines of the usual shape into entries where they stand and notes every other line; the
+// notes are then read in file order by the general reader, with the built entries put in
+// between. This gives what reading line after line gives: a line of the usual shape is always
+// read as a record of its own (a record gathered over several lines stops at a line of three
+// fields), and the general reader is never shown a built line's bytes. A part looks at no
+// byte outside its range, so no part sees another at work.
+constexpr qsizetype MinPartBytes = 2 * 1024 * 1024;
+
+struct PartNote
+{
+    qsizetype pos;   // where a line of another shape starts
+    int line;        // its line number within the part, from 0
+    qsizetype built; // entries the part built before it
+};
+
+struct Part
+{
+    qsizetype from = 0;
+    qsizetype to = 0;
+    std::vector<ScheduleList::BuiltEntry> built;
+    std::vector<PartNote> notes;
+    int lines = 0;
+    bool inOrder = true;
+};
+
+void buildPart(char *buf, Part &part, qsizetype expected)
+{
+    part.built.reserve(size_t(expected));
+    const char *const end = buf + part.to;
+    qsizetype pos = part.from;
+    int line = 0;
+    QByteArrayView previous;
+    while (pos < part.to) {
+        const CanonicalLine c = buildCanonicalLine(buf + pos, end);
+        if (c.length > 0) {
+            const QByteArrayView e(buf + pos, c.entryLength);
+            if (part.inOrder && !part.built.empty() && !ScheduleList::inLoadOrder(previous, e))
+                part.inOrder = false;
+            previous = e;
+            part.built.push_back({quint32(pos), quint32(c.entryLength)});
+            pos += c.length;
+        } else {
+            if (buf[pos] != '\r' && buf[pos] != '\n')
+                part.notes.push_back({pos, line, qsizetype(part.built.size())});
+            pos = lineAt(buf, pos, part.to).next;
+        }
+        ++line;
+    }
+    part.lines = line;
+}
+
+void readInParts(char *buf, qsizetype n, qsizetype lineEnds, int partCount, ScheduleList &list,
+                 ScheduleReadResult &result)
+{
+    std::vector<Part> parts(static_cast<size_t>(partCount));
+    qsizetype from = 0;
+    for (int k = 0; k < partCount; ++k) {
+        parts[size_t(k)].from = from;
+        qsizetype to = n;
+        if (k + 1 < partCount) {
+            const qsizetype mark = std::max(from, n / partCount * (k + 1));
+            const void *lf = std::memchr(buf + mark, '\n', size_t(n - mark));
+            to = lf ? static_cast<const char *>(lf) - buf + 1 : n;
+        }
+        parts[size_t(k)].to = to;
+        from = to;
+    }
+    parallel::run(partCount, [&](int k) {
+        Part &p = parts[size_t(k)];
+        // Room for the entries expected in its share of the bytes, and a little more.
+        const qsizetype expected =
+            n > 0 ? qsizetype(double(lineEnds) * double(p.to - p.from) / double(n) * 1.05) + 16 : 0;
+        buildPart(buf, p, expected);
+    });
+
+    ReadPosition at;
+    int lineBase = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        const Part &p = parts[k];
+        qsizetype done = 0; // built entries of the part already in the list
+        const auto appendBuilt = [&](qsizetype upTo) {
+            if (upTo > done) {
+                list.appendBuiltRun(p.built.data() + done, upTo - done, p.inOrder);
+                result.records += int(upTo - done);
+                at.entrySinceOdd = true;
+                done = upTo;
+            }
+        };
+        // Where the line built next starts: in this part, or the first of a later one.
+        const auto nextBuilt = [&]() -> qsizetype {
+            if (done < qsizetype(p.built.size()))
+                return p.built[size_t(done)].offset;
+            for (size_t j = k + 1; j < parts.size(); ++j) {
+                if (!parts[j].built.empty())
+                    return parts[j].built.front().offset;
+            }
+            return n;
+        };
+        for (const PartNote &note : p.notes) {
+            appendBuilt(note.built);
+            if (note.pos < at.pos)
+                continue; // read already, with a record over several lines before it
+            at.pos = note.pos;
+            at.line = 1 + lineBase + note.line;
+            readRecord(buf, n, at, list, result, nextBuilt());
+        }
+        appendBuilt(qsizetype(p.built.size()));
+        lineBase += p.lines;
+    }
+}
+
 ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &list)
 {
     ScheduleReadResult result;
@@ -366,6 +495,11 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
     // entry strings where they stand, everything else goes through the general reader, which
     // only ever looks at bytes after those already built.
     char *const buf = list.adoptLoadBuffer(std::move(data), lineEnds + 1);
+    if (const int parts = parallel::partsFor(size_t(n), MinPartBytes); parts > 1) {
+        readInParts(buf, n, lineEnds, parts, list, result);
+        list.finishLoading();
+        return result;
+    }
     const char *const end = buf + n;
     ReadPosition at;
     for (;;) {
@@ -395,7 +529,7 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
             ++at.line;
             continue;
         }
-        readRecord(buf, n, at, list, result);
+        readRecord(buf, n, at, list, result, n);
     }
     list.finishLoading();
     return result;
@@ -403,29 +537,83 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
 
 } // namespace
 
-ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
-                                    const std::function<void(qint64 size)> &beforeReading,
-                                    size_t *contentHash)
+namespace {
+
+struct FileRead
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        list.finishLoading();
-        return {};
+    QByteArray data;
+    qsizetype lineEnds = 0;
+    bool whole = true; // no read error
+};
+
+// Reads [from, to) of the file at fd with pread, counting the line ends of each block while it
+// is still in the cache. Returns the bytes read (fewer when the file ended sooner); failed is
+// set on a read error.
+qsizetype readRange(int fd, char *data, qsizetype from, qsizetype to, qsizetype &lineEnds,
+                    bool &failed)
+{
+    constexpr qsizetype Block = 1 << 20;
+    qsizetype pos = from;
+    while (pos < to) {
+        const ssize_t r = ::pread(fd, data + pos, size_t(std::min(Block, to - pos)), off_t(pos));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            failed = true;
+        if (r <= 0)
+            break;
+        lineEnds += countLineEnds(data + pos, qsizetype(r));
+        pos += r;
     }
-    const qint64 size = file.size();
-    if (beforeReading)
-        beforeReading(size);
+    return pos - from;
+}
+
+// Reads the open file from its start to its end: one buffer of the size it had when opened,
+// read straight into (a large file in parts at once); a file that grew meanwhile is read to
+// its end all the same.
+FileRead readWholeFile(QFile &file, qint64 size)
+{
     // The size warning's event loop (and the toolkit before it) may leave the AVX upper state
     // dirty, which makes the read below and everything after it pay for every SSE
     // instruction; the earlier start of the load is too early, since the box dirties it again.
     clearVectorUpperState();
-    // One buffer of the file's size, read straight into; a file that grew meanwhile is read
-    // to its end all the same.
-    QByteArray data(std::max<qint64>(size, 0), Qt::Uninitialized);
+    FileRead f;
+    QByteArray &data = f.data;
+    data = QByteArray(std::max<qint64>(size, 0), Qt::Uninitialized);
     adviseLargePages(data.data(), size_t(data.size()));
     qsizetype got = 0;
-    qsizetype lineEnds = 0;
-    bool whole = true;
+    const int parts = parallel::partsFor(size_t(data.size()), MinPartBytes);
+    if (parts > 1 && file.handle() >= 0) {
+        struct Piece
+        {
+            qsizetype from, to, got = 0, lineEnds = 0;
+            bool failed = false;
+        };
+        std::vector<Piece> pieces(static_cast<size_t>(parts));
+        for (int k = 0; k < parts; ++k) {
+            pieces[size_t(k)].from = data.size() / parts * k;
+            pieces[size_t(k)].to = k + 1 < parts ? data.size() / parts * (k + 1) : data.size();
+        }
+        parallel::run(parts, [&](int k) {
+            Piece &p = pieces[size_t(k)];
+            p.got = readRange(file.handle(), data.data(), p.from, p.to, p.lineEnds, p.failed);
+        });
+        // What was read without a gap from the start counts; a piece cut short (the file
+        // shrank, or a read failed) ends it.
+        for (const Piece &p : pieces) {
+            got += p.got;
+            f.lineEnds += p.lineEnds;
+            if (p.failed)
+                f.whole = false;
+            if (p.failed || p.got < p.to - p.from)
+                break;
+        }
+        if (!f.whole || !file.seek(got)) {
+            f.whole = false;
+            data.resize(got);
+            return f;
+        }
+    }
     for (;;) {
         qint64 r;
         if (got < data.size()) {
@@ -442,23 +630,97 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
             }
         }
         if (r < 0) {
-            whole = false;
+            f.whole = false;
             break;
         }
         if (r == 0)
             break;
-        lineEnds += countLineEnds(data.constData() + got, qsizetype(r));
+        f.lineEnds += countLineEnds(data.constData() + got, qsizetype(r));
         got += qsizetype(r);
     }
     data.resize(got);
-    file.close();
+    return f;
+}
+
+ScheduleReadResult readOpenFile(QFile &file, qint64 size, ScheduleList &list, size_t *contentHash)
+{
+    FileRead f = readWholeFile(file, size);
     // Before the entries are built in the buffer, which changes its bytes.
     if (contentHash)
-        *contentHash = got > 0 ? qHash(QByteArrayView(data), 0) : 0;
-    ScheduleReadResult result = readData(std::move(data), lineEnds, list);
+        *contentHash = f.data.isEmpty() ? 0 : qHash(QByteArrayView(f.data), 0);
+    ScheduleReadResult result = readData(std::move(f.data), f.lineEnds, list);
     // A read error keeps what was read, as a failing read always has.
-    result.opened = whole;
+    result.opened = f.whole;
     return result;
+}
+
+// What tells whether an open file changed: its size, its times of change and its identity.
+struct FileStamp
+{
+    bool valid = false;
+    struct stat st
+    {
+    };
+    bool operator==(const FileStamp &o) const
+    {
+        return valid && o.valid && st.st_dev == o.st.st_dev && st.st_ino == o.st.st_ino &&
+               st.st_size == o.st.st_size && st.st_mtim.tv_sec == o.st.st_mtim.tv_sec &&
+               st.st_mtim.tv_nsec == o.st.st_mtim.tv_nsec &&
+               st.st_ctim.tv_sec == o.st.st_ctim.tv_sec &&
+               st.st_ctim.tv_nsec == o.st.st_ctim.tv_nsec;
+    }
+};
+
+FileStamp stampOf(const QFile &file)
+{
+    FileStamp s;
+    s.valid = file.handle() >= 0 && ::fstat(file.handle(), &s.st) == 0;
+    return s;
+}
+
+} // namespace
+
+ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
+                                    const std::function<void(qint64 size)> &beforeReading,
+                                    size_t *contentHash)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+        list.finishLoading();
+        return {};
+    }
+    const qint64 size = file.size();
+    if (!beforeReading || size <= 0) {
+        if (beforeReading)
+            beforeReading(size);
+        return readOpenFile(file, size, list, contentHash);
+    }
+    // What runs before reading (the size warning, waiting for the user) gives the time to
+    // read the file already, into a list of its own. The file is stamped before that read
+    // and again once the caller goes on: when anything changed in between, the early read
+    // is dropped and the file read as it is now, so the list holds what reading only now
+    // would give.
+    const FileStamp stamp = stampOf(file);
+    ScheduleList early;
+    ScheduleReadResult earlyResult;
+    size_t earlyHash = 0;
+    std::thread reader([&] { earlyResult = readOpenFile(file, size, early, &earlyHash); });
+    beforeReading(size);
+    reader.join();
+    if (stamp == stampOf(file)) {
+        list = std::move(early);
+        if (contentHash)
+            *contentHash = earlyHash;
+        return earlyResult;
+    }
+    early.clear();
+    if (!file.seek(0)) {
+        list.finishLoading();
+        ScheduleReadResult failed;
+        failed.fileSize = size;
+        return failed;
+    }
+    return readOpenFile(file, file.size(), list, contentHash);
 }
 
 namespace {

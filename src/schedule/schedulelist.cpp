@@ -176,36 +176,33 @@ bool ScheduleList::selectPrefix(QByteArrayView prefix)
     return true;
 }
 
+bool ScheduleList::inLoadOrder(QByteArrayView previous, QByteArrayView e)
+{
+    // The first differing byte of the first 24 (date, item and the start of the text)
+    // decides unless it is an upper-case letter: compareFolded's own first step, here
+    // without the call for most lines.
+    const qsizetype common = std::min<qsizetype>(std::min(e.size(), previous.size()), 24);
+    for (qsizetype i = 0; i + 8 <= common; i += 8) {
+        quint64 a, b;
+        std::memcpy(&a, e.data() + i, 8);
+        std::memcpy(&b, previous.data() + i, 8);
+        if (a == b)
+            continue;
+        const qsizetype k =
+            i + qCountTrailingZeroBits(qFromLittleEndian(a) ^ qFromLittleEndian(b)) / 8;
+        const uchar ca = uchar(e[k]);
+        const uchar cb = uchar(previous[k]);
+        if (!(ca >= 'A' && ca <= 'Z') && !(cb >= 'A' && cb <= 'Z'))
+            return ca >= cb;
+        break;
+    }
+    return cp932::compareFolded(e, previous) >= 0;
+}
+
 void ScheduleList::addLoaded(const Ref &r)
 {
-    if (m_loadInOrder && !m_refs.empty()) {
-        const QByteArrayView e = view(r);
-        const QByteArrayView previous = view(m_refs.back());
-        // The first differing byte of the first 24 (date, item and the start of the text)
-        // decides unless it is an upper-case letter: compareFolded's own first step, here
-        // without the call for most lines.
-        bool decided = false;
-        const qsizetype common = std::min<qsizetype>(std::min(e.size(), previous.size()), 24);
-        for (qsizetype i = 0; i + 8 <= common; i += 8) {
-            quint64 a, b;
-            std::memcpy(&a, e.data() + i, 8);
-            std::memcpy(&b, previous.data() + i, 8);
-            if (a == b)
-                continue;
-            const qsizetype k =
-                i + qCountTrailingZeroBits(qFromLittleEndian(a) ^ qFromLittleEndian(b)) / 8;
-            const uchar ca = uchar(e[k]);
-            const uchar cb = uchar(previous[k]);
-            if (!(ca >= 'A' && ca <= 'Z') && !(cb >= 'A' && cb <= 'Z')) {
-                decided = true;
-                if (ca < cb)
-                    m_loadInOrder = false;
-            }
-            break;
-        }
-        if (!decided && cp932::compareFolded(e, previous) < 0)
-            m_loadInOrder = false;
-    }
+    if (m_loadInOrder && !m_refs.empty() && !inLoadOrder(view(m_refs.back()), view(r)))
+        m_loadInOrder = false;
     m_refs.push_back(r);
 }
 
@@ -223,7 +220,11 @@ char *ScheduleList::adoptLoadBuffer(QByteArray &&data, qsizetype entriesExpected
 {
     m_chunks.push_back(std::move(data));
     m_loadChunk = qsizetype(m_chunks.size()) - 1;
+    const size_t before = m_refs.capacity();
     m_refs.reserve(m_refs.size() + size_t(entriesExpected));
+    if (m_refs.capacity() != before)
+        adviseLargePages(m_refs.data() + m_refs.size(),
+                         (m_refs.capacity() - m_refs.size()) * sizeof(Ref));
     return m_chunks.back().data(); // its own copy, should the caller still share it
 }
 
@@ -231,6 +232,26 @@ void ScheduleList::appendBuilt(qsizetype offset, qsizetype length)
 {
     Q_ASSERT(m_loadChunk >= 0 && offset + length <= m_chunks[size_t(m_loadChunk)].size());
     addLoaded(Ref{quint32(m_loadChunk), quint32(offset), quint32(length)});
+}
+
+void ScheduleList::appendBuiltRun(const BuiltEntry *first, qsizetype count, bool inOrder)
+{
+    if (count <= 0)
+        return;
+    Q_ASSERT(m_loadChunk >= 0);
+    const quint32 chunk = quint32(m_loadChunk);
+    if (m_loadInOrder) {
+        if (!inOrder)
+            m_loadInOrder = false;
+        else if (!m_refs.empty() &&
+                 !inLoadOrder(view(m_refs.back()), view(Ref{chunk, first->offset, first->length})))
+            m_loadInOrder = false;
+    }
+    const size_t at = m_refs.size();
+    m_refs.resize(at + size_t(count));
+    Ref *out = m_refs.data() + at;
+    for (qsizetype i = 0; i < count; ++i)
+        out[i] = Ref{chunk, first[i].offset, first[i].length};
 }
 
 namespace {

@@ -77,6 +77,16 @@ public:
     // Returns the buffer to build in.
     char *adoptLoadBuffer(QByteArray &&data, qsizetype entriesExpected);
     void appendBuilt(qsizetype offset, qsizetype length);
+    // Loading in parts: a run of entries built in the load buffer, in file order; inOrder
+    // tells whether the part that built them found each one in order after the one before.
+    struct BuiltEntry
+    {
+        quint32 offset;
+        quint32 length;
+    };
+    void appendBuiltRun(const BuiltEntry *first, qsizetype count, bool inOrder);
+    // Whether e may follow previous in the list (previous <= e, ASCII letters folded).
+    static bool inLoadOrder(QByteArrayView previous, QByteArrayView e);
     void finishLoading();
     bool sortedOnLoad() const { return m_sortedOnLoad; }
 

@@ -1,4 +1,5 @@
 #include "base/cp932.h"
+#include "base/parallel.h"
 #include "fakes/fakeclock.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/testfiles.h"
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -88,9 +90,13 @@ private slots:
     void randomOrderLoadsLikeInsertion_data();
     void randomOrderLoadsLikeInsertion();
     void usualLinesReadAsTheGeneralReaderReadsThem();
+    void readingInPartsGivesWhatReadingLineByLineGives();
+    void orderIsJudgedAcrossParts();
     void ranges();
     void sizeWarning_data();
     void sizeWarning();
+    void fileChangedDuringTheWarningIsReadAsItIsNow_data();
+    void fileChangedDuringTheWarningIsReadAsItIsNow();
     void loadBuildsTodayList();
     void switchRefillsOpenViews();
     void emptyScheduleSavesEmptyFile();
@@ -376,19 +382,20 @@ void TestSchedule::randomOrderLoadsLikeInsertion()
     QCOMPARE(entries(loaded), entries(inserted));
 }
 
-// Lines as the program writes them are turned into entries by a shorter way than the
-// general reader's; a blank before a record's first line makes it take the general way without
-// changing what it reads. Both must give the same entries, records kept aside and notes.
-void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
+namespace {
+// A line of a schedule file; a blank may stand before it when it begins a record (a damaged
+// line is kept as the bytes it had, a blank before it included, so it gets none).
+struct MixedLine
 {
-    struct Line
-    {
-        QByteArray text;
-        // A blank may stand before it: it begins a record. A damaged line is kept as the bytes
-        // it had, a blank before it included, so it gets none.
-        bool startsRecord;
-    };
-    const QList<Line> lines = {
+    QByteArray text;
+    bool startsRecord;
+};
+
+// Lines of every shape the reader knows, each damaged or wandering record followed by one
+// that keeps to its line.
+QList<MixedLine> mixedLines()
+{
+    return {
         {line("2024/05/02", "a", "AM9:00 x"), true},
         {line("2024/05/02", sj("会議会議"), sj("表|ポ\\")), true},
         {line("2024/05/03", "", ""), true},
@@ -401,7 +408,6 @@ void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
         {line("2024/05/06", "Ab", "PM1:00"), true},
         {line("2024/05/07", "123456789", "long item"), true},
         {line("2024/5/7", "a", "odd date"), true},
-        // Records that do not keep to their lines, each followed by one that does.
         {"\"2024/05/08\",\"two fields\"\r\n", true},
         {"\"the third on a line of its own\"\r\n", false},
         {line("2024/05/09", "y", "z"), true},
@@ -411,35 +417,133 @@ void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
         {"\"2024/05/13\",\"a\",\"line\r\n", false},
         {"break\"\r\n", false},
         {line("2024/05/14", "a", "after the break"), true},
+        {"\"2024/05/14\",\"two,then\"\r\n", true},
+        {"\r\n", false},
+        {"\"one after an empty line\"\r\n", false},
+        {"\"2024/05/14\"\r\n", false},
+        {line("2024/05/14", "b", "three fields end the gathering"), true},
         {line("2023/01/01", "z", "out of order"), true},
         {"\"2024/05/15\",\"a\",\"quote\"after\"\r\n", false},
         {"\"2024/05/16\",\"a\",\"no line end\",\"2024/06/01\",\"a\"", false},
     };
+}
+
+// Two reads gave the same: entries, records kept aside, notes and the file written back.
+void compareReads(const ScheduleList &a, const ScheduleReadResult &ar, const ScheduleList &b,
+                  const ScheduleReadResult &br)
+{
+    QCOMPARE(entries(a), entries(b));
+    QCOMPARE(a.sortedOnLoad(), b.sortedOnLoad());
+    QCOMPARE(ar.records, br.records);
+    QCOMPARE(a.oddRecords().size(), b.oddRecords().size());
+    for (qsizetype i = 0; i < a.oddRecords().size(); ++i) {
+        const OddRecord &x = a.oddRecords()[i];
+        const OddRecord &y = b.oddRecords()[i];
+        QCOMPARE(x.fields, y.fields);
+        QCOMPARE(x.bytes, y.bytes);
+        QCOMPARE(x.line, y.line);
+        QCOMPARE(x.kind, y.kind);
+        QCOMPARE(x.afterEntry, y.afterEntry);
+    }
+    QCOMPARE(ar.notes.size(), br.notes.size());
+    for (qsizetype i = 0; i < ar.notes.size(); ++i) {
+        QCOMPARE(ar.notes[i].kind, br.notes[i].kind);
+        QCOMPARE(ar.notes[i].line, br.notes[i].line);
+    }
+    QCOMPARE(scheduleFileData(a, true), scheduleFileData(b, true));
+}
+
+// Sets how many parts a large read is made of, for one test; puts the normal rule back.
+struct ForcedParts
+{
+    explicit ForcedParts(int parts) { parallel::setPartsForTesting(parts); }
+    ~ForcedParts() { parallel::setPartsForTesting(0); }
+};
+} // namespace
+
+// Lines as the program writes them are turned into entries by a shorter way than the
+// general reader's; a blank before a record's first line makes it take the general way without
+// changing what it reads. Both must give the same entries, records kept aside and notes.
+void TestSchedule::usualLinesReadAsTheGeneralReaderReadsThem()
+{
     QByteArray usual, general;
-    for (const Line &l : lines) {
+    for (const MixedLine &l : mixedLines()) {
         usual += l.text;
         general += (l.startsRecord ? " " : "") + l.text;
     }
     ScheduleList fast, slow;
     const ScheduleReadResult fr = readScheduleData(usual, fast);
     const ScheduleReadResult sr = readScheduleData(general, slow);
-    QCOMPARE(entries(fast), entries(slow));
-    QCOMPARE(fast.size(), 13);
-    QCOMPARE(fr.records, sr.records);
-    QCOMPARE(fast.oddRecords().size(), slow.oddRecords().size());
-    for (qsizetype i = 0; i < fast.oddRecords().size(); ++i) {
-        QCOMPARE(fast.oddRecords()[i].fields, slow.oddRecords()[i].fields);
-        QCOMPARE(fast.oddRecords()[i].bytes, slow.oddRecords()[i].bytes);
-        QCOMPARE(fast.oddRecords()[i].line, slow.oddRecords()[i].line);
-        QCOMPARE(fast.oddRecords()[i].kind, slow.oddRecords()[i].kind);
+    QCOMPARE(fast.size(), 15);
+    compareReads(fast, fr, slow, sr);
+}
+
+// A large file is read in parts at once; wherever the parts begin (inside a record over
+// several lines, at an empty line, after a lone CR), the result is what reading line after
+// line gives. Every count of parts up to one per line is tried.
+void TestSchedule::readingInPartsGivesWhatReadingLineByLineGives()
+{
+    QTemporaryDir dir;
+    QByteArray mixed;
+    for (const MixedLine &l : mixedLines())
+        mixed += l.text;
+    const qsizetype mixedLineCount = mixedLines().size();
+    for (const QByteArray &file : {mixed, mixed + mixed + mixed, QByteArray("\n\n") + mixed}) {
+        ScheduleList whole;
+        ScheduleReadResult wr;
+        {
+            ForcedParts one(1);
+            wr = readScheduleData(file, whole);
+        }
+        const QString path = dir.filePath(QStringLiteral("mixed.txt"));
+        writeAll(path, file);
+        for (int parts = 2; parts <= mixedLineCount + 3; ++parts) {
+            ForcedParts forced(parts);
+            ScheduleList fromMemory, fromFile;
+            const ScheduleReadResult mr = readScheduleData(file, fromMemory);
+            compareReads(fromMemory, mr, whole, wr);
+            // A file is also read in pieces at once: a few counts of them.
+            if (parts % 5 == 2) {
+                const ScheduleReadResult fr = ReadScheduleFile(path, fromFile);
+                QVERIFY(fr.opened);
+                compareReads(fromFile, fr, whole, wr);
+            }
+            if (QTest::currentTestFailed())
+                qWarning("in %d parts", parts);
+        }
     }
-    QCOMPARE(fr.notes.size(), sr.notes.size());
-    for (qsizetype i = 0; i < fr.notes.size(); ++i) {
-        QCOMPARE(fr.notes[i].kind, sr.notes[i].kind);
-        QCOMPARE(fr.notes[i].line, sr.notes[i].line);
+}
+
+// Whether a file needs sorting is judged across the parts too: one pair out of order, where
+// ever it stands (inside a part, where two parts meet, next to a record the general reader
+// reads), is found, and a file in order is never sorted.
+void TestSchedule::orderIsJudgedAcrossParts()
+{
+    QList<QByteArray> lines;
+    for (int i = 0; i < 40; ++i) {
+        const QByteArray day = Date::fromYmd(2024, 1, 1).addDays(i).toText();
+        // Every fifth line takes the general reader's way.
+        lines.append((i % 5 == 4 ? " " : "") + line(day, "a", QByteArray::number(i)));
     }
-    // And written back, both give the same file.
-    QCOMPARE(scheduleFileData(fast, true), scheduleFileData(slow, true));
+    for (int swapped = -1; swapped + 1 < lines.size(); ++swapped) {
+        QList<QByteArray> l = lines;
+        if (swapped >= 0)
+            std::swap(l[swapped], l[swapped + 1]);
+        const QByteArray file = l.join();
+        ScheduleList whole;
+        {
+            ForcedParts one(1);
+            readScheduleData(file, whole);
+        }
+        QCOMPARE(whole.sortedOnLoad(), swapped >= 0);
+        for (int parts = 2; parts <= 9; ++parts) {
+            ForcedParts forced(parts);
+            ScheduleList inParts;
+            readScheduleData(file, inParts);
+            QCOMPARE(inParts.sortedOnLoad(), swapped >= 0);
+            QCOMPARE(entries(inParts), entries(whole));
+        }
+    }
 }
 
 void TestSchedule::ranges()
@@ -492,6 +596,48 @@ void TestSchedule::sizeWarning()
         QCOMPARE(m.icon, Prompter::Icon::Exclamation);
     }
     QCOMPARE(s.host.waiting, 0);
+}
+
+void TestSchedule::fileChangedDuringTheWarningIsReadAsItIsNow_data()
+{
+    QTest::addColumn<bool>("sameSize");
+    QTest::newRow("same size") << true;
+    QTest::newRow("another size") << false;
+}
+
+// The file is read while the size warning waits for OK; a change made to it meanwhile (in
+// place, so the open file sees it) is what the schedule then holds, as if read only after OK.
+void TestSchedule::fileChangedDuringTheWarningIsReadAsItIsNow()
+{
+    QFETCH(bool, sameSize);
+    Store s;
+    const auto fileOf = [](const QByteArray &item, int lines) {
+        QByteArray data;
+        for (int i = 0; i < lines; ++i)
+            data +=
+                line("2024/05/02", item, "PM1:00 " + QByteArray::number(i).rightJustified(4, '0'));
+        return data;
+    };
+    const QByteArray before = fileOf("old", 2000);
+    const QByteArray after = fileOf("new", sameSize ? 2000 : 2001);
+    QVERIFY(before.size() > 41000);
+    writeAll(s.path("v.txt"), before);
+    s.prompter.whileMessageOpen = [&] {
+        // As a user takes a moment to read the box: the early read has ended by then.
+        QThread::msleep(100);
+        QFile f(s.path("v.txt"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QCOMPARE(f.write(after), after.size());
+        QVERIFY(f.resize(after.size()));
+    };
+    s.files.SetCurrentFile("v.txt");
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.list2.size(), sameSize ? 2000 : 2001);
+    QVERIFY(entries(s.list2).first().startsWith("2024/05/02|new"));
+    // The file as it is now is the one the schedule came from: a save does not ask about it.
+    s.files.SaveSchedule("v.txt");
+    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(readAll(s.path("v.txt")), after);
 }
 
 void TestSchedule::loadBuildsTodayList()
