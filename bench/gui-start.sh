@@ -3,11 +3,13 @@
 # Times the real program on a real X server (Xvfb): from OK on the size warning to the main
 # window shown with its week filled, for a schedule of ENTRIES (default 1 000 000) entries;
 # beside it velda-bench's in-process load of the same sample, measured in the same run.
-# RUNS (default 5) starts are made; best and median are printed.
+# RUNS (default 5) starts are made; best and median are printed. OK is pressed SETTLE
+# (default 0.5) seconds after the warning shows; SETTLE=0 presses it at once.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 entries=${2:-1000000}
 runs=${RUNS:-5}
+settle=${SETTLE:-0.5}
 for tool in Xvfb xdotool; do
   command -v "$tool" >/dev/null || { echo "gui-start: $tool is missing" >&2; exit 2; }
 done
@@ -29,7 +31,7 @@ printf '[VELDA]\r\nstartsmall=Note Style\r\nTop=0\r\nLeft=0\r\n' >"$work/velda.i
 "$build/bench/velda-bench" --write-sample "$entries" "$work/velda.txt"
 size=$(stat -c %s "$work/velda.txt")
 
-Xvfb -displayfd 3 -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1280x1024x24 3>"$work/display" 2>/dev/null &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 export DISPLAY=":$(head -1 "$work/display")"
@@ -53,14 +55,19 @@ for run in $(seq "$runs"); do
     QT_QPA_PLATFORM=xcb exec ./velda) &
   program_pid=$!
   warning=$(find_window "スケジュールファイルの大きさ") || { echo "gui-start: no size warning" >&2; exit 1; }
-  sleep 0.5 # the box settles
-  coproc MAPWAIT { exec "$build/bench/velda-mapwait" "VELDA  ["; }
-  read -r ready <&"${MAPWAIT[0]}"
+  sleep "$settle" # the box settles, as a user reads it
+  rm -f "$work/mapwait"
+  mkfifo "$work/mapwait"
+  "$build/bench/velda-mapwait" "VELDA  [" >"$work/mapwait" &
+  mapwait_pid=$!
+  exec 4<"$work/mapwait"
+  read -r ready <&4
   xdotool windowfocus --sync "$warning"
   start=$(date +%s%N)
   xdotool key --clearmodifiers Return
-  read -r shown <&"${MAPWAIT[0]}"
-  wait "$MAPWAIT_PID" 2>/dev/null || true
+  read -r shown <&4
+  exec 4<&-
+  wait "$mapwait_pid" 2>/dev/null || true
   ms=$(( (shown - start) / 1000 ))
   times+=("$ms")
   peaks+=("$(awk '/VmHWM/ {print $2}' "/proc/$program_pid/status")")
@@ -74,13 +81,16 @@ sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 best=${sorted[0]}
 median=${sorted[$(( ${#sorted[@]} / 2 ))]}
 peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
-load=$("$build/bench/velda-bench" "$entries" | awk '/load, in order/ {print $4}')
+bench_out=$("$build/bench/velda-bench" "$entries")
+load=$(awk '/load, in order/ {print $4}' <<<"$bench_out")
+first=$(awk '/load, first of run/ {print $5}' <<<"$bench_out")
 awk -v n="$entries" -v size="$size" -v best="$best" -v median="$median" -v load="$load" \
-  -v peak="$peak" 'BEGIN {
-    printf "%d entries, file %.1f MB\n", n, size / 1e6
+  -v first="$first" -v peak="$peak" -v settle="$settle" 'BEGIN {
+    printf "%d entries, file %.1f MB; OK pressed %.2f s after the size warning showed\n", n, size / 1e6, settle
     printf "  program: OK to window shown   best %7.1f ms  median %7.1f ms\n", best / 1000, median / 1000
-    printf "  velda-bench in-process load        %7.1f ms\n", load
+    printf "  velda-bench in-process load        %7.1f ms (best), %.1f ms (first of its run)\n", load, first
     printf "  ratio best/load %.2fx  median/load %.2fx  (target <= 1.3x, and <= 150 ms)\n",
       best / 1000 / load, median / 1000 / load
+    printf "  ratio best/first load %.2fx  median/first load %.2fx\n", best / 1000 / first, median / 1000 / first
     printf "  program peak memory %.1f MB, %.2fx file size\n", peak / 1000, peak * 1000 / size
   }'
