@@ -390,15 +390,17 @@ struct Part
 {
     qsizetype from = 0;
     qsizetype to = 0;
-    std::vector<ScheduleList::BuiltEntry> built;
+    qsizetype place = 0; // its stretch of the list's room
+    qsizetype count = 0; // entries it built there
     std::vector<PartNote> notes;
     int lines = 0;
     bool inOrder = true;
+    // Its entries again, only when some part has notes.
+    std::vector<ScheduleList::BuiltEntry> built;
 };
 
-void buildPart(char *buf, Part &part, qsizetype expected)
+void buildPart(char *buf, Part &part, ScheduleList &list)
 {
-    part.built.reserve(size_t(expected));
     const char *const end = buf + part.to;
     qsizetype pos = part.from;
     int line = 0;
@@ -407,14 +409,14 @@ void buildPart(char *buf, Part &part, qsizetype expected)
         const CanonicalLine c = buildCanonicalLine(buf + pos, end);
         if (c.length > 0) {
             const QByteArrayView e(buf + pos, c.entryLength);
-            if (part.inOrder && !part.built.empty() && !ScheduleList::inLoadOrder(previous, e))
+            if (part.inOrder && part.count > 0 && !ScheduleList::inLoadOrder(previous, e))
                 part.inOrder = false;
             previous = e;
-            part.built.push_back({quint32(pos), quint32(c.entryLength)});
+            list.putBuilt(part.place + part.count++, pos, c.entryLength);
             pos += c.length;
         } else {
             if (buf[pos] != '\r' && buf[pos] != '\n')
-                part.notes.push_back({pos, line, qsizetype(part.built.size())});
+                part.notes.push_back({pos, line, part.count});
             pos = lineAt(buf, pos, part.to).next;
         }
         ++line;
@@ -422,7 +424,7 @@ void buildPart(char *buf, Part &part, qsizetype expected)
     part.lines = line;
 }
 
-void readInParts(char *buf, qsizetype n, qsizetype lineEnds, int partCount, ScheduleList &list,
+void readInParts(char *buf, qsizetype n, int partCount, ScheduleList &list,
                  ScheduleReadResult &result)
 {
     std::vector<Part> parts(static_cast<size_t>(partCount));
@@ -438,14 +440,40 @@ void readInParts(char *buf, qsizetype n, qsizetype lineEnds, int partCount, Sche
         parts[size_t(k)].to = to;
         from = to;
     }
+    // A part builds at most one entry a line: its line ends and one line without.
+    std::vector<qsizetype> bound(parts.size());
     parallel::run(partCount, [&](int k) {
-        Part &p = parts[size_t(k)];
-        // Room for the entries expected in its share of the bytes, and a little more.
-        const qsizetype expected =
-            n > 0 ? qsizetype(double(lineEnds) * double(p.to - p.from) / double(n) * 1.05) + 16 : 0;
-        buildPart(buf, p, expected);
+        const Part &p = parts[size_t(k)];
+        bound[size_t(k)] = countLineEnds(buf + p.from, p.to - p.from) + 1;
     });
+    qsizetype room = 0;
+    for (size_t k = 0; k < parts.size(); ++k) {
+        parts[k].place = room;
+        room += bound[k];
+    }
+    const qsizetype roomStart = list.openBuiltRoom(room);
+    for (Part &p : parts)
+        p.place += roomStart;
+    parallel::run(partCount, [&](int k) { buildPart(buf, parts[size_t(k)], list); });
 
+    // Every line of the usual shape (the files the program writes): the parts' entries, one
+    // after the other, are the list.
+    if (std::all_of(parts.begin(), parts.end(), [](const Part &p) { return p.notes.empty(); })) {
+        std::vector<ScheduleList::BuiltRun> runs;
+        for (const Part &p : parts) {
+            runs.push_back({p.place, p.count, p.inOrder});
+            result.records += int(p.count);
+        }
+        list.closeBuiltRoom(roomStart, runs);
+        return;
+    }
+    // Otherwise the notes are read between the entries: these go in one by one.
+    for (Part &p : parts) {
+        p.built.resize(size_t(p.count));
+        for (qsizetype i = 0; i < p.count; ++i)
+            p.built[size_t(i)] = list.builtAt(p.place + i);
+    }
+    list.dropBuiltRoom(roomStart);
     ReadPosition at;
     int lineBase = 0;
     for (size_t k = 0; k < parts.size(); ++k) {
@@ -494,9 +522,12 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
     // The file's bytes become the list's buffer: lines of the usual shape are turned into
     // entry strings where they stand, everything else goes through the general reader, which
     // only ever looks at bytes after those already built.
-    char *const buf = list.adoptLoadBuffer(std::move(data), lineEnds + 1);
-    if (const int parts = parallel::partsFor(size_t(n), MinPartBytes); parts > 1) {
-        readInParts(buf, n, lineEnds, parts, list, result);
+    // In parts, each may count one line without a line end: room for those too, so the
+    // position table never grows during the load.
+    const int parts = parallel::partsFor(size_t(n), MinPartBytes);
+    char *const buf = list.adoptLoadBuffer(std::move(data), lineEnds + std::max(parts, 1));
+    if (parts > 1) {
+        readInParts(buf, n, parts, list, result);
         list.finishLoading();
         return result;
     }

@@ -254,6 +254,34 @@ void ScheduleList::appendBuiltRun(const BuiltEntry *first, qsizetype count, bool
         out[i] = Ref{chunk, first[i].offset, first[i].length};
 }
 
+qsizetype ScheduleList::openBuiltRoom(qsizetype room)
+{
+    Q_ASSERT(m_loadChunk >= 0);
+    const size_t at = m_refs.size();
+    m_refs.resize(at + size_t(room));
+    return qsizetype(at);
+}
+
+void ScheduleList::closeBuiltRoom(qsizetype roomStart, const std::vector<BuiltRun> &runs)
+{
+    // The order where stretches meet is judged here; within one its part judged it.
+    size_t to = size_t(roomStart);
+    const Ref *last = to > 0 ? &m_refs[to - 1] : nullptr;
+    for (const BuiltRun &r : runs) {
+        if (r.count <= 0)
+            continue;
+        const Ref *first = &m_refs[size_t(r.first)];
+        if (m_loadInOrder && (!r.inOrder || (last && !inLoadOrder(view(*last), view(*first)))))
+            m_loadInOrder = false;
+        // Closed up: a stretch only ever moves down, into room the ones before it left.
+        if (size_t(r.first) != to)
+            std::memmove(&m_refs[to], first, size_t(r.count) * sizeof(Ref));
+        to += size_t(r.count);
+        last = &m_refs[to - 1];
+    }
+    m_refs.resize(to);
+}
+
 namespace {
 
 // The day of a "YYYY/MM/DD" of digits with a month up to 12 and a day up to 31, as a number

@@ -85,6 +85,29 @@ public:
         quint32 length;
     };
     void appendBuiltRun(const BuiltEntry *first, qsizetype count, bool inOrder);
+    // Or straight into the table: it grows by `room` places, left unwritten, and the first is
+    // returned; each part puts the entries it builds into a stretch of its own (putBuilt, from
+    // its own thread), then closeBuiltRoom keeps the stretches, each given as its first place,
+    // the entries put and whether the part found them in order, closed up one after the other.
+    // builtAt reads a place back and dropBuiltRoom gives the room up, for entries that must go
+    // in one by one between others after all.
+    struct BuiltRun
+    {
+        qsizetype first;
+        qsizetype count;
+        bool inOrder;
+    };
+    qsizetype openBuiltRoom(qsizetype room);
+    void putBuilt(qsizetype place, qsizetype offset, qsizetype length)
+    {
+        m_refs[size_t(place)] = Ref{quint32(m_loadChunk), quint32(offset), quint32(length)};
+    }
+    void closeBuiltRoom(qsizetype roomStart, const std::vector<BuiltRun> &runs);
+    BuiltEntry builtAt(qsizetype place) const
+    {
+        return {m_refs[size_t(place)].offset, m_refs[size_t(place)].length};
+    }
+    void dropBuiltRoom(qsizetype roomStart) { m_refs.resize(size_t(roomStart)); }
     // Whether e may follow previous in the list (previous <= e, ASCII letters folded).
     static bool inLoadOrder(QByteArrayView previous, QByteArrayView e);
     void finishLoading();
@@ -124,8 +147,25 @@ private:
         ObserverRef &operator=(const ObserverRef &) { return *this; }
     };
 
+    // Leaves new elements unwritten: the position table grows by a million entries at a load,
+    // each written once by the part that built it, so growing it must not write them first.
+    template<typename T> struct UnwrittenAllocator : std::allocator<T>
+    {
+        template<typename U> struct rebind
+        {
+            using other = UnwrittenAllocator<U>;
+        };
+        UnwrittenAllocator() = default;
+        template<typename U> UnwrittenAllocator(const UnwrittenAllocator<U> &) noexcept {}
+        template<typename U> void construct(U *p) noexcept { ::new (static_cast<void *>(p)) U; }
+        template<typename U, typename... Args> void construct(U *p, Args &&...args)
+        {
+            ::new (static_cast<void *>(p)) U(std::forward<Args>(args)...);
+        }
+    };
+
     std::vector<QByteArray> m_chunks;
-    std::vector<Ref> m_refs;
+    std::vector<Ref, UnwrittenAllocator<Ref>> m_refs;
     QList<OddRecord> m_odd;
     qsizetype m_current = -1;
     qsizetype m_top = -1;

@@ -519,29 +519,32 @@ void TestSchedule::readingInPartsGivesWhatReadingLineByLineGives()
 // reads), is found, and a file in order is never sorted.
 void TestSchedule::orderIsJudgedAcrossParts()
 {
-    QList<QByteArray> lines;
-    for (int i = 0; i < 40; ++i) {
-        const QByteArray day = Date::fromYmd(2024, 1, 1).addDays(i).toText();
-        // Every fifth line takes the general reader's way.
-        lines.append((i % 5 == 4 ? " " : "") + line(day, "a", QByteArray::number(i)));
-    }
-    for (int swapped = -1; swapped + 1 < lines.size(); ++swapped) {
-        QList<QByteArray> l = lines;
-        if (swapped >= 0)
-            std::swap(l[swapped], l[swapped + 1]);
-        const QByteArray file = l.join();
-        ScheduleList whole;
-        {
-            ForcedParts one(1);
-            readScheduleData(file, whole);
+    // Every line of the usual shape, and every fifth taking the general reader's way.
+    for (const int generalEvery : {0, 5}) {
+        QList<QByteArray> lines;
+        for (int i = 0; i < 40; ++i) {
+            const QByteArray day = Date::fromYmd(2024, 1, 1).addDays(i).toText();
+            const bool general = generalEvery > 0 && i % generalEvery == generalEvery - 1;
+            lines.append((general ? " " : "") + line(day, "a", QByteArray::number(i)));
         }
-        QCOMPARE(whole.sortedOnLoad(), swapped >= 0);
-        for (int parts = 2; parts <= 9; ++parts) {
-            ForcedParts forced(parts);
-            ScheduleList inParts;
-            readScheduleData(file, inParts);
-            QCOMPARE(inParts.sortedOnLoad(), swapped >= 0);
-            QCOMPARE(entries(inParts), entries(whole));
+        for (int swapped = -1; swapped + 1 < lines.size(); ++swapped) {
+            QList<QByteArray> l = lines;
+            if (swapped >= 0)
+                std::swap(l[swapped], l[swapped + 1]);
+            const QByteArray file = l.join();
+            ScheduleList whole;
+            {
+                ForcedParts one(1);
+                readScheduleData(file, whole);
+            }
+            QCOMPARE(whole.sortedOnLoad(), swapped >= 0);
+            for (int parts = 2; parts <= 9; ++parts) {
+                ForcedParts forced(parts);
+                ScheduleList inParts;
+                readScheduleData(file, inParts);
+                QCOMPARE(inParts.sortedOnLoad(), swapped >= 0);
+                QCOMPARE(entries(inParts), entries(whole));
+            }
         }
     }
 }
