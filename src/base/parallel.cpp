@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -9,6 +11,100 @@ namespace parallel {
 namespace {
 std::atomic<int> forcedParts{0};
 constexpr int MaxParts = 16;
+
+// The threads stay for the next job: a load runs several jobs one after the other, and a
+// thread started and ended for each would cost more than some of the jobs (every thread that
+// ends gives its stack back, which stops every other thread of the program for a moment).
+class Pool
+{
+public:
+    ~Pool()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (std::thread &t : m_threads)
+            t.join();
+    }
+
+    // False when another job holds the pool (a part that runs a job of its own, or a second
+    // thread): the caller then makes threads of its own.
+    bool tryRun(int parts, const std::function<void(int part)> &part)
+    {
+        std::unique_lock<std::mutex> job(m_jobMutex, std::try_to_lock);
+        if (!job.owns_lock())
+            return false;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (int(m_threads.size()) < parts - 1)
+            m_threads.emplace_back([this] { work(); });
+        m_part = &part;
+        m_parts = parts;
+        m_next = 0;
+        m_left = parts;
+        lock.unlock();
+        m_wake.notify_all();
+        lock.lock();
+        // The caller takes parts too, until none is left, then waits for the others.
+        while (m_next < m_parts)
+            runOne(lock);
+        m_done.wait(lock, [this] { return m_left == 0; });
+        m_part = nullptr;
+        return true;
+    }
+
+private:
+    void runOne(std::unique_lock<std::mutex> &lock)
+    {
+        const int k = m_next++;
+        const std::function<void(int)> *part = m_part;
+        lock.unlock();
+        (*part)(k);
+        lock.lock();
+        if (--m_left == 0)
+            m_done.notify_all();
+    }
+
+    void work()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_wake.wait(lock, [this] { return m_stop || (m_part && m_next < m_parts); });
+            if (m_stop)
+                return;
+            runOne(lock);
+        }
+    }
+
+    std::mutex m_jobMutex; // one job at a time
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_done;
+    std::vector<std::thread> m_threads;
+    const std::function<void(int)> *m_part = nullptr;
+    int m_parts = 0;
+    int m_next = 0;
+    int m_left = 0;
+    bool m_stop = false;
+};
+
+Pool &pool()
+{
+    static Pool p;
+    return p;
+}
+
+void runOnNewThreads(int parts, const std::function<void(int part)> &part)
+{
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(parts - 1));
+    for (int i = 1; i < parts; ++i)
+        threads.emplace_back(part, i);
+    part(0);
+    for (std::thread &t : threads)
+        t.join();
+}
 } // namespace
 
 int partsFor(size_t work, size_t minPerPart)
@@ -26,13 +122,8 @@ void run(int parts, const std::function<void(int part)> &part)
         part(0);
         return;
     }
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(parts - 1));
-    for (int i = 1; i < parts; ++i)
-        threads.emplace_back(part, i);
-    part(0);
-    for (std::thread &t : threads)
-        t.join();
+    if (!pool().tryRun(parts, part))
+        runOnNewThreads(parts, part);
 }
 
 void setPartsForTesting(int parts)
