@@ -849,9 +849,35 @@ public:
     // Appends lines until out holds at least limit bytes; false once everything is written.
     bool append(QByteArray &out, qsizetype limit)
     {
+        m_index = putLines(out, m_index, m_body, limit);
+        if (m_index < m_body)
+            return true;
+        appendKeptAside(out);
+        return false;
+    }
+
+    // The same for a save, the next piece of about pieceBytes: a few pieces ahead are made at
+    // once, each by a part of its own, and then handed out one by one.
+    bool nextPiece(QByteArray &piece)
+    {
+        if (m_ready == m_pieces.size() && m_index < m_body)
+            makePieces();
+        if (m_ready < m_pieces.size()) {
+            piece.swap(m_pieces[m_ready]);
+            m_pieces[m_ready++] = QByteArray();
+            return true;
+        }
+        return append(piece, pieceBytes);
+    }
+
+private:
+    // Lines of the entries from, from + 1, ... before to, until out holds at least limit
+    // bytes; returns the entry after the last one written.
+    qsizetype putLines(QByteArray &out, qsizetype from, qsizetype to, qsizetype limit) const
+    {
         qsizetype pos = out.size();
-        while (m_index < m_body && pos < limit) {
-            const QByteArrayView e = m_list.at(m_index++);
+        while (from < to && pos < limit) {
+            const QByteArrayView e = m_list.at(from++);
             // Room for the worst case, every byte a doubled quote.
             const qsizetype worst = 2 * e.size() + 10;
             if (pos + worst > out.size()) {
@@ -863,13 +889,36 @@ public:
             pos = putEntryLine(out.data() + pos, e, m_trimItem) - out.constData();
         }
         out.resize(pos);
-        if (m_index < m_body)
-            return true;
-        appendKeptAside(out);
-        return false;
+        return from;
     }
 
-private:
+    void makePieces()
+    {
+        if (m_perPiece == 0) {
+            // Entries to a piece, from the length of a few of them spread over the list.
+            qsizetype bytes = 0, seen = 0;
+            for (qsizetype i = 0; i < m_body; i += std::max<qsizetype>(1, m_body / 256), ++seen)
+                bytes += m_list.at(i).size() + 8;
+            m_perPiece = std::max<qsizetype>(1, pieceBytes * std::max<qsizetype>(seen, 1) /
+                                                    std::max<qsizetype>(bytes, 1));
+        }
+        const qsizetype left = m_body - m_index;
+        const int parts = parallel::partsFor(size_t(left), size_t(m_perPiece));
+        const qsizetype first = m_index;
+        m_pieces.assign(size_t(parts), QByteArray());
+        m_ready = 0;
+        parallel::run(parts, [&](int k) {
+            const qsizetype from = first + m_perPiece * k;
+            const qsizetype to = std::min(m_body, from + m_perPiece);
+            if (from >= to)
+                return;
+            QByteArray &out = m_pieces[size_t(k)];
+            out.reserve(pieceBytes + pieceBytes / 4);
+            putLines(out, from, to, std::numeric_limits<qsizetype>::max());
+        });
+        m_index = std::min(m_body, first + m_perPiece * parts);
+    }
+
     void appendKeptAside(QByteArray &out)
     {
         const QList<OddRecord> &odd = m_list.oddRecords();
@@ -898,6 +947,9 @@ private:
     const bool m_trimItem;
     qsizetype m_body;
     qsizetype m_index = 0;
+    qsizetype m_perPiece = 0;
+    std::vector<QByteArray> m_pieces; // made ahead, handed out from m_ready on
+    size_t m_ready = 0;
 };
 
 } // namespace
@@ -919,12 +971,7 @@ bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimI
 {
     LineWriter writer(list, trimItem);
     return atomicSave(
-        path,
-        [&](QByteArray &piece) {
-            piece.reserve(pieceBytes + 4096);
-            return writer.append(piece, pieceBytes);
-        },
-        error);
+        path, [&](QByteArray &piece) { return writer.nextPiece(piece); }, error);
 }
 
 bool WriteRecordFile(const QString &path, qsizetype count,

@@ -105,6 +105,7 @@ private slots:
     void newThenCloseCancelled();
     void failedSaveKeepsListOnNewAndOpen();
     void saveIntoUnwritableFolder();
+    void largeSaveInPiecesWritesTheWholeImage();
     void saveFailingHalfWayKeepsOldFile();
     void changedOnDiskAsksFirst_data();
     void changedOnDiskAsksFirst();
@@ -802,6 +803,34 @@ void TestSchedule::saveIntoUnwritableFolder()
     QCOMPARE(s.dataFile, s.name("saved.txt"));
     QCOMPARE(s.host.caption, "VELDA  [" + s.name("saved.txt") + "]");
     QCOMPARE(s.list2.size(), 1);
+}
+
+// A large schedule is saved in pieces made a few at a time by several parts: the file holds
+// exactly what the whole image holds (entries in order, quotes doubled, the damaged lines after
+// them with the entry that keeps two of them apart), whatever the number of parts.
+void TestSchedule::largeSaveInPiecesWritesTheWholeImage()
+{
+    QByteArray file = "\"2026/12/25\"\r\n";
+    for (int i = 0; i < 120000; ++i) {
+        const QByteArray day = Date::fromYmd(2020, 1, 1).addDays(i / 40).toText();
+        const QByteArray text = "PM1:00 " + QByteArray::number(i % 40).rightJustified(2, '0') +
+                                (i % 7 == 0 ? " say \"\"hi\"\"" : " plain text here");
+        file += '"' + day + "\",\"" + (i % 3 ? "Memo" : "") + "\",\"" + text + "\"\r\n";
+    }
+    file += "\"Memo\",\"x\"\r\n";
+    ScheduleList list;
+    readScheduleData(file, list);
+    QCOMPARE(list.size(), 120000);
+    QCOMPARE(list.oddRecords().size(), 2);
+    const QByteArray whole = scheduleFileData(list, true);
+    QVERIFY(whole.size() > 4 * 1024 * 1024);
+    QTemporaryDir dir;
+    for (const int parts : {0, 1, 3}) {
+        ForcedParts forced(parts);
+        const QString path = dir.filePath(QStringLiteral("v%1.txt").arg(parts));
+        QVERIFY(WriteScheduleFile(path, list, true));
+        QCOMPARE(readAll(path), whole);
+    }
 }
 
 void TestSchedule::saveFailingHalfWayKeepsOldFile()
