@@ -317,7 +317,7 @@ void ScheduleList::sortLoaded()
     // bytes of the usual shape, so an entry equal to one of that shape has the same first
     // eleven bytes: equal entries never stand on both sides of the merge.
     const size_t n = m_refs.size();
-    const int parts = parallel::partsFor(n, 32 * 1024);
+    const int parts = parallel::partsFor(n, 16 * 1024);
     const auto share = [&](int part) {
         return std::pair{n * size_t(part) / size_t(parts), n * size_t(part + 1) / size_t(parts)};
     };
@@ -335,8 +335,9 @@ void ScheduleList::sortLoaded()
     std::unique_ptr<Keyed[]> keyed(new Keyed[n]);
     adviseLargePages(keyed.get(), n * sizeof(Keyed));
 
-    // Groups of 2^shift days; few enough that every part's counts stay in the cache.
-    constexpr size_t MaxGroups = 4096;
+    // Groups of 2^shift days; few enough that every part's counts stay in the cache, and no
+    // more than a few entries' worth.
+    const size_t maxGroups = std::clamp<size_t>(n / 4, 1, 4096);
     struct PartDays
     {
         int lo = std::numeric_limits<int>::max();
@@ -345,8 +346,8 @@ void ScheduleList::sortLoaded()
     std::vector<PartDays> partDays(static_cast<size_t>(parts));
     // Per part and group (the last one for other shapes): the count, then the place of the
     // part's next entry of the group.
-    std::vector<size_t> next(size_t(parts) * (MaxGroups + 1));
-    std::vector<size_t> groupStart(MaxGroups + 2);
+    std::vector<size_t> next(size_t(parts) * (maxGroups + 1));
+    std::vector<size_t> groupStart(maxGroups + 2);
     quint32 lo = 0;
     int shift = 0;
     size_t groups = 0; // of dates of digits
@@ -361,7 +362,7 @@ void ScheduleList::sortLoaded()
             return; // no date of digits at all
         lo = quint32(low);
         const quint32 range = quint32(high) - lo;
-        while ((range >> shift) >= MaxGroups)
+        while ((range >> shift) >= maxGroups)
             ++shift;
         groups = (range >> shift) + 1;
     };
@@ -447,7 +448,8 @@ void ScheduleList::sortLoaded()
             Keyed *const to = keyed.get() + groupStart[g + 1];
             const size_t size = size_t(to - from);
             Keyed *done = from;
-            if (shift == 0 || size <= 16) {
+            // Counting the days pays where the group holds a few entries a day or more.
+            if (shift == 0 || size <= 16 || (size_t(dayMask) + 1) / 4 > size) {
                 stableSort(from, to, less);
             } else {
                 // A count of the group's days puts each day's entries together, in file order.
