@@ -306,9 +306,9 @@ void ScheduleList::sortLoaded()
     // small number. Each part of the file order finds its entries' days and counts them into
     // groups of neighbouring days; the counts of all parts give each part the places its
     // entries of each group go to, in file order, so moving them there keeps equal entries in
-    // file order. The groups, a few hundred entries each, are then put in order one by one:
-    // by day (a count of the few days of the group), then by the item and the start of the
-    // text through keys taken on the way, so the compare seldom reaches the entries' bytes.
+    // file order. The groups, shared out between the parts, are then put in order one by one:
+    // by day (a count of the group's days), then by the item and the start of the text
+    // through keys taken on the way, so the compare seldom reaches the entries' bytes.
     // The parts wait for each other between the steps rather than starting threads anew: on
     // a busy machine starting a thread costs more than a step's work.
     //
@@ -335,8 +335,8 @@ void ScheduleList::sortLoaded()
     std::unique_ptr<Keyed[]> keyed(new Keyed[n]);
     adviseLargePages(keyed.get(), n * sizeof(Keyed));
 
-    // Groups of 2^shift days; few enough that every part's counts stay in the cache, and no
-    // more than a few entries' worth.
+    // Groups of 2^shift days: few enough that every part's counts stay in the cache, and no
+    // more than a quarter of the entries.
     const size_t maxGroups = std::clamp<size_t>(n / 4, 1, 4096);
     struct PartDays
     {
