@@ -1,6 +1,7 @@
 #include "schedule/schedulelist.h"
 
 #include "base/cp932.h"
+#include "base/parallel.h"
 #include "platform/largepages.h"
 #include "schedule/scheduleentry.h"
 
@@ -8,6 +9,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <barrier>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -284,11 +286,11 @@ void ScheduleList::closeBuiltRoom(qsizetype roomStart, const std::vector<BuiltRu
 
 namespace {
 
-// The day of a "YYYY/MM/DD" of digits with a month up to 12 and a day up to 31, as a number
-// in the same order as the text; -1 for any other date field.
+// The day of an entry that begins "YYYY/MM/DD|" (digits, a month up to 12 and a day up to 31)
+// as a number in the same order as the text; -1 for any other beginning.
 int dayKey(QByteArrayView e)
 {
-    if (e.size() < entry::DateLength)
+    if (e.size() <= entry::DateLength)
         return -1;
     const char *d = e.data();
     auto digit = [&](int i) {
@@ -298,7 +300,7 @@ int dayKey(QByteArrayView e)
         if (digit(i) > 9)
             return -1;
     }
-    if (d[4] != '/' || d[7] != '/')
+    if (d[4] != '/' || d[7] != '/' || d[entry::DateLength] != '|')
         return -1;
     const unsigned year = digit(0) * 1000 + digit(1) * 100 + digit(2) * 10 + digit(3);
     const unsigned month = digit(5) * 10 + digit(6);
@@ -308,26 +310,41 @@ int dayKey(QByteArrayView e)
     return int(year * 416 + month * 32 + day);
 }
 
-// Eight (count) bytes of the entry from pos on, ASCII letters folded as compareFolded folds them,
-// most significant first, zeros past the end; `trail` carries whether the byte at pos is the
-// trail byte of a double-byte character (judged on the entry alone, which orders the same as
-// the pairwise rule: where the two disagree, the bytes differ and folding cannot change their
-// order).
-quint64 foldedKey(QByteArrayView e, qsizetype pos, bool &trail, qsizetype count = 8)
+constexpr quint64 eachByte(uchar c)
 {
-    quint64 key = 0;
-    for (qsizetype i = pos; i < pos + count; ++i) {
-        uchar c = 0;
-        if (i < e.size()) {
-            c = uchar(e[i]);
-            if (!trail && c >= 'A' && c <= 'Z')
-                c = uchar(c + ('a' - 'A'));
-            trail = !trail && cp932::isLeadByte(uchar(e[i])) && i + 1 < e.size() &&
-                    cp932::isTrailByte(uchar(e[i + 1]));
-        }
-        key = (key << 8) | c;
+    return 0x0101010101010101ull * c;
+}
+
+// Eight bytes of the entry from pos on as a number, most significant first, zeros past the
+// end, with ASCII upper-case letters folded as compareFolded folds them: a letter after an
+// odd run of lead-range bytes is the trail byte of a double-byte character and stays. Judged
+// on the entry alone, this orders the same as the pairwise rule: where the two disagree, the
+// bytes differ and folding cannot change their order.
+quint64 foldedKey(QByteArrayView e, qsizetype pos)
+{
+    const uchar *p = reinterpret_cast<const uchar *>(e.data());
+    quint64 w = 0;
+    if (e.size() - pos >= 8) {
+        w = qFromBigEndian<quint64>(p + pos);
+    } else {
+        for (qsizetype i = pos; i < e.size(); ++i)
+            w |= quint64(p[i]) << (8 * (7 - (i - pos)));
     }
-    return key;
+    // The top bit of each byte from 'A' to 'Z'.
+    const quint64 low7 = w & eachByte(0x7F);
+    quint64 upper =
+        (low7 + eachByte(0x80 - 'A')) & ~(low7 + eachByte(0x80 - 'Z' - 1)) & ~w & eachByte(0x80);
+    while (upper) {
+        const int bit = 63 - qCountLeadingZeroBits(upper);
+        upper &= ~(quint64(1) << bit);
+        const qsizetype at = pos + 7 - bit / 8;
+        qsizetype j = at;
+        while (j > 0 && cp932::isLeadByte(p[j - 1]))
+            --j;
+        if (((at - j) & 1) == 0)
+            w += quint64('a' - 'A') << (bit - 7);
+    }
+    return w;
 }
 
 } // namespace
@@ -335,99 +352,189 @@ quint64 foldedKey(QByteArrayView e, qsizetype pos, bool &trail, qsizetype count 
 void ScheduleList::sortLoaded()
 {
     // Entries of one day stand together in the order, and the day of a date of digits is a
-    // small number: a radix sort on it (stable, a few passes that write each in a few thousand
-    // places, so the caches keep up) brings every entry to its day, and only the few entries
-    // of each day are compared. Within a day the item and the start of the text decide
-    // through keys taken in file order, so the compare seldom reaches the entries' bytes.
+    // small number. Each part of the file order finds its entries' days and counts them into
+    // groups of neighbouring days; the counts of all parts give each part the places its
+    // entries of each group go to, in file order, so moving them there keeps equal entries in
+    // file order. The groups, shared out between the parts, are then put in order one by one:
+    // by day (a count of the group's days), then by the item and the start of the text
+    // through keys taken on the way, so the compare seldom reaches the entries' bytes.
+    // The parts wait for each other between the steps rather than starting threads anew: on
+    // a busy machine starting a thread costs more than a step's work.
+    //
+    // Entries with a date of another shape go to a group of their own after the others, are
+    // put in order by the plain compare and merged in. No letter stands in the first eleven
+    // bytes of the usual shape, so an entry equal to one of that shape has the same first
+    // eleven bytes: equal entries never stand on both sides of the merge.
     const size_t n = m_refs.size();
+    const int parts = parallel::partsFor(n, 16 * 1024);
+    const auto share = [&](int part) {
+        return std::pair{n * size_t(part) / size_t(parts), n * size_t(part + 1) / size_t(parts)};
+    };
     struct Keyed
     {
-        quint64 item;
-        quint64 text;
+        quint64 item; // bytes 11-18, the item
+        quint64 text; // bytes 19-26, "|" and the start of the text
         Ref ref;
         quint32 day;
     };
+    constexpr quint32 OtherShape = std::numeric_limits<quint32>::max();
     // Left uninitialised: every element is written before it is read.
+    std::unique_ptr<quint32[]> days(new quint32[n]);
+    adviseLargePages(days.get(), n * sizeof(quint32));
     std::unique_ptr<Keyed[]> keyed(new Keyed[n]);
     adviseLargePages(keyed.get(), n * sizeof(Keyed));
-    int lo = std::numeric_limits<int>::max();
-    int hi = -1;
-    for (size_t i = 0; i < n; ++i) {
-        const QByteArrayView e = view(m_refs[i]);
-        const int day = dayKey(e);
-        if (day < 0) {
-            hi = -1;
-            break;
+
+    // Groups of 2^shift days: few enough that every part's counts stay in the cache, and no
+    // more than a quarter of the entries.
+    const size_t maxGroups = std::clamp<size_t>(n / 4, 1, 4096);
+    struct PartDays
+    {
+        int lo = std::numeric_limits<int>::max();
+        int hi = -1;
+    };
+    std::vector<PartDays> partDays(static_cast<size_t>(parts));
+    // Per part and group (the last one for other shapes): the count, then the place of the
+    // part's next entry of the group.
+    std::vector<size_t> next(size_t(parts) * (maxGroups + 1));
+    std::vector<size_t> groupStart(maxGroups + 2);
+    quint32 lo = 0;
+    int shift = 0;
+    size_t groups = 0; // of dates of digits
+    const auto rangeFound = [&]() noexcept {
+        int low = std::numeric_limits<int>::max();
+        int high = -1;
+        for (const PartDays &d : partDays) {
+            low = std::min(low, d.lo);
+            high = std::max(high, d.hi);
         }
-        lo = std::min(lo, day);
-        hi = std::max(hi, day);
-        // Bytes 0-10 are the date and "|": never a lead byte, so byte 11 starts a character.
-        bool trail = false;
-        const quint64 item = foldedKey(e, entry::ItemPos, trail);
-        foldedKey(e, entry::ItemPos + entry::ItemLength, trail, 1); // the "|"
-        const quint64 text = foldedKey(e, entry::TextPos, trail);
-        keyed[i] = {item, text, m_refs[i], quint32(day)};
-    }
-    if (hi < 0) {
-        // A date of another shape: the plain compare sort, slower but exact.
-        keyed.reset();
-        std::stable_sort(m_refs.begin(), m_refs.end(), [this](const Ref &a, const Ref &b) {
-            return cp932::compareFolded(view(a), view(b)) < 0;
-        });
-        return;
-    }
+        if (high < 0)
+            return; // no date of digits at all
+        lo = quint32(low);
+        const quint32 range = quint32(high) - lo;
+        while ((range >> shift) >= maxGroups)
+            ++shift;
+        groups = (range >> shift) + 1;
+    };
+    const auto placesFound = [&]() noexcept {
+        size_t sum = 0;
+        for (size_t g = 0; g <= groups; ++g) {
+            groupStart[g] = sum;
+            for (int part = 0; part < parts; ++part)
+                sum += std::exchange(next[size_t(part) * (groups + 1) + g], sum);
+        }
+        groupStart[groups + 1] = sum;
+    };
+    std::barrier daysDone(parts, rangeFound);
+    std::barrier countsDone(parts, placesFound);
+    std::barrier moved(parts);
 
-    constexpr int DigitBits = 11;
-    constexpr quint32 Digits = 1u << DigitBits;
-    const quint32 range = quint32(hi - lo);
-    int passes = 0;
-    while (passes == 0 || (range >> (passes * DigitBits)) != 0)
-        ++passes;
-    std::unique_ptr<Keyed[]> other(new Keyed[n]);
-    adviseLargePages(other.get(), n * sizeof(Keyed));
-    std::vector<quint32> next(Digits);
-    for (int pass = 0; pass < passes; ++pass) {
-        const int shift = pass * DigitBits;
-        std::fill(next.begin(), next.end(), 0);
-        for (size_t i = 0; i < n; ++i)
-            ++next[((keyed[i].day - quint32(lo)) >> shift) & (Digits - 1)];
-        quint32 sum = 0;
-        for (quint32 &c : next)
-            sum += std::exchange(c, sum);
-        for (size_t i = 0; i < n; ++i)
-            other[next[((keyed[i].day - quint32(lo)) >> shift) & (Digits - 1)]++] = keyed[i];
-        keyed.swap(other);
-    }
-    other.reset();
-
-    const auto less = [this](const Keyed &a, const Keyed &b) {
+    const auto groupOf = [&](quint32 day) {
+        return day == OtherShape ? groups : size_t((day - lo) >> shift);
+    };
+    const auto lessInDay = [this](const Keyed &a, const Keyed &b) {
         if (a.item != b.item)
             return a.item < b.item;
         if (a.text != b.text)
             return a.text < b.text;
         return cp932::compareFolded(view(a.ref), view(b.ref)) < 0;
     };
-    Keyed *const end = keyed.get() + n;
-    for (Keyed *first = keyed.get(); first != end;) {
-        Keyed *last = first + 1;
-        while (last != end && last->day == first->day)
-            ++last;
-        if (last - first <= 16) {
-            // Insertion, which keeps equal entries in file order.
-            for (Keyed *it = first + 1; it < last; ++it) {
-                const Keyed k = *it;
-                Keyed *j = it;
-                for (; j > first && less(k, *(j - 1)); --j)
-                    *j = *(j - 1);
-                *j = k;
-            }
-        } else {
-            std::stable_sort(first, last, less);
+    const auto less = [&](const Keyed &a, const Keyed &b) {
+        if (a.day != b.day)
+            return a.day < b.day;
+        return lessInDay(a, b);
+    };
+    // Stable: insertion for a few, a merge sort for more.
+    const auto stableSort = [](Keyed *first, Keyed *last, const auto &lessThan) {
+        if (last - first > 16) {
+            std::stable_sort(first, last, lessThan);
+            return;
         }
-        first = last;
+        for (Keyed *it = first + 1; it < last; ++it) {
+            const Keyed k = *it;
+            Keyed *j = it;
+            for (; j > first && lessThan(k, *(j - 1)); --j)
+                *j = *(j - 1);
+            *j = k;
+        }
+    };
+
+    parallel::run(parts, [&](int part) {
+        const auto [first, last] = share(part);
+        PartDays found; // written back at the end: the parts' results share a cache line
+        for (size_t i = first; i < last; ++i) {
+            const int day = dayKey(view(m_refs[i]));
+            if (day >= 0) {
+                found.lo = std::min(found.lo, day);
+                found.hi = std::max(found.hi, day);
+            }
+            days[i] = day >= 0 ? quint32(day) : OtherShape;
+        }
+        partDays[size_t(part)] = found;
+        daysDone.arrive_and_wait();
+
+        size_t *const place = next.data() + size_t(part) * (groups + 1);
+        for (size_t i = first; i < last; ++i)
+            ++place[groupOf(days[i])];
+        countsDone.arrive_and_wait();
+
+        for (size_t i = first; i < last; ++i) {
+            const Ref &r = m_refs[i];
+            const QByteArrayView e = view(r);
+            const quint32 day = days[i];
+            keyed[place[groupOf(day)]++] = {foldedKey(e, entry::ItemPos),
+                                            foldedKey(e, entry::ItemPos + 8), r, day};
+        }
+        moved.arrive_and_wait();
+
+        // The groups that start in the part's share of the list.
+        const quint32 dayMask = (quint32(1) << shift) - 1;
+        auto g = size_t(std::lower_bound(groupStart.begin(), groupStart.begin() + groups, first) -
+                        groupStart.begin());
+        std::vector<Keyed> sorted;
+        std::vector<size_t> dayEnd;
+        for (; g < groups && groupStart[g] < last; ++g) {
+            Keyed *const from = keyed.get() + groupStart[g];
+            Keyed *const to = keyed.get() + groupStart[g + 1];
+            const size_t size = size_t(to - from);
+            Keyed *done = from;
+            // Counting the days pays where the group holds a few entries a day or more.
+            if (shift == 0 || size <= 16 || (size_t(dayMask) + 1) / 4 > size) {
+                stableSort(from, to, less);
+            } else {
+                // A count of the group's days puts each day's entries together, in file order.
+                dayEnd.assign(size_t(dayMask) + 2, 0);
+                for (Keyed *k = from; k != to; ++k)
+                    ++dayEnd[((k->day - lo) & dayMask) + 1];
+                for (size_t d = 1; d < dayEnd.size(); ++d)
+                    dayEnd[d] += dayEnd[d - 1];
+                sorted.resize(size);
+                for (Keyed *k = from; k != to; ++k)
+                    sorted[dayEnd[(k->day - lo) & dayMask]++] = *k;
+                size_t dayFirst = 0;
+                for (size_t d = 0; d <= dayMask; ++d) {
+                    stableSort(sorted.data() + dayFirst, sorted.data() + dayEnd[d], lessInDay);
+                    dayFirst = dayEnd[d];
+                }
+                done = sorted.data();
+            }
+            for (size_t k = 0; k < size; ++k)
+                m_refs[groupStart[g] + k] = done[k].ref;
+        }
+    });
+
+    const size_t others = groupStart[groups];
+    if (others < n) {
+        for (size_t i = others; i < n; ++i)
+            m_refs[i] = keyed[i].ref;
+        days.reset();
+        keyed.reset();
+        const auto plainLess = [this](const Ref &a, const Ref &b) {
+            return cp932::compareFolded(view(a), view(b)) < 0;
+        };
+        const auto middle = m_refs.begin() + qsizetype(others);
+        std::stable_sort(middle, m_refs.end(), plainLess);
+        std::inplace_merge(m_refs.begin(), middle, m_refs.end(), plainLess);
     }
-    for (size_t i = 0; i < n; ++i)
-        m_refs[i] = keyed[i].ref;
 }
 
 void ScheduleList::finishLoading()

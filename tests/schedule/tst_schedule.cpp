@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -348,30 +349,68 @@ void TestSchedule::randomOrderLoadsLikeInsertion_data()
 {
     QTest::addColumn<int>("count");
     QTest::addColumn<int>("days");
-    QTest::addColumn<QByteArray>("oddDate");
-    QTest::newRow("a few a day") << 400 << 150 << QByteArray();
+    // One entry sixty years on: the days then span more than one number each in the groups
+    // the sort first brings the entries to.
+    QTest::addColumn<bool>("farDay");
+    // Every oddEvery-th entry takes the next of oddDates.
+    QTest::addColumn<int>("oddEvery");
+    QTest::addColumn<QByteArrayList>("oddDates");
+    // The parts the work is split into, whatever the size (0: the usual rule, one part here).
+    QTest::addColumn<int>("parts");
+    const QByteArrayList none;
+    QTest::newRow("a few a day") << 400 << 150 << false << 0 << none << 0;
     // Days of many entries, where letters of either case, trail bytes "A" and "a" and texts
     // equal in their first bytes decide.
-    QTest::newRow("many a day") << 300 << 2 << QByteArray();
-    QTest::newRow("a date of letters among them") << 200 << 20 << QByteArray("abcd/ef/gh");
-    QTest::newRow("a thirteenth month among them") << 200 << 20 << QByteArray("2024/13/01");
+    QTest::newRow("many a day") << 300 << 2 << false << 0 << none << 0;
+    QTest::newRow("a date of letters among them")
+        << 200 << 20 << false << 50 << QByteArrayList{"abcd/ef/gh"} << 0;
+    QTest::newRow("a thirteenth month among them")
+        << 200 << 20 << false << 50 << QByteArrayList{"2024/13/01"} << 0;
+    QTest::newRow("a few a day, far day") << 400 << 150 << true << 0 << none << 0;
+    QTest::newRow("many a day, far day") << 300 << 2 << true << 0 << none << 0;
+    // In parts, every day's entries are spread over several of them.
+    QTest::newRow("a few a day, 3 parts") << 400 << 150 << false << 0 << none << 3;
+    QTest::newRow("many a day, 4 parts") << 300 << 2 << false << 0 << none << 4;
+    QTest::newRow("a few a day, far day, 5 parts") << 400 << 150 << true << 0 << none << 5;
+    QTest::newRow("many a day, far day, 7 parts") << 300 << 2 << true << 0 << none << 7;
+    QTest::newRow("more parts than entries") << 5 << 3 << false << 0 << none << 8;
+    // Dates of other shapes sorting before, among and after the others; "0A" and "0a" equal.
+    const QByteArrayList odd = {"2024/0A/01", "2024/01/32", "2024/0a/01", "abcd/ef/gh",
+                                "2023/13/01"};
+    QTest::newRow("dates of other shapes") << 400 << 60 << false << 7 << odd << 0;
+    QTest::newRow("dates of other shapes, 3 parts") << 400 << 60 << false << 7 << odd << 3;
+    QTest::newRow("dates of other shapes, far day, 6 parts") << 400 << 60 << true << 3 << odd << 6;
+    QTest::newRow("only dates of other shapes, 4 parts") << 200 << 60 << false << 1 << odd << 4;
 }
 
 void TestSchedule::randomOrderLoadsLikeInsertion()
 {
     QFETCH(int, count);
     QFETCH(int, days);
-    QFETCH(QByteArray, oddDate);
+    QFETCH(bool, farDay);
+    QFETCH(int, oddEvery);
+    QFETCH(QByteArrayList, oddDates);
+    QFETCH(int, parts);
+    parallel::setPartsForTesting(parts);
+    const auto usualParts = qScopeGuard([] { parallel::setPartsForTesting(0); });
     const QByteArrayList items = {"a", "A", "b", "B ", sj("ア"), sj("ヂ"), sj("表ポ"), ""};
-    const QByteArrayList texts = {"AM9:00 x",   "am9:00 X", "AM9:00 xy", "PM1:00",
-                                  sj("ア会議"), sj("ヂ"),   "",          "AM9:00 x"};
+    // "会ア": the "A" is a trail byte after an odd run of lead-range bytes; in "会A" and "会a",
+    // equal, the letter follows an even run. The last two are decided by a trail byte past
+    // the first bytes of the text.
+    const QByteArrayList texts = {
+        "AM9:00 x",          "am9:00 X", "AM9:00 xy", "PM1:00",
+        sj("ア会議"),        sj("ヂ"),   "",          "AM9:00 x",
+        sj("会ア"),          sj("会A"),  sj("会a"),   "AM9:00 " + sj("ア"),
+        "AM9:00 " + sj("ヂ")};
     QRandomGenerator rng(count + days);
     QByteArray data;
     ScheduleList inserted;
     for (int i = 0; i < count; ++i) {
         QByteArray date = Date::fromYmd(2024, 1, 1).addDays(int(rng.bounded(days))).toText();
-        if (!oddDate.isEmpty() && i % 50 == 7)
-            date = oddDate;
+        if (farDay && i == count / 2)
+            date = Date::fromYmd(2084, 6, 1).toText();
+        if (oddEvery > 0 && i % oddEvery == 0)
+            date = oddDates[(i / oddEvery) % oddDates.size()];
         const QByteArray item = items[rng.bounded(int(items.size()))];
         const QByteArray text = texts[rng.bounded(int(texts.size()))];
         data += line(date, item, text);
