@@ -14,6 +14,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <system_error>
 #include <thread>
 
 #include <cerrno>
@@ -604,9 +605,9 @@ qsizetype readRange(int fd, char *data, qsizetype from, qsizetype to, qsizetype 
 // its end all the same.
 FileRead readWholeFile(QFile &file, qint64 size)
 {
-    // The size warning's event loop (and the toolkit before it) may leave the AVX upper state
-    // dirty, which makes the read below and everything after it pay for every SSE
-    // instruction; the earlier start of the load is too early, since the box dirties it again.
+    // The toolkit may leave the AVX upper state dirty (a thread started from its thread takes
+    // that state along), which on some processors makes every SSE instruction after it pay:
+    // cleared where the reading starts, on the thread that reads.
     clearVectorUpperState();
     FileRead f;
     QByteArray &data = f.data;
@@ -735,7 +736,14 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
     ScheduleList early;
     ScheduleReadResult earlyResult;
     size_t earlyHash = 0;
-    std::thread reader([&] { earlyResult = readOpenFile(file, size, early, &earlyHash); });
+    std::thread reader;
+    try {
+        reader = std::thread([&] { earlyResult = readOpenFile(file, size, early, &earlyHash); });
+    } catch (const std::system_error &) {
+        // No thread to be had: read once the caller is done, as a small file is.
+        beforeReading(size);
+        return readOpenFile(file, size, list, contentHash);
+    }
     beforeReading(size);
     reader.join();
     if (stamp == stampOf(file)) {
