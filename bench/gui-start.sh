@@ -18,7 +18,9 @@ done
 work=$(mktemp -d)
 xvfb_pid=""
 program_pid=""
+xdotool_pid=""
 cleanup() {
+  [ -n "$xdotool_pid" ] && kill "$xdotool_pid" 2>/dev/null || true
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -48,6 +50,13 @@ find_window() { # title pattern; prints the window id once it is visible
   return 1
 }
 
+# One xdotool for every key press, started ahead: the press then leaves at once when its
+# command is written, so the time measured does not include starting a program.
+mkfifo "$work/keys"
+xdotool - <"$work/keys" >/dev/null 2>&1 &
+xdotool_pid=$!
+exec 5>"$work/keys"
+
 times=()
 peaks=()
 for run in $(seq "$runs"); do
@@ -63,8 +72,8 @@ for run in $(seq "$runs"); do
   exec 4<"$work/mapwait"
   read -r ready <&4
   xdotool windowfocus --sync "$warning"
-  start=$(date +%s%N)
-  xdotool key --clearmodifiers Return
+  start=$(( ${EPOCHREALTIME/./} * 1000 ))
+  echo "key --clearmodifiers Return" >&5
   read -r shown <&4
   exec 4<&-
   wait "$mapwait_pid" 2>/dev/null || true
