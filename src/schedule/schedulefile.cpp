@@ -679,7 +679,7 @@ ScheduleReadResult readOpenFile(QFile &file, qint64 size, ScheduleList &list, si
     FileRead f = readWholeFile(file, size);
     // Before the entries are built in the buffer, which changes its bytes.
     if (contentHash)
-        *contentHash = f.data.isEmpty() ? 0 : qHash(QByteArrayView(f.data), 0);
+        *contentHash = scheduleContentHash(f.data);
     ScheduleReadResult result = readData(std::move(f.data), f.lineEnds, list);
     // A read error keeps what was read, as a failing read always has.
     result.opened = f.whole;
@@ -711,6 +711,29 @@ FileStamp stampOf(const QFile &file)
 }
 
 } // namespace
+
+size_t scheduleContentHash(QByteArrayView bytes)
+{
+    if (bytes.isEmpty())
+        return 0;
+    // Blocks of a fixed size, each hashed alone and the hashes then combined in order: what
+    // the parts are does not change the value.
+    constexpr qsizetype Block = 1 << 20;
+    const qsizetype blocks = (bytes.size() + Block - 1) / Block;
+    if (blocks == 1)
+        return qHash(bytes, 0);
+    std::vector<size_t> hashes(static_cast<size_t>(blocks));
+    const int parts = parallel::partsFor(size_t(bytes.size()), MinPartBytes);
+    parallel::run(parts, [&](int k) {
+        for (qsizetype b = blocks * k / parts; b < blocks * (k + 1) / parts; ++b)
+            hashes[size_t(b)] =
+                qHash(bytes.sliced(b * Block, std::min(Block, bytes.size() - b * Block)), 0);
+    });
+    size_t seed = 0;
+    for (const size_t h : hashes)
+        seed ^= h + 0x9e3779b97f4a7c15ULL + (seed << 6) + (seed >> 2);
+    return seed;
+}
 
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
                                     const std::function<void(qint64 size)> &beforeReading,

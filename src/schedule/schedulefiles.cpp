@@ -175,10 +175,10 @@ ScheduleFiles::DiskImage ScheduleFiles::diskImageOf(const QString &path)
     // Mapped, not read: a large schedule is not held twice, and the hash is quick.
     if (d.size > 0) {
         if (const uchar *p = file.map(0, d.size)) {
-            d.hash = qHash(QByteArrayView(p, d.size), 0);
+            d.hash = scheduleContentHash(QByteArrayView(p, d.size));
             file.unmap(const_cast<uchar *>(p));
         } else {
-            d.hash = qHash(QByteArrayView(file.readAll()), 0);
+            d.hash = scheduleContentHash(file.readAll());
         }
     }
     return d;

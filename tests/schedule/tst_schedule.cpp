@@ -93,6 +93,7 @@ private slots:
     void usualLinesReadAsTheGeneralReaderReadsThem();
     void readingInPartsGivesWhatReadingLineByLineGives();
     void orderIsJudgedAcrossParts();
+    void contentHashIsTheSameInAnyParts();
     void ranges();
     void sizeWarning_data();
     void sizeWarning();
@@ -552,6 +553,31 @@ void TestSchedule::readingInPartsGivesWhatReadingLineByLineGives()
                 qWarning("in %d parts", parts);
         }
     }
+}
+
+// The hash that tells whether a file changed on disk: the same for the same bytes however many
+// parts make it, another when any one byte changes, wherever it stands.
+void TestSchedule::contentHashIsTheSameInAnyParts()
+{
+    QCOMPARE(scheduleContentHash(QByteArray()), size_t(0));
+    QByteArray bytes;
+    for (int i = 0; bytes.size() < 5 * 1024 * 1024 + 123; ++i)
+        bytes += line("2024/05/02", "a", QByteArray::number(i));
+    size_t one;
+    {
+        ForcedParts forced(1);
+        one = scheduleContentHash(bytes);
+    }
+    for (const int parts : {2, 3, 7, 16}) {
+        ForcedParts forced(parts);
+        QCOMPARE(scheduleContentHash(bytes), one);
+    }
+    for (const qsizetype at : {qsizetype(0), bytes.size() / 2, bytes.size() - 1}) {
+        QByteArray changed = bytes;
+        changed[at] = changed[at] == 'x' ? 'y' : 'x';
+        QVERIFY(scheduleContentHash(changed) != one);
+    }
+    QVERIFY(scheduleContentHash(bytes.chopped(1)) != one);
 }
 
 // Whether a file needs sorting is judged across the parts too: one pair out of order, where
