@@ -100,6 +100,7 @@ QString ScheduleFiles::pathOf(const QByteArray &name) const
 
 void ScheduleFiles::LoadSchedule(const QByteArray &name)
 {
+    const QScopedValueRollback loading(m_loading, true);
     m_list2.clear();
     m_list3.clear();
     const QString path = name.isEmpty() ? QString() : pathOf(name);
@@ -236,6 +237,10 @@ std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDia
 
 bool ScheduleFiles::SaveSchedule(const QByteArray &name)
 {
+    // A save that comes while a file is being loaded (the display lost under the size
+    // warning) would write the list emptied for the load over the file: the file stays.
+    if (m_loading)
+        return true;
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
@@ -304,8 +309,8 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
 
 bool ScheduleFiles::AutoSave()
 {
-    if (m_saving)
-        return false;
+    if (m_saving || m_loading)
+        return false; // a little later
     if (m_dataFile.isEmpty())
         return true; // the next save asks for a name
     const QScopedValueRollback saving(m_saving, true);

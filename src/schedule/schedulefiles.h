@@ -117,6 +117,9 @@ private:
     DiskImage m_disk;
     // A save is waiting for an answer or a dialog; an autosave does not start inside it.
     bool m_saving = false;
+    // While a file is being loaded (the size warning may wait for the user meanwhile, with the
+    // timers running), the list does not yet hold that file's entries: nothing is written.
+    bool m_loading = false;
     // The user has been told that the edits do not reach the file; cleared by the next save.
     bool m_autoSaveQuiet = false;
 };

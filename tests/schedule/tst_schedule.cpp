@@ -99,6 +99,7 @@ private slots:
     void sizeWarning();
     void fileChangedDuringTheWarningIsReadAsItIsNow_data();
     void fileChangedDuringTheWarningIsReadAsItIsNow();
+    void nothingIsWrittenWhileAFileLoads();
     void loadBuildsTodayList();
     void switchRefillsOpenViews();
     void emptyScheduleSavesEmptyFile();
@@ -707,6 +708,32 @@ void TestSchedule::fileChangedDuringTheWarningIsReadAsItIsNow()
     s.files.SaveSchedule("v.txt");
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(readAll(s.path("v.txt")), after);
+}
+
+// While a large file waits behind its size warning, the timers run: an autosave, or the save
+// of an end without display, must not write the list emptied for the load over the file.
+void TestSchedule::nothingIsWrittenWhileAFileLoads()
+{
+    Store s;
+    writeAll(s.path("a.txt"), line("2024/05/02", "a", "old file"));
+    s.files.SetCurrentFile("a.txt");
+    QByteArray big;
+    for (int i = 0; big.size() <= 41000; ++i)
+        big += line("2024/05/02", "b", "PM1:00 " + QByteArray::number(i).rightJustified(4, '0'));
+    writeAll(s.path("big.txt"), big);
+    bool autoSaved = true;
+    s.prompter.whileMessageOpen = [&] {
+        autoSaved = s.files.AutoSave();
+        QVERIFY(s.files.SaveSchedule(s.dataFile));
+    };
+    s.files.SetCurrentFile("big.txt");
+    QCOMPARE(s.dataFile, QByteArray("big.txt"));
+    QVERIFY(!autoSaved); // tried again later
+    QCOMPARE(readAll(s.path("big.txt")), big);
+    QCOMPARE(s.list2.size(), big.count('\n'));
+    // Once loaded, a save writes the file as it was read.
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(readAll(s.path("big.txt")), big);
 }
 
 void TestSchedule::loadBuildsTodayList()
