@@ -44,6 +44,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -88,14 +89,16 @@ const char *const phoneBook[] = {
     "\"やまと運輸\",\"0120-01-9625\"\r\n",
 };
 
-template<class T> T *get(const FormWindow &w, const QString &name)
+// Text typed into a box as the keyboard gives it, key by key: the box and the panel behind it
+// react as they do to a user's typing.
+void typeInto(QWidget *box, const QString &text)
 {
-    T *c = w.control<T>(name);
-    if (!c) {
-        std::fprintf(stderr, "velda-shots: no control %s\n", qPrintable(name));
-        std::exit(1);
+    for (const QChar ch : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+        QApplication::sendEvent(box, &release);
     }
-    return c;
 }
 
 QString ymd(QDate d)
@@ -291,9 +294,9 @@ int main(int argc, char **argv)
         Week week;
         fillWeek(week);
         week.state.PrepareCategoryPanel();
-        auto *items = get<QListWidget>(week.w, "catList1");
+        auto *items = week.w.need<QListWidget>("catList1");
         emit items->itemClicked(items->item(0));
-        get<QPushButton>(week.w, "catCommand1")->click();
+        week.w.need<QPushButton>("catCommand1")->click();
         InpCategForm *dialog = week.categoryPanel.dialog();
         if (!dialog) {
             std::fprintf(stderr, "velda-shots: the category dialog did not open\n");
@@ -306,8 +309,8 @@ int main(int argc, char **argv)
         Week week;
         fillWeek(week);
         week.state.PreparePhonePanel();
-        get<QLineEdit>(week.w, "teleText1")->setText(QStringLiteral("山田"));
-        get<QPushButton>(week.w, "teleCommand3")->click();
+        typeInto(week.w.need<QLineEdit>("teleText1"), QStringLiteral("山田"));
+        week.w.need<QPushButton>("teleCommand3")->click();
         InpTelForm *dialog = week.phone.dialog();
         if (!dialog) {
             std::fprintf(stderr, "velda-shots: the phone dialog did not open\n");
@@ -324,21 +327,21 @@ int main(int argc, char **argv)
             week.state.BuildLastYearView();
         if (panel == "inpPicture1") {
             // A click on today's heading: a new entry on Thursday.
-            emit get<FormLabel>(w, forms::indexed("Label1", 4))->clicked();
+            emit w.need<FormLabel>(forms::indexed("Label1", 4))->clicked();
         } else {
             if (panel == "catPicture1")
                 week.state.PrepareCategoryPanel();
             if (panel == "telePicture1") {
                 // Opened from its command, then the beginning of a name typed into the search.
                 week.state.PreparePhonePanel();
-                get<QLineEdit>(w, "teleText1")->setText(QStringLiteral("山田"));
+                typeInto(w.need<QLineEdit>("teleText1"), QStringLiteral("山田"));
             }
             if (panel == "serPicture1")
                 week.state.PrepareSearchPanel();
             panelslot::openRight(w, panel);
             if (panel == "serPicture1") {
                 // A real search: the item 仕事 picked in the item box.
-                auto *items = get<QComboBox>(w, "serCombo1");
+                auto *items = w.need<QComboBox>("serCombo1");
                 items->setCurrentIndex(items->findText(QStringLiteral("仕事")));
                 emit items->activated(items->currentIndex());
             }
