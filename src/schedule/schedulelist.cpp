@@ -61,14 +61,6 @@ QByteArray &ScheduleList::bufferFor(qsizetype n)
     return m_chunks.back();
 }
 
-void ScheduleList::reserveBytes(qsizetype bytes)
-{
-    if (!m_chunks.empty() && m_chunks.back().capacity() - m_chunks.back().size() >= bytes)
-        return;
-    m_chunks.emplace_back();
-    m_chunks.back().reserve(std::max(bytes, MinChunk));
-}
-
 ScheduleList::Ref ScheduleList::store(QByteArrayView bytes)
 {
     QByteArray &buf = bufferFor(bytes.size());

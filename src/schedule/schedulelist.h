@@ -70,7 +70,6 @@ public:
     // Loading: append entries in file order, then finishLoading() puts them in order. A list
     // already in order is not sorted; otherwise one stable sort gives the order that inserting
     // them one by one would.
-    void reserveBytes(qsizetype bytes);
     void appendUnsorted(QByteArrayView date, QByteArrayView item, QByteArrayView text);
     // Loading in place: the file's bytes become one buffer of the list (entries expected is a
     // hint for the position table); entries built inside it are then added by position.
