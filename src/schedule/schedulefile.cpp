@@ -601,8 +601,7 @@ qsizetype readRange(int fd, char *data, qsizetype from, qsizetype to, qsizetype 
 }
 
 // Reads the open file from its start to its end: one buffer of the size it had when opened,
-// read straight into (a large file in parts at once); a file that grew meanwhile is read to
-// its end all the same.
+// read straight into; a file that grew meanwhile is read to its end all the same.
 FileRead readWholeFile(QFile &file, qint64 size)
 {
     // The toolkit may leave the AVX upper state dirty (a thread started from its thread takes
@@ -614,13 +613,14 @@ FileRead readWholeFile(QFile &file, qint64 size)
     data = QByteArray(std::max<qint64>(size, 0), Qt::Uninitialized);
     adviseLargePages(data.data(), size_t(data.size()));
     qsizetype got = 0;
-    const int parts = parallel::partsFor(size_t(data.size()), MinPartBytes);
-    if (parts > 1 && file.handle() >= 0) {
+    if (file.handle() >= 0) {
+        // The size it had when opened, a large file in pieces at once.
         struct Piece
         {
             qsizetype from, to, got = 0, lineEnds = 0;
             bool failed = false;
         };
+        const int parts = parallel::partsFor(size_t(data.size()), MinPartBytes);
         std::vector<Piece> pieces(static_cast<size_t>(parts));
         for (int k = 0; k < parts; ++k) {
             pieces[size_t(k)].from = data.size() / parts * k;
@@ -646,29 +646,22 @@ FileRead readWholeFile(QFile &file, qint64 size)
             return f;
         }
     }
+    // Whatever stands after that (a file that grew meanwhile) is read on to its end.
     for (;;) {
-        qint64 r;
-        if (got < data.size()) {
-            // In blocks, each counted for its line ends while it is still in the cache.
-            constexpr qsizetype Block = 1 << 20;
-            r = file.read(data.data() + got, std::min(Block, data.size() - got));
-        } else {
-            char more[4096];
-            r = file.read(more, sizeof more);
-            if (r > 0) {
-                data.resize(got);
-                data.append(more, qsizetype(r));
-                data.resize(std::max(data.size(), got + got / 2 + qsizetype(sizeof more)));
-            }
-        }
+        char more[4096];
+        const qint64 r = file.read(more, sizeof more);
         if (r < 0) {
             f.whole = false;
             break;
         }
         if (r == 0)
             break;
+        data.resize(got);
+        data.append(more, qsizetype(r));
         f.lineEnds += countLineEnds(data.constData() + got, qsizetype(r));
         got += qsizetype(r);
+        // Room ahead, so a file that keeps growing is not copied at every block.
+        data.resize(std::max(data.size(), got + got / 2 + qsizetype(sizeof more)));
     }
     data.resize(got);
     return f;
