@@ -738,7 +738,8 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
         return {};
     }
     const qint64 size = file.size();
-    if (!beforeReading || size <= 0) {
+    // A file small enough for one part reads in less time than a thread takes to start.
+    if (!beforeReading || parallel::partsFor(size_t(std::max<qint64>(size, 0)), MinPartBytes) < 2) {
         if (beforeReading)
             beforeReading(size);
         return readOpenFile(file, size, list, contentHash);

@@ -680,6 +680,8 @@ void TestSchedule::fileChangedDuringTheWarningIsReadAsItIsNow_data()
 void TestSchedule::fileChangedDuringTheWarningIsReadAsItIsNow()
 {
     QFETCH(bool, sameSize);
+    // Read early as a large file is, though small.
+    ForcedParts forced(2);
     Store s;
     const auto fileOf = [](const QByteArray &item, int lines) {
         QByteArray data;
