@@ -42,7 +42,6 @@ public:
     }
     // False for the file that could not be read, until it is read again successfully.
     bool mayWrite(const QString &path) const { return m_path.isEmpty() || path != m_path; }
-    const QString &unreadablePath() const { return m_path; }
 
 private:
     QString m_path;

@@ -115,10 +115,9 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
             wait.emplace(m_host);
         },
         &hash);
-    if (!read.opened && !path.isEmpty() && QFileInfo::exists(path))
-        m_unreadablePath = path;
-    else if (path == m_unreadablePath)
-        m_unreadablePath.clear();
+    m_unreadable.noteRead(path, !read.opened && !path.isEmpty() && QFileInfo::exists(path)
+                                    ? DataFileRead::State::Unreadable
+                                    : DataFileRead::State::Read);
     // The bytes just read stand for the file: it is not read a second time for its hash.
     m_disk = read.opened                ? statOf(path, hash)
              : !QFileInfo::exists(path) ? diskImageOf(path)
@@ -143,8 +142,8 @@ bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
         return false;
     if (path == m_currentPath)
         m_autoSaveQuiet = false;
-    if (path == m_unreadablePath)
-        m_unreadablePath.clear();
+    // The file now holds the list, as if just read.
+    m_unreadable.noteRead(path, DataFileRead::State::Read);
     if (path == m_disk.path)
         m_disk = diskImageOf(path);
     return true;
@@ -244,7 +243,7 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
-        if (path == m_unreadablePath)
+        if (!m_unreadable.mayWrite(path))
             return SaveScheduleToNewFile();
         switch (checkChangedOnDisk(path, name)) {
         case BeforeSave::Write:
@@ -315,7 +314,7 @@ bool ScheduleFiles::AutoSave()
         return true; // the next save asks for a name
     const QScopedValueRollback saving(m_saving, true);
     const QString path = pathOf(m_dataFile);
-    if (path == m_unreadablePath) {
+    if (!m_unreadable.mayWrite(path)) {
         reportAutoSaveFailed();
         return true;
     }

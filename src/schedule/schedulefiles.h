@@ -4,6 +4,7 @@
 // a failed save leaves the old file whole and takes the path that asks for another file.
 
 #include "platform/clock.h"
+#include "platform/datafileread.h"
 #include "platform/prompter.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulehost.h"
@@ -113,7 +114,7 @@ private:
     QString m_currentPath;
     // A file that exists but could not be read loads as an empty schedule; it is not
     // overwritten with that empty schedule afterwards.
-    QString m_unreadablePath;
+    UnreadableFileGuard m_unreadable;
     DiskImage m_disk;
     // A save is waiting for an answer or a dialog; an autosave does not start inside it.
     bool m_saving = false;

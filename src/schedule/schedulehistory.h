@@ -29,8 +29,6 @@ public:
     // False, and nothing changes, when there is nothing to undo (or redo).
     bool undo();
     bool redo();
-    // Ends the edit being recorded now; the next change starts a new one.
-    void endEdit() { m_open = false; }
 
 signals:
     // The entries changed by an edit, an undo or a redo (not by a load): the list now holds
