@@ -1,7 +1,7 @@
 // velda-tool: checks, normalises and lists schedule files from the command line, and moves
 // them to and from iCalendar.
 
-#include "icalendar.h"
+#include "ical/icalendar.h"
 
 #include "base/cp932.h"
 #include "platform/atomicsave.h"

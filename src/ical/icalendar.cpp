@@ -1,4 +1,4 @@
-#include "icalendar.h"
+#include "ical/icalendar.h"
 
 #include "base/cp932.h"
 #include "editing/timeprefix.h"
