@@ -8,6 +8,7 @@
 #include "platform/displayloss.h"
 #include "platform/filesizelimit.h"
 #include "platform/localsocketinstance.h"
+#include "platform/outsidedestroy.h"
 #include "platform/qtprompter.h"
 #include "platform/qtsoundbackend.h"
 #include "platform/qttranslations.h"
@@ -68,6 +69,11 @@ int main(int argc, char **argv)
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &program,
                      &Program::endFromOutside);
+    // A window destroyed from outside (the desktop making us go) ends the program as a logout
+    // does, rather than leaving it running without a window to be found by every later start.
+    OutsideDestroy outsideDestroy;
+    QObject::connect(&outsideDestroy, &OutsideDestroy::windowDestroyed, &program,
+                     &Program::endFromOutside, Qt::QueuedConnection);
     // Losing the display ends the process from inside Qt; the files are written first.
     DisplayLoss displayLoss([&] {
         prompter.setUnattended();
