@@ -1,6 +1,6 @@
+#include "app/commandline.h"
 #include "app/program.h"
 #include "base/cp932.h"
-#include "base/version.h"
 #include "forms/fonts.h"
 #include "platform/clock.h"
 #include "platform/desktopcalculator.h"
@@ -24,15 +24,13 @@
 int main(int argc, char **argv)
 {
     ignoreFileSizeLimitSignal();
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s\n", versionText);
-        return 0;
-    }
     if (argc > 1 && std::strcmp(argv[1], "--print-program-folder") == 0) {
         QCoreApplication core(argc, argv);
         std::printf("%s\n", programFolder().toLocal8Bit().constData());
         return 0;
     }
+    if (const auto status = commandline::handleBeforeWindows(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     // The program ends when its main window unloads for good, not when its last window hides
     // (the main window is hidden while the settings dialog stands in for it).

@@ -1,11 +1,10 @@
 #pragma once
 // The shared state of the main window: the schedule list List2, today's list List3, the
-// holiday table, the hidden state holders (Label5, Label6, Label7, Label8, Label27-Label30,
+// hidden state holders (Label5, Label6, Label7, Label8, Label27-Label30,
 // Label34, inpLabel1, inpLabel3, inpLabel4 ...) and the named operations through which the
 // panels reach each other. One exists per load of the main window; the settings and the
 // services outlive it. No widgets here.
 
-#include "base/holidays.h"
 #include "forms/weekholders.h"
 #include "mainwin/operation.h"
 #include "platform/waitsignal.h"
@@ -57,7 +56,6 @@ public:
 
     ScheduleList List2;      // every entry, sorted
     QList<QByteArray> List3; // the texts of today's entries
-    HolidayTable holidayTable;
 
     // --- Operations, each registered by the panel that owns it ---
 

@@ -91,7 +91,6 @@ void MainWindow::load()
     s.windowColor = windowColorFor(s.basecolor);
     m_form.setBackColor(forms::vbColor(s.windowColor));
     m_state.Label7 = s.DATAFILE;
-    FillHolidayTable(m_state.holidayTable);
     m_state.LoadCategories();
     m_state.Label6 = m_state.services.clock.today().toText();
     m_state.FillCategoryBoxes();
