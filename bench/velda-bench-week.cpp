@@ -11,11 +11,11 @@
 #include "forms/fonts.h"
 #include "forms/weekform.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
 #include "mainwin/weekview.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

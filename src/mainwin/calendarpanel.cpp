@@ -6,10 +6,10 @@
 #include "forms/formlabel.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QEvent>
 #include <QPushButton>

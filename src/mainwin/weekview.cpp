@@ -7,11 +7,11 @@
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QListWidget>
 

@@ -1,8 +1,8 @@
 #include "settings/profilefile.h"
 
 #include "base/cp932.h"
-#include "platform/atomicsave.h"
-#include "platform/datafileread.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/datafileread.h"
 
 #include <QFile>
 #include <limits>

@@ -6,10 +6,10 @@
 #include "forms/setform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "fakes/testsuite.h"
 #include "forms/fonts.h"
 #include "forms/formshape.h"
-#include "mainwin/panelslots.h"
+#include "state/panelslots.h"
 #include "viewfixture.h"
 
 #include <QFontMetricsF>

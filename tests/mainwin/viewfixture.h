@@ -10,13 +10,13 @@
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelguards.h"
-#include "mainwin/viewcolours.h"
 #include "mainwin/weekview.h"
 #include "schedule/scheduleentry.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
+#include "state/panelguards.h"
+#include "state/viewcolours.h"
 
 #include <QListWidget>
 #include <QStringList>

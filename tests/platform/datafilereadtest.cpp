@@ -1,4 +1,4 @@
-#include "platform/datafileread.h"
+#include "platform/files/datafileread.h"
 #include "fakes/testfiles.h"
 #include "tests.h"
 

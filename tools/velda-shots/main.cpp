@@ -28,14 +28,14 @@
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "phone/phonepanel.h"
-#include "platform/systemclipboard.h"
+#include "platform/adapters/systemclipboard.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -5,9 +5,9 @@
 
 #include "base/cp932.h"
 #include "base/holidays.h"
-#include "platform/atomicsave.h"
-#include "platform/clock.h"
-#include "platform/filesizelimit.h"
+#include "platform/adapters/systemclock.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/filesizelimit.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
