@@ -87,6 +87,7 @@ SearchPanel::SearchPanel(WeekForm &form, MainState &state, QObject *parent)
     state.FillSearchItemBoxes.set(
         [this](QList<QByteArray> mains, QList<QByteArray> subs) { fillItemBoxes(mains, subs); });
     state.ResetSearchPanel.set([this] { reset(); });
+    state.ClearSearchResults.set([this] { clearResults(); });
     state.WeekRebuilt.subscribe([this] {
         if (m_date->backColor() == viewcolour::chosen())
             m_date->setBackColor(viewcolour::white());
@@ -99,6 +100,7 @@ SearchPanel::~SearchPanel()
     m_state.CloseSearchPanel.set({});
     m_state.FillSearchItemBoxes.set({});
     m_state.ResetSearchPanel.set({});
+    m_state.ClearSearchResults.set({});
 }
 
 void SearchPanel::fillItemBoxes(const QList<QByteArray> &mains, const QList<QByteArray> &subs)
@@ -111,6 +113,11 @@ void SearchPanel::reset()
 {
     m_year->clear();
     m_year->addItem(QString(), QByteArray());
+    clearResults();
+}
+
+void SearchPanel::clearResults()
+{
     m_model.clear();
     m_selected.clear();
     for (FormLabel *l : {m_text, m_date, m_line})
@@ -251,7 +258,11 @@ void SearchPanel::ExportSearchResults()
         }
         if (written)
             return;
-        prompter.message(cannotWriteMessage(path));
+        // The results are what could not be saved; the schedule itself is not touched.
+        prompter.refuse(ExportTitle,
+                        QStringLiteral("%1\n検索結果をファイルに保存できませんでした。\n"
+                                       "別のファイル名を指定してください。")
+                            .arg(QDir::toNativeSeparators(path)));
     }
 }
 

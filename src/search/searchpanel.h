@@ -6,7 +6,8 @@
 // The panel reads List2 and never changes it. It registers on the main state:
 // PrepareSearchPanel (the opening from closed: criteria and results reset; the frame then
 // moves it into the right slot), CloseSearchPanel, FillSearchItemBoxes (the category panel's
-// items), ResetSearchPanel (the categories changed under the results); it handles WeekRebuilt
+// items), ResetSearchPanel (the categories changed under the results), ClearSearchResults (the
+// schedule file was opened, created or switched); it handles WeekRebuilt
 // (the search's date serLabel3 no longer drives the view).
 
 #include "mainwin/entrydrag.h"
@@ -48,6 +49,8 @@ public:
     void fillItemBoxes(const QList<QByteArray> &mains, const QList<QByteArray> &subs);
     // The year box holds one blank line, the results and their labels are empty.
     void reset();
+    // The results and their labels empty; the criteria stay.
+    void clearResults();
 
     const ResultListModel &results() const { return m_model; }
 
