@@ -12,11 +12,11 @@
 
 #include "forms/fonts.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "schedule/schedulefile.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -98,9 +98,9 @@ void run(qsizetype n, const QString &dir)
     }
     b.form.setAttribute(Qt::WA_DontShowOnScreen);
     b.form.show();
-    b.state.PrepareSearchPanel();
+    b.state.prepareSearchPanel();
     panelslot::openRight(b.form, sidepanel::search);
-    b.state.FillSearchItemBoxes({bench::sjis("会議"), bench::sjis("出張")},
+    b.state.fillSearchItemBoxes({bench::sjis("会議"), bench::sjis("出張")},
                                 {bench::sjis("打合せ"), bench::sjis("東京")});
     QCoreApplication::processEvents();
 

@@ -10,13 +10,13 @@
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "phone/dialer.h"
 #include "phone/phonepanel.h"
-#include "platform/prompter.h"
+#include "platform/services/prompter.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
+#include "state/panelslots.h"
 
 #include <QDir>
 
@@ -64,7 +64,7 @@ void MainSession::createPanels(CategoryTable &categories)
     MainState &state = *m_state;
     m_dialer = std::make_unique<Dialer>(
         state.services.serialPort, state.services.prompter, state.services.wait,
-        [&state] { state.BeginWait(); }, [&state] { state.EndWait(); });
+        [&state] { state.beginWaitPointer(); }, [&state] { state.endWaitPointer(); });
     state.Dial.set([this](QByteArray dialText, QString portName, bool tone) {
         m_dialer->Dial(dialText, portName, tone);
     });

@@ -4,8 +4,8 @@
 // owns the settings values and, for each load of the main window, a MainSession.
 
 #include "categories/categorytable.h"
-#include "mainwin/mainstate.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
 
 #include <QObject>
 #include <QString>
@@ -20,7 +20,7 @@ class SmallClockWindow;
 class StartForm;
 
 // The start window's texts: the title from the settings and the version.
-void FillStartWindow(StartForm &start, const Settings &settings);
+void fillStartWindow(StartForm &start, const Settings &settings);
 
 class Program : public QObject
 {

@@ -8,10 +8,10 @@
 #include "forms/textboxrules.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "platform/prompter.h"
+#include "platform/services/prompter.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QDir>
 #include <QLineEdit>
@@ -59,11 +59,11 @@ CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &ta
     m_autoSave.setSingleShot(true);
     connect(&m_autoSave, &QTimer::timeout, this, &CategoryPanel::autoSave);
 
-    state.LoadCategories.set([this] { loadCategories(); });
+    state.loadCategories.set([this] { loadCategories(); });
     state.FillCategoryBoxes.set([this] { fillCategoryBoxes(); });
-    state.FillSearchCategoryBoxes.set(
-        [this] { m_state.FillSearchItemBoxes(m_table.mainItems(), m_table.subItems()); });
-    state.PrepareCategoryPanel.set([this] { preparePanel(); });
+    state.fillSearchCategoryBoxes.set(
+        [this] { m_state.fillSearchItemBoxes(m_table.mainItems(), m_table.subItems()); });
+    state.prepareCategoryPanel.set([this] { preparePanel(); });
 }
 
 CategoryPanel::~CategoryPanel()
@@ -120,8 +120,8 @@ void CategoryPanel::fillCategoryBoxes()
 {
     const QList<QByteArray> mains = m_table.mainItems();
     const QList<QByteArray> subs = m_table.subItems();
-    m_state.FillInputItemBoxes(mains, subs);
-    m_state.FillSearchItemBoxes(mains, subs);
+    m_state.fillInputItemBoxes(mains, subs);
+    m_state.fillSearchItemBoxes(mains, subs);
 }
 
 void CategoryPanel::fillList(Half &h, const QList<QByteArray> &items)
@@ -308,7 +308,7 @@ void CategoryPanel::closePanel()
         QString error;
         if (path == categoryPath()) {
             m_table = editedTable();
-            m_state.ResetSearchPanel();
+            m_state.resetSearchPanel();
             fillCategoryBoxes();
             // The table and the boxes already hold the new items; only the file is behind.
             if (!m_table.save(path, &error))
@@ -317,7 +317,7 @@ void CategoryPanel::closePanel()
             // Another category file was chosen while the panel held edits: the table holds that
             // file's items now. The edits go into the file they were made for, never into the
             // new one.
-            m_state.ResetSearchPanel();
+            m_state.resetSearchPanel();
             fillCategoryBoxes();
             if (editedTable().save(path, &error)) {
                 m_state.services.prompter.message(

@@ -5,7 +5,7 @@
 // share it. Texts are code page 932 bytes; texts read from the file are taken unchanged.
 
 #include "base/records.h"
-#include "platform/datafileread.h"
+#include "platform/files/datafileread.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -2,16 +2,16 @@
 
 #include "base/cp932.h"
 #include "editing/entrylists.h"
-#include "editing/timeprefix.h"
 #include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/option3d.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "platform/clipboard.h"
-#include "platform/prompter.h"
+#include "platform/services/clipboard.h"
+#include "platform/services/prompter.h"
 #include "schedule/scheduleentry.h"
+#include "schedule/timeprefix.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -98,9 +98,9 @@ InputPanel::InputPanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_delete, &QPushButton::clicked, this, &InputPanel::deleteEditedEntry);
 
     state.OpenInputPanel.set([this](int day) { openNew(day); });
-    state.OpenInputPanelFromCalendar.set(
+    state.openInputPanelFromCalendar.set(
         [this](QByteArray date, int column) { openFromCalendar(date, column); });
-    state.FillInputItemBoxes.set([this](QList<QByteArray> mains, QList<QByteArray> subs) {
+    state.fillInputItemBoxes.set([this](QList<QByteArray> mains, QList<QByteArray> subs) {
         bytelist::fillCombo(m_item, mains, false);
         bytelist::fillCombo(m_sub, subs, false);
     });
@@ -118,7 +118,7 @@ bool InputPanel::mayOpen(int day)
             m_days[day]->clearSelection();
         return false;
     }
-    return m_state.CategoryGuardAllows();
+    return m_state.categoryGuardAllows();
 }
 
 void InputPanel::place(int day)

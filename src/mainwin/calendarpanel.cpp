@@ -1,14 +1,15 @@
 #include "mainwin/calendarpanel.h"
 
 #include "base/dates.h"
+#include "base/holidays.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -77,17 +78,17 @@ CalendarPanel::CalendarPanel(WeekForm &form, MainState &state, QObject *parent)
             &CalendarPanel::currentMonth);
 
     // A new week start: the result no longer drives the view. A new day: the panel's date.
-    state.WeekRebuilt.subscribe([this] {
+    state.weekRebuilt.subscribe([this] {
         if (m_result->backColor() == viewcolour::chosen())
             m_result->setBackColor(viewcolour::white());
     });
-    state.DateRolledOver.subscribe([this](const QString &dateCaption) {
+    state.dateRolledOver.subscribe([this](const QString &dateCaption) {
         m_form.need<FormLabel>("calendLabel3")->setCaption(dateCaption);
     });
 
     // Opening the panel shows the month last drawn: nothing to prepare.
-    state.PrepareCalendarPanel.set([] {});
-    state.ResetDateCalculator.set([this] { resetDateCalculator(); });
+    state.prepareCalendarPanel.set([] {});
+    state.resetDateCalculator.set([this] { resetDateCalculator(); });
 }
 
 bool CalendarPanel::eventFilter(QObject *watched, QEvent *event)
@@ -103,7 +104,7 @@ bool CalendarPanel::guardAllows()
     // only the one in the left slot, beside it, refuses.
     if (!panelslot::inLeftSlot(m_form.need(sidepanel::input)))
         return true;
-    return m_state.InputGuardAllows();
+    return m_state.inputGuardAllows();
 }
 
 void CalendarPanel::resetMonthCells()
@@ -113,6 +114,7 @@ void CalendarPanel::resetMonthCells()
         m_cell[n]->setFont(font);
         m_cell[n]->setBackColor(viewcolour::white());
         m_cell[n]->setTextColor(viewcolour::ofColumn(n % 7));
+        m_cell[n]->setToolTip(QString());
     }
 }
 
@@ -130,10 +132,10 @@ void CalendarPanel::drawMonth(int year, int month)
     int todayCell = -1;
     for (int day = 1; day <= days; ++day) {
         const int n = lead + day - 1;
-        const int mark =
-            holidayMarkCell(m_state.holidayTable, n, twoDigits(month) + '/' + twoDigits(day));
-        if (mark >= 0 && mark < 42)
-            m_cell[mark]->setTextColor(viewcolour::red());
+        const QString holiday = holidays::nameOf(first.addDays(day - 1));
+        if (!holiday.isEmpty())
+            m_cell[n]->setTextColor(viewcolour::red());
+        m_cell[n]->setToolTip(holiday);
         if (first.addDays(day - 1) == today) {
             m_cell[n]->setBackColor(viewcolour::today());
             todayCell = n;
@@ -235,7 +237,7 @@ void CalendarPanel::cellClicked(int n)
 void CalendarPanel::cellDoubleClicked(int n)
 {
     if (const std::optional<CellDate> d = chooseCell(n))
-        m_state.OpenInputPanelFromCalendar(Date::fromYmd(d->year, d->month, d->day).toText(),
+        m_state.openInputPanelFromCalendar(Date::fromYmd(d->year, d->month, d->day).toText(),
                                            n % 7);
 }
 

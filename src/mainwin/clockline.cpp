@@ -3,8 +3,8 @@
 #include "base/dates.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
+#include "state/mainstate.h"
 
 #include <QTimer>
 
@@ -28,5 +28,5 @@ void ClockLine::writeLines()
 void ClockLine::tick()
 {
     writeLines();
-    m_state.ReminderTick();
+    m_state.reminderTick();
 }

@@ -32,12 +32,12 @@ class MainWindow
     Q_OBJECT
 public:
     // Connects the commands and the window's events and registers the frame's operations
-    // (the guards, BeginWait, EndWait) on the state.
+    // (the guards, beginWaitPointer, endWaitPointer) on the state.
     MainWindow(WeekForm &form, MainState &state, QObject *parent = nullptr);
     ~MainWindow() override;
 
     // The load sequence: place, the calendar's date calculator, colour, the current file,
-    // holidays, categories, the current week, the item boxes. The window is not shown.
+    // categories, the current week, the item boxes. The window is not shown.
     void load();
     // Background from windowColor, then the settings dialog goes if it is loaded.
     void activate();

@@ -2,15 +2,16 @@
 
 #include "base/cp932.h"
 #include "base/dates.h"
+#include "base/holidays.h"
 #include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QListWidget>
 
@@ -83,7 +84,7 @@ void WeekView::rebuild()
         build(*startDate);
     }
     // The calendar's result and the search's date no longer drive the view.
-    m_state.WeekRebuilt();
+    m_state.weekRebuilt();
 }
 
 void WeekView::clear()
@@ -91,6 +92,7 @@ void WeekView::clear()
     for (int i = 0; i < 14; ++i) {
         m_heading[i]->setBackColor(viewcolour::windowBackground());
         m_heading[i]->setTextColor(viewcolour::ofColumn(i % 7));
+        m_heading[i]->setToolTip(QString());
         m_list[i]->clear();
     }
 }
@@ -120,9 +122,11 @@ void WeekView::build(const Date &start)
         } else if (i == 7) {
             m_form.need<FormLabel>("Label4")->setBytes(text.first(7));
         }
-        const int mark = holidayMarkCell(m_state.holidayTable, i, d.monthDayText());
-        if (mark >= 0 && mark < 14)
-            m_heading[mark]->setTextColor(viewcolour::red());
+        // Each day is looked up in its own year, so a view across New Year is right in both.
+        const QString holiday = holidays::nameOf(d);
+        if (!holiday.isEmpty())
+            m_heading[i]->setTextColor(viewcolour::red());
+        m_heading[i]->setToolTip(holiday);
         if (d == today)
             m_heading[i]->setBackColor(viewcolour::today());
         m_heading[i]->setBytes(dayNumber(d));
@@ -148,7 +152,7 @@ void WeekView::markChosenDay(int day, int last)
 
 void WeekView::arrowClicked(int k)
 {
-    if (!m_state.GuardsAllow())
+    if (!m_state.guardsAllow())
         return;
     const auto start = Date::parse(m_state.Label5.text());
     if (!start)
@@ -160,7 +164,7 @@ void WeekView::arrowClicked(int k)
 
 void WeekView::monthClicked(int k)
 {
-    if (!m_state.GuardsAllow())
+    if (!m_state.guardsAllow())
         return;
     const QByteArray shown = m_form.need<FormLabel>("Label3")->bytes();
     bool ok = false;
@@ -172,7 +176,7 @@ void WeekView::monthClicked(int k)
 
 void WeekView::dateLabelClicked()
 {
-    if (!m_state.GuardsAllow())
+    if (!m_state.guardsAllow())
         return;
     m_state.Label5 = m_state.services.clock.today().weekStart().toText();
 }
@@ -192,5 +196,5 @@ void WeekView::rollover()
                 m_heading[i]->setBackColor(viewcolour::windowBackground());
         }
     }
-    m_state.DateRolledOver(m_form.need<FormLabel>("Label17")->caption());
+    m_state.dateRolledOver(m_form.need<FormLabel>("Label17")->caption());
 }

@@ -8,7 +8,7 @@
 // after the entries unchanged, so no line break ever reaches an entry and nothing is lost.
 
 #include "base/records.h"
-#include "platform/datafileread.h"
+#include "platform/files/datafileread.h"
 
 #include <QByteArray>
 #include <QList>

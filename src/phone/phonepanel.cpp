@@ -8,15 +8,15 @@
 #include "forms/textboxrules.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/entrydrag.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "phone/phonebookfile.h"
 #include "phone/phoneline.h"
-#include "platform/clock.h"
-#include "platform/prompter.h"
-#include "platform/waitsignal.h"
+#include "platform/services/clock.h"
+#include "platform/services/prompter.h"
+#include "platform/services/waitsignal.h"
 #include "settings/settings.h"
+#include "state/entrydrag.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QDir>
 #include <QDragMoveEvent>
@@ -109,7 +109,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_position, &FormLabel::changed, this,
             [this] { m_delete->setEnabled(m_position->caption() != QLatin1String("-1")); });
     connect(m_outside, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_state.settings.STARTNO = StartNoFromBox(cp932::fromUnicode(text).value_or(QByteArray()));
+        m_state.settings.STARTNO = startNoFromBox(cp932::fromUnicode(text).value_or(QByteArray()));
     });
 
     connect(m_list, &QListWidget::itemClicked, this, &PhonePanel::selectLine);
@@ -124,7 +124,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     m_tel->setAcceptDrops(true);
     m_tel->installEventFilter(this);
 
-    state.PreparePhonePanel.set([this] { OpenPhonePanel(); });
+    state.preparePhonePanel.set([this] { OpenPhonePanel(); });
     state.ClosePhonePanel.set([this](bool mayStay) { return ClosePhonePanel(mayStay); });
 }
 
@@ -505,7 +505,7 @@ void PhonePanel::DialSelectedEntry()
             break;
         }
     }
-    m_state.Dial(ComposeDialText(*prefix, *number), port, m_tone->value());
+    m_state.Dial(composeDialText(*prefix, *number), port, m_tone->value());
 }
 
 bool PhonePanel::pressList(QPoint pos)

@@ -7,8 +7,8 @@
 #include "fakes/testtext.h"
 #include "forms/formlabel.h"
 #include "forms/inpcategform.h"
-#include "mainwin/panelslots.h"
 #include "search/searchpanel.h"
+#include "state/panelslots.h"
 
 #include <QByteArrayList>
 #include <QComboBox>
@@ -61,12 +61,12 @@ class CategoryTest : public QObject
             if (!file.isNull())
                 writeAll(path, file);
             panel = std::make_unique<CategoryPanel>(form, state, table);
-            state.LoadCategories();
+            state.loadCategories();
             state.FillCategoryBoxes();
         }
         void open()
         {
-            state.PrepareCategoryPanel();
+            state.prepareCategoryPanel();
             panelslot::openRight(form, "catPicture1");
         }
         QListWidget *list(int k) const
@@ -204,7 +204,7 @@ private slots:
         p.click(2); // delete b
         // The settings dialog names the other file and reloads the table from it.
         p.settings.CATEGORYFILE = other.toLocal8Bit();
-        p.state.LoadCategories();
+        p.state.loadCategories();
         // The save after the edit, and Close.
         QTest::qWait(1500);
         QCOMPARE(readAll(other), otherFile);
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(p.table.at(0), "a");
         // A search result standing in the search panel.
         p.state.List2.insert("2024/05/02|A       |x");
-        p.state.PrepareSearchPanel();
+        p.state.prepareSearchPanel();
         auto *years = p.form.control<QComboBox>("serCombo3");
         years->setCurrentIndex(years->findText("2024"));
         p.search.RunSearch();
@@ -382,7 +382,7 @@ private slots:
         QTemporaryDir elsewhere;
         const QString before = QDir::currentPath();
         QDir::setCurrent(elsewhere.path());
-        p.state.LoadCategories();
+        p.state.loadCategories();
         const QList<QByteArray> items = p.table.mainItems();
         p.open();
         p.click(5);
@@ -429,7 +429,7 @@ private slots:
         const ino_t before = testfiles::inodeOf(path);
         Panel p;
         p.settings.CATEGORYFILE = path.toLocal8Bit();
-        p.state.LoadCategories();
+        p.state.loadCategories();
         p.open();
         QCOMPARE(p.list(1)->count(), 0);
         p.click(5);
@@ -447,7 +447,7 @@ private slots:
         // Compared with the file as written here: the freed inode of the first one may be
         // handed out again.
         const ino_t readable = testfiles::inodeOf(path);
-        p.state.LoadCategories();
+        p.state.loadCategories();
         QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a"}));
         QVERIFY(p.table.save(path));
         QVERIFY(testfiles::inodeOf(path) != readable);
@@ -482,7 +482,7 @@ private slots:
         const ino_t before = testfiles::inodeOf(path);
         Panel p;
         p.settings.CATEGORYFILE = path.toLocal8Bit();
-        p.state.LoadCategories();
+        p.state.loadCategories();
         p.open();
         for (const char *item : {"NEW", "NEW2"}) {
             p.click(5);

@@ -8,9 +8,9 @@
 #include "forms/setform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
 #include "mainwin/mainwindow.h"
 #include "settingsdlg/settingsdialog.h"
+#include "state/mainstate.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -33,7 +33,7 @@ struct Dialog : FakeServices
         QDir::setCurrent(dir.path());
         settings.settingsPath = dir.filePath("velda.ini");
         settings.basecolor = basecolor;
-        state.LoadCategories.set([this] {
+        state.loadCategories.set([this] {
             ++reloads;
             if (whileReloading)
                 whileReloading();

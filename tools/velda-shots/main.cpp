@@ -4,7 +4,6 @@
 
 #include "app/program.h"
 #include "base/cp932.h"
-#include "base/holidays.h"
 #include "categories/categorypanel.h"
 #include "categories/categorytable.h"
 #include "clock/smallclockwindow.h"
@@ -29,14 +28,14 @@
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "phone/phonepanel.h"
-#include "platform/systemclipboard.h"
+#include "platform/adapters/systemclipboard.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -149,7 +148,7 @@ struct Stand
 };
 
 // The main window's form with its shared state, the views that fill it and the panels built
-// so far, loaded as the program loads it: holidays, calculator, item boxes, the current week,
+// so far, loaded as the program loads it: calculator, item boxes, the current week,
 // then the first clock tick.
 struct Week : Stand
 {
@@ -171,8 +170,7 @@ struct Week : Stand
         categories.setMainItems(sjisList({"仕事", "私用", "会議", "電話", "旅行"}));
         categories.setSubItems(sjisList({"来客", "外出", "出張"}));
         state.FillCategoryBoxes();
-        state.ResetDateCalculator();
-        FillHolidayTable(state.holidayTable);
+        state.resetDateCalculator();
         state.Label6 = clock.today().toText();
         clockLine.tick();
     }
@@ -273,7 +271,7 @@ int main(int argc, char **argv)
         Stand stand;
         stand.settings.VELDATITLE = "VELDA";
         StartForm w;
-        FillStartWindow(w, stand.settings);
+        fillStartWindow(w, stand.settings);
         ok &= save(w, out.filePath("START.png"), scale);
     }
     {
@@ -293,7 +291,7 @@ int main(int argc, char **argv)
         // The change of the first main item, picked in the open category panel.
         Week week;
         fillWeek(week);
-        week.state.PrepareCategoryPanel();
+        week.state.prepareCategoryPanel();
         auto *items = week.w.need<QListWidget>("catList1");
         emit items->itemClicked(items->item(0));
         week.w.need<QPushButton>("catCommand1")->click();
@@ -308,7 +306,7 @@ int main(int argc, char **argv)
         // The change of the entry the search for 山田 selected.
         Week week;
         fillWeek(week);
-        week.state.PreparePhonePanel();
+        week.state.preparePhonePanel();
         typeInto(week.w.need<QLineEdit>("teleText1"), QStringLiteral("山田"));
         week.w.need<QPushButton>("teleCommand3")->click();
         InpTelForm *dialog = week.phone.dialog();
@@ -330,14 +328,14 @@ int main(int argc, char **argv)
             emit w.need<FormLabel>(forms::indexed("Label1", 4))->clicked();
         } else {
             if (panel == "catPicture1")
-                week.state.PrepareCategoryPanel();
+                week.state.prepareCategoryPanel();
             if (panel == "telePicture1") {
                 // Opened from its command, then the beginning of a name typed into the search.
-                week.state.PreparePhonePanel();
+                week.state.preparePhonePanel();
                 typeInto(w.need<QLineEdit>("teleText1"), QStringLiteral("山田"));
             }
             if (panel == "serPicture1")
-                week.state.PrepareSearchPanel();
+                week.state.prepareSearchPanel();
             panelslot::openRight(w, panel);
             if (panel == "serPicture1") {
                 // A real search: the item 仕事 picked in the item box.
