@@ -133,10 +133,7 @@ void SearchPanel::prepareSearchPanel()
 {
     for (QComboBox *box : {m_item, m_sub, m_year})
         box->clear();
-    m_model.clear();
-    m_selected.clear();
-    for (FormLabel *l : {m_text, m_date, m_line})
-        l->setCaption(QString());
+    clearResults();
     m_state.fillSearchCategoryBoxes();
     for (const QByteArray &y : search::yearChoices(m_state.services.clock.today().year()))
         m_year->addItem(cp932::toUnicode(y), y);
