@@ -1,11 +1,11 @@
 #include "ical/icalendar.h"
 
 #include "base/cp932.h"
-#include "editing/timeprefix.h"
 #include "ical/contentline.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
+#include "schedule/timeprefix.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
