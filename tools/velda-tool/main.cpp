@@ -293,8 +293,8 @@ int exportVcf(const QString &book, const QString &outPath)
         err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(book, file.errorString()));
         return 2;
     }
-    if (!r.complete)
-        err(QStringLiteral("%1: the last name has no number; it is left out\n").arg(book));
+    for (const records::KeptLine &k : r.kept)
+        err(QStringLiteral("%1:%2: makes no entry; left out\n").arg(book).arg(k.line));
     QList<vcard::PhoneEntry> entries;
     for (const QByteArray &line : r.lines)
         entries.append({phoneline::name(line), phoneline::number(line)});
@@ -325,14 +325,15 @@ int importVcf(QStringList args)
     if (!readFile(in, data))
         return 2;
     QList<QByteArray> lines;
+    QList<records::KeptLine> kept; // lines of the book that make no entry go back as they were
     if (merge && exists) {
-        // Merging into a book that was not read whole would drop what could not be read.
         const PhoneBookRead r = readPhoneBook(book);
-        if (r.file != DataFileRead::State::Read || !r.complete) {
-            err(QStringLiteral("velda-tool: %1 could not be read whole; not written\n").arg(book));
+        if (r.file != DataFileRead::State::Read) {
+            err(QStringLiteral("velda-tool: cannot read %1; not written\n").arg(book));
             return 2;
         }
         lines = r.lines;
+        kept = r.kept;
     }
     const vcard::PhoneImport r =
         vcard::importVCards(data, {phoneline::NameBytes, phoneline::NumberBytes});
@@ -373,7 +374,7 @@ int importVcf(QStringList args)
         ++added;
     }
     QString error;
-    if (added > 0 && !writePhoneBook(book, lines, &error)) {
+    if (added > 0 && !writePhoneBook(book, lines, kept, &error)) {
         err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(book, error));
         return 2;
     }
