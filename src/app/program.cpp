@@ -9,6 +9,7 @@
 #include "forms/startform.h"
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
+#include "platform/datafileread.h"
 #include "platform/qtprompter.h"
 #include "platform/singleinstance.h"
 #include "platform/waitcursor.h"
@@ -55,6 +56,16 @@ bool Program::StartProgram()
     QDir::setCurrent(m_programFolder);
     LoadSettings(m_settings, m_programFolder);
     m_settings.smallClockMode = 0;
+    if (m_settings.settingsUnreadable) {
+        // Said now, with the file's path; the run never writes the file, so Close says
+        // nothing more about it.
+        m_settingsFailureReported = true;
+        m_services.prompter.refuse(QStringLiteral("VELDA 設定ファイル"),
+                                   QStringLiteral("設定ファイルを読み込めませんでした。\n%1\n%2\n"
+                                                  "標準の設定で起動します。%3")
+                                       .arg(QDir::toNativeSeparators(m_settings.settingsPath),
+                                            m_settings.settingsReadError, unreadableFileText()));
+    }
     for (const RefusedFileName &r : refuseUnusableFileNames(m_settings))
         m_services.prompter.refuse(
             QStringLiteral("VELDA 設定ファイル"),

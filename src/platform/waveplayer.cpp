@@ -4,12 +4,47 @@
 
 #include <QFile>
 #include <QtEndian>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 quint32 le32(const QByteArray &b, qsizetype at)
 {
     return qFromLittleEndian<quint32>(b.constData() + at);
 }
+
+// The first bytes of a regular file; nothing for anything else. The file is opened without
+// waiting (a FIFO would wait for a writer, a terminal or a modem for its carrier) and only
+// read when it is a regular file.
+QByteArray headOfRegularFile(const QString &file, qsizetype size)
+{
+    if (file.isEmpty())
+        return {};
+    const int fd =
+        ::open(QFile::encodeName(file).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    QByteArray head;
+    struct stat st = {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        head.resize(size);
+        qsizetype got = 0;
+        while (got < size) {
+            const ssize_t n = ::read(fd, head.data() + got, size_t(size - got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            got += n;
+        }
+        head.truncate(got);
+    }
+    ::close(fd);
+    return head;
+}
+
 } // namespace
 
 WavePlayer::WavePlayer(SoundBackend &backend)
@@ -39,20 +74,14 @@ bool WavePlayer::looksLikeWave(const QByteArray &head)
 
 void WavePlayer::play(const QString &file)
 {
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        m_backend.playDefault();
-        return;
-    }
     // The chunks before "data" are small; a few kilobytes reach it in every usual file.
-    const QByteArray head = f.read(4096);
-    if (!looksLikeWave(head)) {
+    if (!looksLikeWave(headOfRegularFile(file, 4096))) {
         m_backend.playDefault();
         return;
     }
     std::weak_ptr<int> alive = m_alive;
     SoundBackend *backend = &m_backend;
-    m_backend.playFile(f.fileName(), [alive, backend] {
+    m_backend.playFile(file, [alive, backend] {
         if (!alive.expired())
             backend->playDefault();
     });

@@ -8,6 +8,8 @@
 
 namespace {
 
+constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -42,6 +44,8 @@ bool ProfileFile::load()
     m_lines.clear();
     m_modified = false;
     m_unreadable = false;
+    m_readError.clear();
+    m_byteOrderMark = false;
     QFile file(m_path);
     if (!file.exists())
         return true;
@@ -50,6 +54,7 @@ bool ProfileFile::load()
         bytes = file.readAll();
     if (!file.isOpen() || file.error() != QFileDevice::NoError) {
         m_unreadable = true;
+        m_readError = file.errorString();
         return false;
     }
     setContent(bytes);
@@ -61,6 +66,9 @@ void ProfileFile::setContent(QByteArrayView bytes)
 {
     m_lines.clear();
     m_unreadable = false;
+    m_byteOrderMark = bytes.startsWith(byteOrderMark);
+    if (m_byteOrderMark)
+        bytes = bytes.sliced(byteOrderMark.size());
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = start;
@@ -79,6 +87,8 @@ void ProfileFile::setContent(QByteArrayView bytes)
 QByteArray ProfileFile::content() const
 {
     QByteArray out;
+    if (m_byteOrderMark)
+        out += byteOrderMark;
     for (const Line &l : m_lines) {
         out += l.text;
         out += "\r\n";

@@ -139,6 +139,8 @@ void LoadSettings(Settings &s, const QString &folder)
 {
     s.settingsPath = settingsPathFor(folder);
     const ProfileFile file(s.settingsPath);
+    s.settingsUnreadable = file.isUnreadable();
+    s.settingsReadError = file.readError();
     // This is the read at start-up: a number that fails leaves the value the program starts
     // with, 0 (a window far off the screen or a reminder days ahead would be worse).
     s.Top = in16Bits(file.readInt(settingsSection, "Top", 0)).value_or(0);
@@ -163,6 +165,9 @@ void LoadSettings(Settings &s)
 
 bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left)
 {
+    // The defaults of this run would take the place of the settings the file still holds.
+    if (s.settingsUnreadable)
+        return false;
     ProfileFile file(s.settingsPath);
     if (windowIsNormal) {
         file.writeString(settingsSection, "Top", positionText(top));

@@ -34,6 +34,7 @@ private slots:
     void dialogFlags();
     void startsInCurrentFolderWithRememberedName();
     void cancelChoosesNothing();
+    void showsFilesWithoutOpeningThem();
 };
 
 class MessageBoxTest : public QObject
@@ -83,6 +84,7 @@ class SoundTest : public QObject
 private slots:
     void choosesFileOrDefault_data();
     void choosesFileOrDefault();
+    void fifoPlaysTheDefaultWithoutWaiting();
     void unplayableFileFallsBackLater();
     void lateFailureAfterPlayerIsGone();
     void builtInToneIsAWave();
