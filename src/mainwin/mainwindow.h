@@ -37,9 +37,9 @@ public:
     ~MainWindow() override;
 
     // The load sequence: place, the calendar's date calculator, colour, the current file,
-    // holidays, categories, the current week, the item boxes. The window is not shown. A
-    // stored place that would leave the command strip off every screen (a screen unplugged,
-    // a hand-edited velda.ini) puts the window on the screen nearest to it instead.
+    // categories, the current week, the item boxes. The window is not shown. A stored place
+    // that would leave the command strip off every screen (a screen unplugged, a hand-edited
+    // velda.ini) puts the window on the screen nearest to it instead.
     void load();
     // Background from windowColor, then the settings dialog goes if it is loaded.
     void activate();

@@ -13,10 +13,10 @@
 #include "forms/twips.h"
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
-#include "platform/datafileread.h"
-#include "platform/waiter.h"
+#include "platform/adapters/eventloopwaiter.h"
+#include "platform/files/datafileread.h"
 #include "settingsdlg/settingsdialog.h"
+#include "state/panelslots.h"
 
 #include <QApplication>
 #include <QDir>
