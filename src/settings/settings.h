@@ -34,12 +34,11 @@ struct Settings
 
     // Not stored.
     QString settingsPath;
+    // Why velda.ini is there but could not be read (empty when it was read or is missing): the
+    // run goes on with the defaults and never writes the file, which still holds the settings.
+    QString settingsUnreadable;
     int smallClockMode = 0;         // 1 while the main window unloads for the small clock
     quint32 windowColor = 0x800000; // &H00BBGGRR
-    // velda.ini stood there at start but could not be read (the reason beside it): the run
-    // goes on with the defaults and never writes the file, which still holds the settings.
-    bool settingsUnreadable = false;
-    QString settingsReadError;
 };
 
 // The section of every key.

@@ -460,8 +460,7 @@ private slots:
         QCOMPARE(run.prompter.messages.size(), 1);
         const Prompter::Message m = run.prompter.messages[0];
         QCOMPARE(m.title, QStringLiteral("VELDA 設定ファイル"));
-        QVERIFY(m.text.startsWith(QStringLiteral("設定ファイルを読み込めませんでした。\n") +
-                                  run.iniPath() + QLatin1Char('\n')));
+        QVERIFY(m.text.startsWith(run.iniPath() + QLatin1Char('\n')));
         QVERIFY(m.text.contains(unreadableFileText()));
         QVERIFY(run.waitForMainWindow());
         run.click("Label14");

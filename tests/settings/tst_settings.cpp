@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -145,6 +146,43 @@ private slots:
         // Written back whole, so the next start reads the same name.
         QVERIFY(SaveSettings(s, false, 0, 0));
         QVERIFY(readBytes(iniPath()).contains("\r\n" + key + "=" + expected + "\r\n"));
+    }
+
+    // What one start reads, the next start reads again after the save in between, and the
+    // file stays as that save wrote it.
+    void valuesReadBackAfterASave_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("cut that ends in a blank")
+            << QByteArray("VELDATITLE") << QByteArray(97, 'A') + " B" << QByteArray(97, 'A');
+        QTest::newRow("quotes inside quotes")
+            << QByteArray("VELDATITLE") << QByteArray("\"'x'\"") << QByteArray("'x'");
+        QTest::newRow("blanks inside quotes")
+            << QByteArray("STARTNO") << QByteArray("\" a \"") << QByteArray(" a ");
+        QTest::newRow("file name with a leading blank")
+            << QByteArray("DATAFILE") << QByteArray("\" my.txt\"") << QByteArray(" my.txt");
+    }
+    void valuesReadBackAfterASave()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, expected);
+        auto valueOf = [&key](Settings &s) -> QByteArray & {
+            return key == "VELDATITLE" ? s.VELDATITLE : key == "STARTNO" ? s.STARTNO : s.DATAFILE;
+        };
+        writeBytes(iniPath(), "[VELDA]\r\n" + key + "=" + stored + "\r\n");
+        Settings first;
+        LoadSettings(first, folder());
+        QCOMPARE(valueOf(first), expected);
+        QVERIFY(SaveSettings(first, false, 0, 0));
+        const QByteArray once = readBytes(iniPath());
+        Settings second;
+        LoadSettings(second, folder());
+        QCOMPARE(valueOf(second), expected);
+        QVERIFY(SaveSettings(second, false, 0, 0));
+        QCOMPARE(readBytes(iniPath()), once);
     }
 
     void fileNameWithNulGetsDefault_data()
@@ -369,6 +407,27 @@ private slots:
         QCOMPARE(folder, portable ? exe : dataHome + QStringLiteral("/velda"));
         // The per-user folder is made on first use.
         QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    void perUserFolderIsTheUsersAlone()
+    {
+        const QString exeDir = m_dir->filePath(QStringLiteral("build"));
+        QVERIFY(QDir().mkpath(exeDir));
+        writeBytes(exeDir + QStringLiteral("/CMakeCache.txt"), "");
+        const QString dataHome = m_dir->filePath(QStringLiteral("data"));
+        const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
+        // The user's alone, whatever the umask; a folder that was there keeps its mode.
+        const QString made = dataHome + QStringLiteral("/velda");
+        QCOMPARE(programFolderFor(exeDir), made);
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QVERIFY(QFile::setPermissions(made, QFileInfo(made).permissions() | QFile::ReadOther |
+                                                QFile::ExeOther));
+        QCOMPARE(programFolderFor(exeDir), made);
+        QVERIFY(QFileInfo(made).permissions() & QFile::ReadOther);
+        qputenv("XDG_DATA_HOME", oldXdg);
     }
 
     // A folder the user cannot write (an installed copy's, for a user other than root).
