@@ -7,13 +7,13 @@
 #include "forms/option3d.h"
 #include "forms/setform.h"
 #include "forms/twips.h"
+#include "platform/files/datafileread.h"
 #include "platform/files/filefilter.h"
 #include "platform/services/prompter.h"
 #include "settingsdlg/leadtime.h"
 #include "state/mainstate.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -171,12 +171,9 @@ void SettingsDialog::chooseFile(FileChoice &f)
     const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(*file));
     // A sound is played from a regular file only; a FIFO, a device or a folder would give the
     // default sound at every reminder, and opening one could wait for ever.
-    if (const QFileInfo info(path); sound && info.exists() && !info.isFile()) {
+    if (QString reason; sound && dataFileState(path, &reason) == DataFileState::Unusable) {
         m_state.services.prompter.refuse(
-            openTitle,
-            QStringLiteral(
-                "このファイルは通常のファイルではないため、WAVEファイルには使えません。\n%1")
-                .arg(path));
+            openTitle, QStringLiteral("WAVEファイルには使えません。\n%1\n%2").arg(path, reason));
         return;
     }
     // The name is stored in code page 932; a name it cannot hold would point to another file

@@ -588,7 +588,7 @@ private slots:
         f.press(button);
         QCOMPARE(f.prompter.messages.size(), 1);
         QCOMPARE(f.prompter.messages[0].title, OpenTitle);
-        QVERIFY(f.prompter.messages[0].text.endsWith(QLatin1Char('\n') + path));
+        QVERIFY(f.prompter.messages[0].text.contains(QLatin1Char('\n') + path + QLatin1Char('\n')));
         QCOMPARE(f.settings.alarmfile, QByteArray("ding.wav"));
         QCOMPARE(f.settings.clockfile, QByteArray("ding.wav"));
         QCOMPARE(f.caption(button == "Command4" ? "Label5" : "Label6"), QStringLiteral("ding.wav"));
