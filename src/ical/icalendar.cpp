@@ -61,6 +61,37 @@ std::optional<Date> calendarDate(QByteArrayView text)
     return d;
 }
 
+// One entry with a calendar date as a VEVENT with the given UID.
+icalcomponent *entryEvent(QByteArrayView e, const Date &date, const QByteArray &uid,
+                          icaltimetype stamp)
+{
+    const QByteArrayView text = entry::text(e);
+    icalcomponent *ev = icalcomponent_new_vevent();
+    icalcomponent_add_property(ev, icalproperty_new_uid(uid.constData()));
+    icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
+    icaltimetype start = icaltime_null_time();
+    start.is_date = 1;
+    start.year = date.year();
+    start.month = date.month();
+    start.day = date.day();
+    if (const std::optional<int> minutes = timeprefix::timeOfDay(text)) {
+        start.is_date = 0;
+        start.hour = *minutes / 60;
+        start.minute = *minutes % 60;
+    }
+    icalcomponent_add_property(ev, icalproperty_new_dtstart(start));
+    // An empty text has no SUMMARY: a property without a value is not iCalendar.
+    if (!text.isEmpty())
+        icalcomponent_add_property(
+            ev, icalproperty_new_summary(cp932::toUnicode(text).toUtf8().constData()));
+    const QByteArray item = rtrimmed(entry::item(e));
+    if (!item.isEmpty())
+        icalcomponent_add_property(
+            ev, icalproperty_new_categories(cp932::toUnicode(item).toUtf8().constData()));
+    addX(ev, EntryProp, e.toByteArray().toBase64());
+    return ev;
+}
+
 } // namespace
 
 QByteArray exportSchedule(const QByteArray &scheduleData, QList<QString> *notes)
@@ -97,33 +128,10 @@ QByteArray exportSchedule(const QByteArray &scheduleData, QList<QString> *notes)
                                   .arg(cp932::toUnicode(entry::date(e)), UndatedProp));
             continue;
         }
-        const QByteArrayView text = entry::text(e);
-        icalcomponent *ev = icalcomponent_new_vevent();
         const QByteArray hash =
             QCryptographicHash::hash(e, QCryptographicHash::Sha1).toHex().left(20);
         const QByteArray uid = hash + '-' + QByteArray::number(seen[e]++) + "@velda.invalid";
-        icalcomponent_add_property(ev, icalproperty_new_uid(uid.constData()));
-        icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
-        icaltimetype start = icaltime_null_time();
-        start.is_date = 1;
-        start.year = date->year();
-        start.month = date->month();
-        start.day = date->day();
-        if (const std::optional<int> minutes = timeprefix::timeOfDay(text)) {
-            start.is_date = 0;
-            start.hour = *minutes / 60;
-            start.minute = *minutes % 60;
-        }
-        icalcomponent_add_property(ev, icalproperty_new_dtstart(start));
-        // An empty text has no SUMMARY: a property without a value is not iCalendar.
-        if (!text.isEmpty())
-            icalcomponent_add_property(
-                ev, icalproperty_new_summary(cp932::toUnicode(text).toUtf8().constData()));
-        const QByteArray item = rtrimmed(entry::item(e));
-        if (!item.isEmpty())
-            icalcomponent_add_property(
-                ev, icalproperty_new_categories(cp932::toUnicode(item).toUtf8().constData()));
-        addX(ev, EntryProp, e.toBase64());
+        icalcomponent *ev = entryEvent(e, *date, uid, stamp);
         icalcomponent_add_component(cal.get(), ev);
     }
     char *text = icalcomponent_as_ical_string_r(cal.get());
@@ -454,6 +462,37 @@ ImportResult importCalendar(const QByteArray &icsData, const std::optional<Range
         return failed;
     }
     return importer.finish();
+}
+
+QByteArray entryCalendar(QByteArrayView entryString, const QByteArray &uid)
+{
+    const std::optional<Date> date = calendarDate(entry::date(entryString));
+    if (!date)
+        return {};
+    Component cal(icalcomponent_new_vcalendar());
+    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
+    icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//VELDA//velda 2.2//JA"));
+    const icaltimetype stamp =
+        icaltime_from_timet_with_zone(time(nullptr), 0, icaltimezone_get_utc_timezone());
+    icalcomponent_add_component(cal.get(), entryEvent(entryString, *date, uid, stamp));
+    char *text = icalcomponent_as_ical_string_r(cal.get());
+    QByteArray out(text);
+    icalmemory_free_buffer(text);
+    return out;
+}
+
+EventEntries eventEntries(const QByteArray &icsData)
+{
+    EventEntries result;
+    ImportResult r = importCalendar(icsData, std::nullopt);
+    result.refusals = std::move(r.refusals);
+    if (!result.refusals.isEmpty())
+        return result;
+    ScheduleList list;
+    readScheduleData(std::move(r.scheduleData), list);
+    for (qsizetype i = 0; i < list.size(); ++i)
+        result.entries.append(list.entry(i));
+    return result;
 }
 
 } // namespace ics

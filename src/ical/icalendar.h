@@ -44,4 +44,18 @@ struct ImportResult
 // Recurring events are expanded over `range`, and refused without one.
 ImportResult importCalendar(const QByteArray &icsData, const std::optional<Range> &range);
 
+// One entry string (with a calendar date) as an iCalendar object holding one VEVENT with the
+// given UID, mapped as exportSchedule maps each entry; empty for an entry without a calendar
+// date.
+QByteArray entryCalendar(QByteArrayView entryString, const QByteArray &uid);
+
+// The entry strings one iCalendar object (a calendar server's resource) gives, in date order,
+// mapped as importCalendar maps events; nothing and the reasons when it cannot be taken.
+struct EventEntries
+{
+    QList<QByteArray> entries;
+    QList<Report> refusals;
+};
+EventEntries eventEntries(const QByteArray &icsData);
+
 } // namespace ics
