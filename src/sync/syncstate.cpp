@@ -1,6 +1,6 @@
 #include "sync/syncstate.h"
 
-#include "platform/atomicsave.h"
+#include "platform/files/atomicsave.h"
 
 #include <QFile>
 

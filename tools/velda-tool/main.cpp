@@ -4,9 +4,10 @@
 #include "ical/icalendar.h"
 
 #include "base/cp932.h"
-#include "platform/atomicsave.h"
-#include "platform/clock.h"
-#include "platform/filesizelimit.h"
+#include "base/holidays.h"
+#include "platform/adapters/systemclock.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/filesizelimit.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
@@ -41,7 +42,9 @@ int usage()
                        "       velda-tool import-ics IN.ics FILE [--from YYYY/MM/DD --to "
                        "YYYY/MM/DD] [--replace]\n"
                        "       velda-tool sync FILE --url URL [--user NAME] [--password-command "
-                       "CMD] [--timeout SECONDS]\n"));
+                       "CMD] [--timeout SECONDS]\n"
+
+                       "       velda-tool holidays YEAR\n"));
     return 2;
 }
 
@@ -381,6 +384,18 @@ int syncFile(QStringList args)
     return 0;
 }
 
+// The public holidays of a year, one "YYYY/MM/DD name" a line.
+int listHolidays(const QString &yearText)
+{
+    bool ok = false;
+    const int year = yearText.toInt(&ok);
+    if (!ok || year < 1 || year > 9999 || yearText.size() != 4)
+        return usage();
+    for (const holidays::Holiday &h : holidays::ofYear(year))
+        out(QString::fromLatin1(h.date.toText()) + u' ' + h.name + u'\n');
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -400,5 +415,7 @@ int main(int argc, char **argv)
         return importIcs(args.mid(1));
     if (args.size() >= 2 && args[0] == QLatin1String("sync"))
         return syncFile(args.mid(1));
+    if (args.size() == 2 && args[0] == QLatin1String("holidays"))
+        return listHolidays(args[1]);
     return usage();
 }
