@@ -1,5 +1,8 @@
 # The include rule: a folder of src/ includes only folders below it in this list, and the
-# panels of one floor never include each other. Run by CTest as "includes".
+# panels of one floor never include each other; and no file of the widget-free libraries
+# (velda_core and the others beside velda_ui), nor a header of ours one of them includes,
+# names a widget header in any spelling. Run by CTest as "includes"; WIDGETS is the folder of
+# Qt's widget headers.
 cmake_policy(VERSION 3.25)
 set(order app editing categories search phone clock settingsdlg mainwin state sync ical
           schedule settings forms platform/adapters platform/services platform/files
@@ -43,9 +46,74 @@ foreach(source IN LISTS sources)
     list(APPEND faults "${source} is in ${dir}/, a folder the rule does not know")
   endif()
 endforeach()
+
+# The widget-free sources: those a folder gives to any library but velda_ui.
+set(core "")
+file(GLOB_RECURSE lists ${SRC}/CMakeLists.txt)
+foreach(cmakelists IN LISTS lists)
+  get_filename_component(folder ${cmakelists} DIRECTORY)
+  file(READ ${cmakelists} text)
+  string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+  string(REGEX MATCHALL "(target_sources|add_library)\\([^)]*\\)" calls "${text}")
+  foreach(call IN LISTS calls)
+    string(REGEX REPLACE "[ \t\n]+" ";" words "${call}")
+    list(GET words 0 head)
+    string(REGEX REPLACE ".*\\(" "" target "${head}")
+    if(target STREQUAL "velda_ui")
+      continue()
+    endif()
+    foreach(word IN LISTS words)
+      string(REGEX REPLACE "\\)$" "" word "${word}")
+      if(word MATCHES "^[a-z0-9_/]+\\.cpp$" AND EXISTS ${folder}/${word})
+        list(APPEND core ${folder}/${word})
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+# With every header of ours they include, and those headers' own, to the end.
+set(todo ${core})
+while(todo)
+  list(POP_FRONT todo file)
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"[a-z]+/")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" header "${line}")
+    if(EXISTS ${SRC}/${header} AND NOT ${SRC}/${header} IN_LIST core)
+      file(RELATIVE_PATH includer ${SRC} ${file})
+      set(reachedBy_${header} ${includer})
+      list(APPEND core ${SRC}/${header})
+      list(APPEND todo ${SRC}/${header})
+    endif()
+  endforeach()
+endwhile()
+# A widget header is any of Qt's widget headers, named with or without its module's folder,
+# in either letter case, with <> or "": <QWidget>, <QtWidgets/QWidget>, <qwidget.h>,
+# <QtWidgets>.
+file(GLOB widgetHeaders RELATIVE ${WIDGETS} ${WIDGETS}/*)
+if(NOT widgetHeaders)
+  message(FATAL_ERROR "no widget headers in \"${WIDGETS}\"")
+endif()
+string(TOLOWER "${widgetHeaders}" widgetHeaders)
+foreach(file IN LISTS core)
+  file(RELATIVE_PATH rel ${SRC} ${file})
+  file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*[<\"]([^>\"]*)[>\"].*" "\\1" header
+                         "${line}")
+    string(TOLOWER "${header}" lower)
+    if(lower MATCHES "(^|/)qtwidgets(/|$)" OR (NOT lower MATCHES "/" AND lower IN_LIST
+                                                                         widgetHeaders))
+      if(DEFINED reachedBy_${rel})
+        list(APPEND faults "${rel} (widget-free through ${reachedBy_${rel}}) includes ${header}")
+      else()
+        list(APPEND faults "${rel} (widget-free) includes ${header}")
+      endif()
+    endif()
+  endforeach()
+endforeach()
+
 if(faults)
   list(REMOVE_DUPLICATES faults)
   list(JOIN faults "\n  " text)
-  message(FATAL_ERROR "includes that point up or across:\n  ${text}")
+  message(FATAL_ERROR "includes that break the rule:\n  ${text}")
 endif()
 message(STATUS "every include points down")

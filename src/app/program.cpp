@@ -21,7 +21,7 @@
 #include <QThread>
 #include <QTimer>
 
-void FillStartWindow(StartForm &start, const Settings &settings)
+void fillStartWindow(StartForm &start, const Settings &settings)
 {
     start.need<FormLabel>(QStringLiteral("Label1"))->setBytes(settings.VELDATITLE);
     start.need<FormLabel>(QStringLiteral("Label7"))->setCaption(QString::fromLatin1(versionText));
@@ -63,7 +63,7 @@ bool Program::StartProgram()
                 .arg(QString::fromLatin1(r.key), QString::fromLatin1(r.defaultValue)));
 
     m_start = std::make_unique<StartForm>();
-    FillStartWindow(*m_start, m_settings);
+    fillStartWindow(*m_start, m_settings);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         m_start->move(g.x() + (g.width() - m_start->width()) / 2,

@@ -89,7 +89,7 @@ int EntryDragDrop::lastYearOf(QObject *o) const
 
 bool EntryDragDrop::pressDayList(int day, QListWidget *list, QMouseEvent *event)
 {
-    if (!m_state.CategoryGuardAllows())
+    if (!m_state.categoryGuardAllows())
         return true;
     if (panelslot::isOpen(m_form.need(sidepanel::input))) {
         list->clearSelection();

@@ -108,7 +108,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_position, &FormLabel::changed, this,
             [this] { m_delete->setEnabled(m_position->caption() != QLatin1String("-1")); });
     connect(m_outside, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_state.settings.STARTNO = StartNoFromBox(cp932::fromUnicode(text).value_or(QByteArray()));
+        m_state.settings.STARTNO = startNoFromBox(cp932::fromUnicode(text).value_or(QByteArray()));
     });
 
     connect(m_list, &QListWidget::itemClicked, this, &PhonePanel::selectLine);
@@ -123,7 +123,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     m_tel->setAcceptDrops(true);
     m_tel->installEventFilter(this);
 
-    state.PreparePhonePanel.set([this] { OpenPhonePanel(); });
+    state.preparePhonePanel.set([this] { OpenPhonePanel(); });
     state.ClosePhonePanel.set([this] { ClosePhonePanel(); });
 }
 
@@ -475,7 +475,7 @@ void PhonePanel::DialSelectedEntry()
             break;
         }
     }
-    m_state.Dial(ComposeDialText(*prefix, *number), port, m_tone->value());
+    m_state.Dial(composeDialText(*prefix, *number), port, m_tone->value());
 }
 
 bool PhonePanel::pressList(QPoint pos)

@@ -131,7 +131,7 @@ void SettingsDialog::connectFileChoice(FileChoice &f, const char *button, const 
     f.text.onChange([this, fp] {
         m_settings.*fp->value = cp932::rtrim(fp->text.text());
         if (fp->reloadsCategories)
-            m_state.LoadCategories();
+            m_state.loadCategories();
     });
     connect(take<QPushButton>(m_form, QLatin1String(button)), &QPushButton::clicked, this,
             [this, fp] { chooseFile(*fp); });
