@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
 void fillStartWindow(StartForm &start, const Settings &settings)
 {
@@ -46,8 +47,13 @@ Program::~Program()
 
 bool Program::StartProgram()
 {
-    if (m_instance.claim() == SingleInstance::Claim::AnotherRuns)
+    const SingleInstance::Claim claim = m_instance.claim();
+    if (claim == SingleInstance::Claim::AnotherRuns)
         return false;
+    if (claim == SingleInstance::Claim::PassedHungCopy)
+        std::fputs("velda: a running copy did not answer within 2 seconds (it hangs); "
+                   "starting on its own\n",
+                   stderr);
     m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
 
     // Relative file names in the settings mean files beside velda.ini, wherever the program
