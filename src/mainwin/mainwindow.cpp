@@ -114,7 +114,7 @@ void MainWindow::updateCaption()
     if (m_form.isMinimized())
         windowtitle::set(m_form, cp932::toUnicode(m_state.settings.VELDATITLE));
     else
-        setCaption(QByteArray("VELDA ") + " [" + m_state.settings.DATAFILE + "]");
+        setCaption(m_files.caption());
 }
 
 bool MainWindow::panelOpen(const QString &panel) const

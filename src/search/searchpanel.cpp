@@ -111,6 +111,11 @@ void SearchPanel::reset()
 {
     m_year->clear();
     m_year->addItem(QString(), QByteArray());
+    clearResults();
+}
+
+void SearchPanel::clearResults()
+{
     m_model.clear();
     m_selected.clear();
     for (FormLabel *l : {m_text, m_date, m_line})
@@ -126,10 +131,7 @@ void SearchPanel::prepareSearchPanel()
 {
     for (QComboBox *box : {m_item, m_sub, m_year})
         box->clear();
-    m_model.clear();
-    m_selected.clear();
-    for (FormLabel *l : {m_text, m_date, m_line})
-        l->setCaption(QString());
+    clearResults();
     m_state.fillSearchCategoryBoxes();
     for (const QByteArray &y : search::yearChoices(m_state.services.clock.today().year()))
         m_year->addItem(cp932::toUnicode(y), y);

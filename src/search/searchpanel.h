@@ -62,6 +62,8 @@ private:
     void selectedLineChanged();
     void pressResult(QPoint pos);
     bool isOpen() const;
+    // The results and their three labels empty.
+    void clearResults();
 
     WeekForm &m_form;
     MainState &m_state;
