@@ -55,6 +55,21 @@ private:
     QHash<QByteArray, int> m_count;
 };
 
+// The entries one calendar object of the server gives, mapped as an import maps events;
+// nothing and the reasons when the schedule cannot hold it.
+struct EventEntries
+{
+    QList<QByteArray> entries;
+    QList<ics::Report> refusals;
+};
+
+EventEntries eventEntries(const QByteArray &icsData)
+{
+    ics::ImportResult r = ics::importCalendar(icsData, std::nullopt);
+    return EventEntries{r.refusals.isEmpty() ? std::move(r.entries) : QList<QByteArray>{},
+                        std::move(r.refusals)};
+}
+
 enum class Local
 {
     Same,
@@ -75,13 +90,13 @@ struct Work
     QByteArray changedTo; // Local::Changed
     Remote remote = Remote::Same;
     QByteArray newEtag;
-    ics::EventEntries remoteEntries; // Remote::Changed
+    EventEntries remoteEntries; // Remote::Changed
 };
 
 struct RemoteNew
 {
     QByteArray href, etag;
-    ics::EventEntries entries;
+    EventEntries entries;
     QByteArray uid;
 };
 
@@ -386,7 +401,7 @@ SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &car
             continue;
         }
         w.newEtag = it->etag;
-        w.remoteEntries = ics::eventEntries(it->calendarData);
+        w.remoteEntries = eventEntries(it->calendarData);
         if (w.remoteEntries.entries.isEmpty() && w.remoteEntries.refusals.isEmpty())
             w.remoteEntries.refusals.append({0, QStringLiteral("no event")});
     }
@@ -397,7 +412,7 @@ SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &car
             continue;
         }
         n.etag = it->etag;
-        n.entries = ics::eventEntries(it->calendarData);
+        n.entries = eventEntries(it->calendarData);
         if (n.entries.entries.isEmpty() && n.entries.refusals.isEmpty())
             n.entries.refusals.append({0, QStringLiteral("no event")});
         n.uid = eventUid(it->calendarData);
@@ -414,7 +429,7 @@ bool Syncer::write()
 {
     SyncCounts &c = m_result.counts;
     QList<SyncRecord> records;
-    auto note = [&](const QByteArray &href, const ics::EventEntries &e) {
+    auto note = [&](const QByteArray &href, const EventEntries &e) {
         ++c.notTaken;
         const QString why = e.refusals.isEmpty() ? QString() : e.refusals.first().text;
         m_result.notes.append(
@@ -551,7 +566,7 @@ bool Syncer::write()
             if (op.kind == Op::Delete) {
                 requests.append(DavRequest{"DELETE", url, {}, {}, {{"If-Match", op.rec.etag}}});
             } else {
-                const QByteArray ics = ics::entryCalendar(op.entry, op.rec.uid);
+                const QByteArray ics = ics::entryCalendar(op.entry, op.rec.uid).value_or(QByteArray());
                 QList<std::pair<QByteArray, QByteArray>> h;
                 if (op.kind == Op::PutNew)
                     h.append({QByteArray("If-None-Match"), QByteArray("*")});
@@ -594,8 +609,8 @@ bool Syncer::write()
             for (const Op &op : std::as_const(looks)) {
                 const auto it = now.constFind(key(op.rec.href));
                 const bool exists = it != now.cend() && it->status != 404;
-                const ics::EventEntries there =
-                    exists ? ics::eventEntries(it->calendarData) : ics::EventEntries{};
+                const EventEntries there =
+                    exists ? eventEntries(it->calendarData) : EventEntries{};
                 if (!exists) {
                     if (op.kind == Op::PutChange)
                         again.append(Op{Op::PutNew, op.entry, op.rec});
