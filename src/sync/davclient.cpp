@@ -4,6 +4,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QThread>
+#include <QTimer>
 #include <QXmlStreamReader>
 
 namespace caldav {
@@ -66,8 +68,23 @@ QList<DavResponse> DavClient::run(const QList<DavRequest> &requests, int paralle
     QList<DavResponse> answers(requests.size());
     QEventLoop loop;
     qsizetype next = 0, running = 0;
+    QList<QPointer<QNetworkReply>> open;
+    // A thread asked to end (the program closing) gives up what is under way.
+    QTimer interruption;
+    QObject::connect(&interruption, &QTimer::timeout, &loop, [&] {
+        if (!QThread::currentThread()->isInterruptionRequested())
+            return;
+        next = requests.size();
+        for (const QPointer<QNetworkReply> &r : std::as_const(open)) {
+            if (r)
+                r->abort();
+        }
+    });
+    interruption.start(200);
     std::function<void()> startNext;
     startNext = [&] {
+        if (QThread::currentThread()->isInterruptionRequested())
+            next = requests.size();
         while (next < requests.size() && running < parallel) {
             const qsizetype i = next++;
             const DavRequest &q = requests[i];
@@ -83,6 +100,7 @@ QList<DavResponse> DavClient::run(const QList<DavRequest> &requests, int paralle
             for (const auto &[name, value] : q.headers)
                 req.setRawHeader(name, value);
             QNetworkReply *reply = m_nam->sendCustomRequest(req, q.verb, q.body);
+            open.append(reply);
             ++m_requests;
             ++running;
             QObject::connect(reply, &QNetworkReply::finished, &loop, [&, reply, i] {
@@ -98,6 +116,12 @@ QList<DavResponse> DavClient::run(const QList<DavRequest> &requests, int paralle
     startNext();
     if (running > 0)
         loop.exec();
+    for (DavResponse &a : answers) {
+        if (a.status == 0 && a.fault == Fault::None) {
+            a.fault = Fault::Network;
+            a.errorText = QStringLiteral("given up");
+        }
+    }
     return answers;
 }
 

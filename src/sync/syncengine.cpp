@@ -566,7 +566,8 @@ bool Syncer::write()
             if (op.kind == Op::Delete) {
                 requests.append(DavRequest{"DELETE", url, {}, {}, {{"If-Match", op.rec.etag}}});
             } else {
-                const QByteArray ics = ics::entryCalendar(op.entry, op.rec.uid).value_or(QByteArray());
+                const QByteArray ics =
+                    ics::entryCalendar(op.entry, op.rec.uid).value_or(QByteArray());
                 QList<std::pair<QByteArray, QByteArray>> h;
                 if (op.kind == Op::PutNew)
                     h.append({QByteArray("If-None-Match"), QByteArray("*")});
@@ -609,8 +610,7 @@ bool Syncer::write()
             for (const Op &op : std::as_const(looks)) {
                 const auto it = now.constFind(key(op.rec.href));
                 const bool exists = it != now.cend() && it->status != 404;
-                const EventEntries there =
-                    exists ? eventEntries(it->calendarData) : EventEntries{};
+                const EventEntries there = exists ? eventEntries(it->calendarData) : EventEntries{};
                 if (!exists) {
                     if (op.kind == Op::PutChange)
                         again.append(Op{Op::PutNew, op.entry, op.rec});
