@@ -79,6 +79,7 @@ public:
     void setCaption(const QByteArray &caption) override;
     void clearWeekView() override;
     void clearLastYearView() override;
+    void clearSearchResults() override;
     bool lastYearViewOpen() const override;
     void buildLastYearView() override;
     void buildWeekView() override;

@@ -2,6 +2,7 @@
 
 #include "base/fields.h"
 #include "base/parallel.h"
+#include "base/records.h"
 #include "platform/files/atomicsave.h"
 #include "platform/tuning/largepages.h"
 #include "platform/tuning/vectorstate.h"
@@ -137,91 +138,7 @@ CanonicalLine buildCanonicalLine(char *p, const char *end)
     return {textEnd + 3 - p, entry::TextPos + textLength};
 }
 
-// The first CR or LF in [p, end); end when there is none.
-const char *findLineEnd(const char *p, const char *end)
-{
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask)
-            return p + qCountTrailingZeroBits(uint(mask));
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == '\r' || *p == '\n')
-            break;
-    }
-    return p;
-}
-
-// One line of the data: its bytes [begin, end), and next, where the line after it starts (its
-// line end is CR LF, CR or LF, as for the field reader).
-struct LineSpan
-{
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
-};
-
-LineSpan lineAt(const char *d, qsizetype pos, qsizetype n)
-{
-    const qsizetype end = findLineEnd(d + pos, d + n) - d;
-    qsizetype next = end;
-    if (next < n)
-        next += d[next] == '\r' && next + 1 < n && d[next + 1] == '\n' ? 2 : 1;
-    return {pos, end, next};
-}
-
-struct LineFields
-{
-    int count = 0; // fields read
-    // Set when a field is not whole: a quoted field not closed on its line (UnclosedQuote),
-    // or one with text after its closing quote (AfterQuote). Reading stops there.
-    std::optional<OddRecord::Kind> broken;
-};
-
-// Reads the fields of one line (its bytes without the line end) into f[have] to f[2]; fields
-// beyond the third are only counted. A comma at the end of the line is followed by an empty
-// field, whether a line end follows or the data ends, so a line reads the same once a save
-// has given it its CR LF.
-LineFields readLineFields(QByteArrayView bytes, FieldReader::FieldView *f, int have)
-{
-    LineFields r;
-    FieldReader reader(bytes);
-    FieldReader::FieldView extra;
-    bool commaAtEnd = false;
-    for (;;) {
-        FieldReader::FieldView &v = have + r.count < 3 ? f[have + r.count] : extra;
-        if (!reader.next(v))
-            break;
-        ++r.count;
-        if (v.quoted && (!v.closed || v.afterQuote)) {
-            r.broken = v.closed ? OddRecord::Kind::AfterQuote : OddRecord::Kind::UnclosedQuote;
-            return r;
-        }
-        commaAtEnd = !v.endsLine;
-    }
-    if (commaAtEnd) {
-        FieldReader::FieldView &v = have + r.count < 3 ? f[have + r.count] : extra;
-        v.text = QByteArrayView();
-        v.quoted = false;
-        ++r.count;
-    }
-    return r;
-}
-
-// A kept-aside line that would join the lines next to it into a record: one or two whole
-// fields.
-bool joinable(QByteArrayView bytes)
-{
-    FieldReader::FieldView f[3];
-    const LineFields r = readLineFields(bytes, f, 0);
-    return !r.broken && r.count < 3;
-}
+using records::lineAt;
 
 ScheduleReadNote::Kind noteKind(OddRecord::Kind k)
 {
@@ -261,13 +178,27 @@ void keepAside(OddRecord r, ReadPosition &at, ScheduleList &list, ScheduleReadRe
     list.addOddRecord(std::move(r));
 }
 
-// Reads the record that begins on the line at `at` (not an empty line) with the general
-// reader: the fields of that line, or of it and the lines after it (empty ones pass) until
-// there are three. A record is exactly three whole fields ending at a line end; a field is
-// whole unless it is quoted and either not closed on its line or followed by text after its
-// closing quote. When the line makes no record, it alone is damaged: it is kept aside as the
-// bytes it had and reading goes on with the next line, so the lines after it are read as if
-// it were not there.
+OddRecord::Kind oddKind(records::Damage d)
+{
+    switch (d) {
+    case records::Damage::UnclosedQuote:
+        return OddRecord::Kind::UnclosedQuote;
+    case records::Damage::AfterQuote:
+        return OddRecord::Kind::AfterQuote;
+    case records::Damage::FieldCount:
+        return OddRecord::Kind::FieldCount;
+    case records::Damage::None:
+    case records::Damage::Incomplete:
+        break;
+    }
+    return OddRecord::Kind::Incomplete;
+}
+
+// Reads the record that begins on the line at `at` (not an empty line) by the rule of the data
+// files (base/records.h): three whole fields ending at a line end, of that line or of it and
+// the lines after it. When the line makes no record, it alone is damaged: it is kept aside as
+// the bytes it had and reading goes on with the next line, so the lines after it are read as
+// if it were not there.
 //
 // nextBuilt is where the next line already built into an entry starts (n when there is none):
 // such a line held three fields, so a record reaching it has too many, and its bytes are no
@@ -277,56 +208,23 @@ void readRecord(const char *d, qsizetype n, ReadPosition &at, ScheduleList &list
 {
     using Kind = OddRecord::Kind;
     FieldReader::FieldView f[3];
-    int got = 0;
-    const LineSpan first = lineAt(d, at.pos, n);
-    LineSpan l = first;
-    int lines = 0;      // lines that gave fields
-    int last = at.line; // the line l
-    std::optional<Kind> damage;
-    for (;;) {
-        if (l.end > l.begin) {
-            ++lines;
-            const LineFields r =
-                readLineFields(QByteArrayView(d + l.begin, l.end - l.begin), f, got);
-            got += r.count;
-            if (r.broken) {
-                damage = lines == 1 ? *r.broken : Kind::FieldCount;
-                break;
-            }
-            if (got >= 3) {
-                if (got > 3)
-                    damage = Kind::FieldCount;
-                break;
-            }
-        }
-        if (l.next >= n) {
-            damage = Kind::Incomplete;
-            break;
-        }
-        if (l.next == nextBuilt) {
-            Q_ASSERT(got > 0);
-            damage = Kind::FieldCount;
-            break;
-        }
-        l = lineAt(d, l.next, n);
-        ++last;
-    }
-    if (damage) {
+    const records::Record rec = records::readRecord(d, n, at.pos, 3, f, nextBuilt);
+    if (rec.damage != records::Damage::None) {
         OddRecord r;
-        r.kind = *damage;
+        r.kind = oddKind(rec.damage);
         r.line = at.line;
-        r.bytes = QByteArray(d + first.begin, first.end - first.begin);
+        r.bytes = QByteArray(d + rec.first.begin, rec.first.end - rec.first.begin);
         keepAside(std::move(r), at, list, result);
-        at.pos = first.next;
+        at.pos = rec.next;
         ++at.line;
         return;
     }
 
     const int line = at.line;
-    at.pos = l.next;
-    at.line = last + 1;
+    at.pos = rec.next;
+    at.line += rec.lines;
     ++result.records;
-    if (lines > 1)
+    if (rec.fieldLines > 1)
         result.notes.append({ScheduleReadNote::Kind::FieldsAcrossLines, line});
     std::optional<Kind> odd;
     if (f[0].text.size() != entry::DateLength && !isOldDateField(f[0].text))
@@ -518,8 +416,7 @@ ScheduleReadResult readData(QByteArray data, qsizetype lineEnds, ScheduleList &l
     result.opened = true;
     result.fileSize = data.size();
     // A DOS end-of-file mark closes many old files; it ends the data, it is no record.
-    if (data.endsWith('\x1A'))
-        data.chop(1);
+    data.truncate(records::dataSize(data));
     const qsizetype n = data.size();
     // The file's bytes become the list's buffer: lines of the usual shape are turned into
     // entry strings where they stand, everything else goes through the general reader, which
@@ -860,8 +757,8 @@ void appendEntryLine(QByteArray &out, QByteArrayView e, bool trimItem)
 // one stood between them in the file.
 bool needsEntryBetween(const OddRecord &before, const OddRecord &r)
 {
-    return r.isLine() && r.afterEntry && before.isLine() && joinable(before.bytes) &&
-           joinable(r.bytes);
+    return r.isLine() && r.afterEntry && before.isLine() && records::joinable(before.bytes, 3) &&
+           records::joinable(r.bytes, 3);
 }
 
 // The lines of a save, written piece by piece.
