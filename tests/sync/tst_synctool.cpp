@@ -7,6 +7,7 @@
 #include "fakes/testtext.h"
 
 #include <QDir>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -71,6 +72,7 @@ private slots:
     void deletionOfAnEventChangedMeanwhileKeepsTheChange();
     void login_data();
     void login();
+    void passwordFromTheSecretStore();
     void badAddressFailsClearly();
 };
 
@@ -303,6 +305,39 @@ void SyncToolTest::login()
         QVERIFY2(r.err.contains("refused the login"), r.err);
     for (const QByteArray &said : {r.out, r.err, readAll(a + QStringLiteral(".sync"))})
         QVERIFY(!said.contains("pa ss") && !said.contains("wrong"));
+}
+
+void SyncToolTest::passwordFromTheSecretStore()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
+        QSKIP("gnome-keyring-daemon or dbus-run-session missing");
+    Radicale server(QStringLiteral("u"), QStringLiteral("pa ss"));
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("pw")), "pa ss\n"));
+    // A keyring of its own in a private session bus: unlocked, the password put in as the
+    // program's settings put it, then a sync with --user and no password command.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    const QString key = QStringLiteral("u@") + server.url();
+    const davtest::ToolRun r = davtest::runTool(
+        QStringLiteral("dbus-run-session"),
+        {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("printf kr | gnome-keyring-daemon --unlock --components=secrets "
+                        ">/dev/null 2>&1 && \"$0\" \"$1\" < \"$2\" && \"$3\" sync \"$4\" "
+                        "--url \"$5\" --user u"),
+         QStringLiteral(VELDA_STORE_SECRET), key, dir.filePath(QStringLiteral("pw")), Tool, a,
+         server.url()},
+        env);
+    QVERIFY2(r.status == 0, r.out + r.err);
+    QVERIFY2(r.out.contains("sent: 4 added"), r.out);
+    QCOMPARE(server.eventFiles().size(), 4);
+    QVERIFY(!readAll(a + QStringLiteral(".sync")).contains("pa ss"));
 }
 
 void SyncToolTest::badAddressFailsClearly()
