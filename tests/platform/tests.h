@@ -28,6 +28,14 @@ private slots:
     void cappedAtALimit();
 };
 
+class FileLockTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneCopyAtATime();
+    void endsWithTheProgram();
+};
+
 class CalculatorTest : public QObject
 {
     Q_OBJECT
@@ -48,6 +56,7 @@ private slots:
     void dialogFlags();
     void startsInCurrentFolderWithRememberedName();
     void cancelChoosesNothing();
+    void showsFilesWithoutOpeningThem();
 };
 
 class MessageBoxTest : public QObject
@@ -98,6 +107,7 @@ class SoundTest : public QObject
 private slots:
     void choosesFileOrDefault_data();
     void choosesFileOrDefault();
+    void fifoPlaysTheDefaultWithoutWaiting();
     void unplayableFileFallsBackLater();
     void lateFailureAfterPlayerIsGone();
     void builtInToneIsAWave();
