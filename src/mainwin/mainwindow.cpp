@@ -270,6 +270,8 @@ void MainWindow::connectHistory()
         // waits for the user: a little later.
         if (QApplication::mouseButtons() != Qt::NoButton || !m_files.AutoSave())
             m_autoSave.start(autoSaveDelayMs / 4);
+        else
+            emit autoSaved();
     });
 
     auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &m_form);
@@ -303,6 +305,8 @@ void MainWindow::autoSaveNow()
     m_autoSave.stop();
     if (!m_files.AutoSave())
         m_autoSave.start(autoSaveDelayMs / 4);
+    else
+        emit autoSaved();
 }
 
 bool MainWindow::historyAllowed() const
