@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "platform/waitsignal.h"
+#include "schedule/schedulehash.h"
 
 #include <QDir>
 #include <QFile>
