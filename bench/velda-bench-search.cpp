@@ -12,11 +12,11 @@
 
 #include "forms/fonts.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "schedule/schedulefile.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

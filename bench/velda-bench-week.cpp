@@ -7,16 +7,15 @@
 #include "benchwidgets.h"
 
 #include "base/dates.h"
-#include "base/holidays.h"
 #include "fakes/fakeservices.h"
 #include "forms/fonts.h"
 #include "forms/weekform.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
 #include "mainwin/weekview.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +32,6 @@ void run(qsizetype n, const QString &dir)
     Settings settings;
     FakeServices fakes(DateTime{Date::fromYmd(2005, 6, 15), 10, 0, 0});
     MainState state(settings, fakes.services());
-    FillHolidayTable(state.holidayTable);
     bench::fillSample(state.List2, n);
 
     const QString path = dir + QStringLiteral("/week%1.txt").arg(n);

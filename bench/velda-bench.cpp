@@ -10,7 +10,7 @@
 #include "benchcommon.h"
 
 #include "base/dates.h"
-#include "platform/atomicsave.h"
+#include "platform/files/atomicsave.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"

@@ -1,20 +1,20 @@
+#include "app/commandline.h"
 #include "app/program.h"
 #include "base/cp932.h"
-#include "base/version.h"
 #include "forms/fonts.h"
-#include "platform/clock.h"
-#include "platform/desktopcalculator.h"
-#include "platform/deviceserialport.h"
-#include "platform/displayloss.h"
-#include "platform/filesizelimit.h"
-#include "platform/localsocketinstance.h"
-#include "platform/qtprompter.h"
-#include "platform/qtsoundbackend.h"
-#include "platform/qttranslations.h"
-#include "platform/systemclipboard.h"
-#include "platform/terminationsignals.h"
-#include "platform/waiter.h"
-#include "platform/waveplayer.h"
+#include "platform/adapters/desktopcalculator.h"
+#include "platform/adapters/deviceserialport.h"
+#include "platform/adapters/displayloss.h"
+#include "platform/adapters/eventloopwaiter.h"
+#include "platform/adapters/localsocketinstance.h"
+#include "platform/adapters/qtprompter.h"
+#include "platform/adapters/qtsoundbackend.h"
+#include "platform/adapters/qttranslations.h"
+#include "platform/adapters/systemclipboard.h"
+#include "platform/adapters/systemclock.h"
+#include "platform/adapters/terminationsignals.h"
+#include "platform/adapters/waveplayer.h"
+#include "platform/files/filesizelimit.h"
 #include "settings/programfolder.h"
 
 #include <QApplication>
@@ -24,15 +24,13 @@
 int main(int argc, char **argv)
 {
     ignoreFileSizeLimitSignal();
-    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s\n", versionText);
-        return 0;
-    }
     if (argc > 1 && std::strcmp(argv[1], "--print-program-folder") == 0) {
         QCoreApplication core(argc, argv);
         std::printf("%s\n", programFolder().toLocal8Bit().constData());
         return 0;
     }
+    if (const auto status = commandline::handleBeforeWindows(argc, argv))
+        return *status;
     QApplication app(argc, argv);
     // The program ends when its main window unloads for good, not when its last window hides
     // (the main window is hidden while the settings dialog stands in for it).

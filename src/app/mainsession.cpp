@@ -10,13 +10,13 @@
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "phone/dialer.h"
 #include "phone/phonepanel.h"
-#include "platform/prompter.h"
+#include "platform/services/prompter.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
+#include "state/panelslots.h"
 
 #include <QDir>
 

@@ -3,7 +3,7 @@
 // frame and (added here as they are built) the side panels. The application creates one for
 // every load and destroys it when the main window unloads.
 
-#include "mainwin/mainstate.h"
+#include "state/mainstate.h"
 
 #include <QObject>
 #include <memory>

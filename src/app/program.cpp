@@ -9,9 +9,9 @@
 #include "forms/startform.h"
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
-#include "platform/qtprompter.h"
-#include "platform/singleinstance.h"
-#include "platform/waitcursor.h"
+#include "platform/adapters/qtprompter.h"
+#include "platform/adapters/waitcursor.h"
+#include "platform/services/singleinstance.h"
 #include "settings/filenamecheck.h"
 #include "settingsdlg/settingsdialog.h"
 

@@ -4,8 +4,8 @@
 // owns the settings values and, for each load of the main window, a MainSession.
 
 #include "categories/categorytable.h"
-#include "mainwin/mainstate.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
 
 #include <QObject>
 #include <QString>

@@ -1,33 +1,38 @@
 #pragma once
-// The public holidays: fifteen fixed "MM/DD" dates, the same in every year. The week view
-// and the month calendar show them in red; a holiday on a Sunday puts its red mark on the
-// Monday after it (the Sunday is red anyway).
+// Japanese public holidays as the holiday law had them in each year from its start on
+// 1948/07/20: the holidays themselves (fixed days, the Mondays they became, the equinoxes),
+// the days they moved to, the substitute holiday after a Sunday holiday, the ordinary day
+// between two holidays and the one-time days of the imperial ceremonies. The week view and
+// the month calendar show these days in red; velda-tool lists them.
 
-#include <QByteArray>
-#include <QByteArrayView>
+#include "base/dates.h"
+
 #include <QList>
-#include <array>
+#include <QString>
 
-struct HolidayTable
+namespace holidays {
+
+struct Holiday
 {
-    // Empty until FillHolidayTable; an empty entry matches no day.
-    std::array<QByteArray, 15> entries;
+    Date date;
+    QString name; // "元日", "振替休日", "国民の休日", ...
+
+    bool operator==(const Holiday &) const = default;
 };
 
-// Stores the fifteen dates, in their fixed order ("07/20" stands last).
-void FillHolidayTable(HolidayTable &table);
+// The holidays of a year in date order; none before 1948/07/20.
+QList<Holiday> ofYear(int year);
 
-// True when monthDay ("MM/DD") equals one of the entries; both sides are compared without
-// their trailing blanks, exactly otherwise.
-bool IsHoliday(const HolidayTable &table, QByteArrayView monthDay);
+// The name of the holiday on this day, empty for an ordinary day. Years are worked out once
+// and kept, so asking day by day stays cheap.
+QString nameOf(const Date &date);
+inline bool isHoliday(const Date &date)
+{
+    return !nameOf(date).isEmpty();
+}
 
-// For a day in cell `cell` of a grid of seven columns that starts on Sunday: the cell whose
-// text turns red because the day is a holiday - the day's own cell, or the next cell when
-// the day stands in the Sunday column - or -1 when the day is no holiday.
-int holidayMarkCell(const HolidayTable &table, int cell, QByteArrayView monthDay);
+// The day of the spring (month 3) or autumn (month 9) equinox in the year, from the
+// approximation the official announcements follow; good from 1900 to 2150.
+int equinoxDay(int year, int month);
 
-// The same rule over a whole grid: monthDays[n] is the "MM/DD" of the day in cell n, empty
-// for a cell that is not looked at (the calendar's days of other months). Element n of the
-// result tells whether cell n's text is red from holidays. A mark that would fall beyond
-// the last cell is dropped.
-QList<bool> holidayRedCells(const HolidayTable &table, const QList<QByteArray> &monthDays);
+} // namespace holidays

@@ -8,10 +8,10 @@
 #include "forms/textboxrules.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "platform/prompter.h"
+#include "platform/services/prompter.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QLineEdit>
 #include <QListWidget>

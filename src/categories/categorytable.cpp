@@ -2,7 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/fields.h"
-#include "platform/atomicsave.h"
+#include "platform/files/atomicsave.h"
 
 void CategoryTable::clear()
 {

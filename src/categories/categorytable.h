@@ -4,7 +4,7 @@
 // The application owns one table for the whole run; the main window and the settings dialog
 // share it. Texts are code page 932 bytes; texts read from the file are taken unchanged.
 
-#include "platform/datafileread.h"
+#include "platform/files/datafileread.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

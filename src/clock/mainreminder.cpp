@@ -2,8 +2,8 @@
 
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
+#include "state/mainstate.h"
 
 MainReminder::MainReminder(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)

@@ -2,8 +2,8 @@
 
 #include "base/cp932.h"
 #include "clock/reminderlist.h"
-#include "platform/prompter.h"
-#include "platform/soundplayer.h"
+#include "platform/services/prompter.h"
+#include "platform/services/soundplayer.h"
 #include "settings/settings.h"
 
 namespace {

@@ -8,9 +8,9 @@
 #include "forms/panel3d.h"
 #include "forms/smallform.h"
 #include "forms/twips.h"
-#include "mainwin/mainstate.h"
-#include "platform/clock.h"
-#include "platform/waitcursor.h"
+#include "platform/adapters/waitcursor.h"
+#include "platform/services/clock.h"
+#include "state/mainstate.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -7,10 +7,10 @@
 #include "forms/formshape.h"
 #include "forms/weekform.h"
 #include "mainwin/daylines.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "platform/prompter.h"
+#include "platform/services/prompter.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QDragMoveEvent>
 #include <QDropEvent>

@@ -9,7 +9,7 @@
 //
 // Registers Label8's change handler (the prefix search of List2).
 
-#include "mainwin/entrydrag.h"
+#include "state/entrydrag.h"
 
 #include <QByteArray>
 #include <QObject>

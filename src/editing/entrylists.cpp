@@ -2,9 +2,9 @@
 
 #include "base/cp932.h"
 #include "base/dates.h"
-#include "mainwin/mainstate.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
 
 namespace entrylists {
 

@@ -2,16 +2,16 @@
 
 #include "base/cp932.h"
 #include "editing/entrylists.h"
-#include "editing/timeprefix.h"
 #include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/option3d.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "platform/clipboard.h"
-#include "platform/prompter.h"
+#include "platform/services/clipboard.h"
+#include "platform/services/prompter.h"
 #include "schedule/scheduleentry.h"
+#include "schedule/timeprefix.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

@@ -1,10 +1,10 @@
 #include "ical/icalendar.h"
 
 #include "base/cp932.h"
-#include "editing/timeprefix.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
+#include "schedule/timeprefix.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,14 +1,15 @@
 #include "mainwin/calendarpanel.h"
 
 #include "base/dates.h"
+#include "base/holidays.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QEvent>
 #include <QPushButton>
@@ -113,6 +114,7 @@ void CalendarPanel::resetMonthCells()
         m_cell[n]->setFont(font);
         m_cell[n]->setBackColor(viewcolour::white());
         m_cell[n]->setTextColor(viewcolour::ofColumn(n % 7));
+        m_cell[n]->setToolTip(QString());
     }
 }
 
@@ -130,10 +132,10 @@ void CalendarPanel::drawMonth(int year, int month)
     int todayCell = -1;
     for (int day = 1; day <= days; ++day) {
         const int n = lead + day - 1;
-        const int mark =
-            holidayMarkCell(m_state.holidayTable, n, twoDigits(month) + '/' + twoDigits(day));
-        if (mark >= 0 && mark < 42)
-            m_cell[mark]->setTextColor(viewcolour::red());
+        const QString holiday = holidays::nameOf(first.addDays(day - 1));
+        if (!holiday.isEmpty())
+            m_cell[n]->setTextColor(viewcolour::red());
+        m_cell[n]->setToolTip(holiday);
         if (first.addDays(day - 1) == today) {
             m_cell[n]->setBackColor(viewcolour::today());
             todayCell = n;

@@ -3,8 +3,8 @@
 #include "base/dates.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
+#include "state/mainstate.h"
 
 #include <QTimer>
 

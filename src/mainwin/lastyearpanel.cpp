@@ -5,9 +5,9 @@
 #include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QListWidget>
 #include <QScrollBar>

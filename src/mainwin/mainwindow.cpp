@@ -5,14 +5,14 @@
 #include "forms/setform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelguards.h"
-#include "mainwin/panelslots.h"
-#include "platform/calculatorlauncher.h"
-#include "platform/clock.h"
-#include "platform/waitcursor.h"
-#include "platform/windowtitle.h"
+#include "platform/adapters/waitcursor.h"
+#include "platform/adapters/windowtitle.h"
+#include "platform/services/calculatorlauncher.h"
+#include "platform/services/clock.h"
 #include "schedule/todaylist.h"
+#include "state/mainstate.h"
+#include "state/panelguards.h"
+#include "state/panelslots.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -91,7 +91,6 @@ void MainWindow::load()
     s.windowColor = windowColorFor(s.basecolor);
     m_form.setBackColor(forms::vbColor(s.windowColor));
     m_state.Label7 = s.DATAFILE;
-    FillHolidayTable(m_state.holidayTable);
     m_state.LoadCategories();
     m_state.Label6 = m_state.services.clock.today().toText();
     m_state.FillCategoryBoxes();

@@ -37,7 +37,7 @@ public:
     ~MainWindow() override;
 
     // The load sequence: place, the calendar's date calculator, colour, the current file,
-    // holidays, categories, the current week, the item boxes. The window is not shown.
+    // categories, the current week, the item boxes. The window is not shown.
     void load();
     // Background from windowColor, then the settings dialog goes if it is loaded.
     void activate();

@@ -2,15 +2,16 @@
 
 #include "base/cp932.h"
 #include "base/dates.h"
+#include "base/holidays.h"
 #include "forms/bytelist.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
-#include "platform/clock.h"
+#include "platform/services/clock.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QListWidget>
 
@@ -91,6 +92,7 @@ void WeekView::clear()
     for (int i = 0; i < 14; ++i) {
         m_heading[i]->setBackColor(viewcolour::windowBackground());
         m_heading[i]->setTextColor(viewcolour::ofColumn(i % 7));
+        m_heading[i]->setToolTip(QString());
         m_list[i]->clear();
     }
 }
@@ -120,9 +122,11 @@ void WeekView::build(const Date &start)
         } else if (i == 7) {
             m_form.need<FormLabel>("Label4")->setBytes(text.first(7));
         }
-        const int mark = holidayMarkCell(m_state.holidayTable, i, d.monthDayText());
-        if (mark >= 0 && mark < 14)
-            m_heading[mark]->setTextColor(viewcolour::red());
+        // Each day is looked up in its own year, so a view across New Year is right in both.
+        const QString holiday = holidays::nameOf(d);
+        if (!holiday.isEmpty())
+            m_heading[i]->setTextColor(viewcolour::red());
+        m_heading[i]->setToolTip(holiday);
         if (d == today)
             m_heading[i]->setBackColor(viewcolour::today());
         m_heading[i]->setBytes(dayNumber(d));

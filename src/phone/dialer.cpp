@@ -1,9 +1,9 @@
 #include "phone/dialer.h"
 
 #include "base/cp932.h"
-#include "platform/prompter.h"
-#include "platform/serialport.h"
-#include "platform/waiter.h"
+#include "platform/services/prompter.h"
+#include "platform/services/serialport.h"
+#include "platform/services/waiter.h"
 
 #include <QScopeGuard>
 #include <utility>

@@ -3,7 +3,7 @@
 #include "base/cp932.h"
 #include "base/fields.h"
 #include "phone/phoneline.h"
-#include "platform/atomicsave.h"
+#include "platform/files/atomicsave.h"
 
 #include <QFile>
 #include <algorithm>

@@ -3,7 +3,7 @@
 // and the number each in double quotes, separated by a comma, CR LF, code page 932. Both are
 // written without trailing blanks. There is no header and no count.
 
-#include "platform/datafileread.h"
+#include "platform/files/datafileread.h"
 
 #include <QByteArray>
 #include <QList>

@@ -8,15 +8,15 @@
 #include "forms/textboxrules.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/entrydrag.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "phone/phonebookfile.h"
 #include "phone/phoneline.h"
-#include "platform/clock.h"
-#include "platform/prompter.h"
-#include "platform/waitsignal.h"
+#include "platform/services/clock.h"
+#include "platform/services/prompter.h"
+#include "platform/services/waitsignal.h"
 #include "settings/settings.h"
+#include "state/entrydrag.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QDir>
 #include <QDragMoveEvent>

@@ -9,8 +9,8 @@
 // and ClosePhonePanel (its Close button, the settings command and the unload).
 
 #include "forms/inptelform.h"
-#include "mainwin/entrydrag.h"
-#include "platform/datafileread.h"
+#include "platform/files/datafileread.h"
+#include "state/entrydrag.h"
 
 #include <QByteArray>
 #include <QObject>

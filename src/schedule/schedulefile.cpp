@@ -1,7 +1,7 @@
 #include "schedule/schedulefile.h"
 
 #include "base/fields.h"
-#include "platform/atomicsave.h"
+#include "platform/files/atomicsave.h"
 #include "schedule/linescan.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/scheduleformat.h"

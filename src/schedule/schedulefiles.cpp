@@ -1,7 +1,7 @@
 #include "schedule/schedulefiles.h"
 
 #include "base/cp932.h"
-#include "platform/waitsignal.h"
+#include "platform/services/waitsignal.h"
 #include "schedule/schedulehash.h"
 
 #include <QDir>

@@ -3,9 +3,9 @@
 // list; the file is only its load and save image. Every write goes through the atomic save, so
 // a failed save leaves the old file whole and takes the path that asks for another file.
 
-#include "platform/clock.h"
-#include "platform/datafileread.h"
-#include "platform/prompter.h"
+#include "platform/files/datafileread.h"
+#include "platform/services/clock.h"
+#include "platform/services/prompter.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulehost.h"
 #include "schedule/schedulelist.h"

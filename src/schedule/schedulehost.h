@@ -1,7 +1,7 @@
 #pragma once
 // What the schedule file operations need of the main window, which implements it.
 
-#include "platform/waitsignal.h"
+#include "platform/services/waitsignal.h"
 
 #include <QByteArray>
 

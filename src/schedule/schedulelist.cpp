@@ -2,7 +2,7 @@
 
 #include "base/cp932.h"
 #include "base/parallel.h"
-#include "platform/largepages.h"
+#include "platform/tuning/largepages.h"
 #include "schedule/scheduleentry.h"
 
 #include <QtAlgorithms>

@@ -3,9 +3,9 @@
 #include "base/cp932.h"
 
 #include "base/parallel.h"
-#include "platform/atomicsave.h"
-#include "platform/largepages.h"
-#include "platform/vectorstate.h"
+#include "platform/files/atomicsave.h"
+#include "platform/tuning/largepages.h"
+#include "platform/tuning/vectorstate.h"
 #include "schedule/linescan.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/scheduleformat.h"

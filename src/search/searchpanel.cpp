@@ -6,14 +6,14 @@
 #include "forms/formlabel.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
-#include "platform/clock.h"
-#include "platform/prompter.h"
-#include "platform/waitsignal.h"
+#include "platform/services/clock.h"
+#include "platform/services/prompter.h"
+#include "platform/services/waitsignal.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefiles.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

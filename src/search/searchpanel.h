@@ -9,9 +9,9 @@
 // items), ResetSearchPanel (the categories changed under the results); it handles WeekRebuilt
 // (the search's date serLabel3 no longer drives the view).
 
-#include "mainwin/entrydrag.h"
 #include "search/resultlistmodel.h"
 #include "search/searchrule.h"
+#include "state/entrydrag.h"
 
 #include <QObject>
 #include <QPoint>

@@ -1,7 +1,7 @@
 #include "settings/profilefile.h"
 
 #include "base/cp932.h"
-#include "platform/atomicsave.h"
+#include "platform/files/atomicsave.h"
 
 #include <QFile>
 #include <limits>

@@ -7,9 +7,9 @@
 #include "forms/option3d.h"
 #include "forms/setform.h"
 #include "forms/twips.h"
-#include "mainwin/mainstate.h"
-#include "platform/prompter.h"
+#include "platform/services/prompter.h"
 #include "settingsdlg/leadtime.h"
+#include "state/mainstate.h"
 
 #include <QDir>
 #include <QKeyEvent>

@@ -13,9 +13,9 @@
 #include "forms/twips.h"
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
-#include "platform/waiter.h"
+#include "platform/adapters/eventloopwaiter.h"
 #include "settingsdlg/settingsdialog.h"
+#include "state/panelslots.h"
 
 #include <QApplication>
 #include <QDir>

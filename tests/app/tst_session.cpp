@@ -12,12 +12,12 @@
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
-#include "mainwin/entrydrag.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "settings/settings.h"
+#include "state/entrydrag.h"
+#include "state/panelslots.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -7,8 +7,8 @@
 #include "fakes/testtext.h"
 #include "forms/formlabel.h"
 #include "forms/inpcategform.h"
-#include "mainwin/panelslots.h"
 #include "search/searchpanel.h"
+#include "state/panelslots.h"
 
 #include <QComboBox>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "fakes/testsuite.h"
 #include "forms/formlabel.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
+#include "state/mainstate.h"
 
 #include <QTest>
 

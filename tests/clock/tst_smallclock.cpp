@@ -7,7 +7,7 @@
 #include "forms/panel3d.h"
 #include "forms/smallform.h"
 #include "forms/twips.h"
-#include "mainwin/mainstate.h"
+#include "state/mainstate.h"
 
 #include <QListWidget>
 #include <QScreen>

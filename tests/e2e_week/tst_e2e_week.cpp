@@ -4,7 +4,9 @@
 #include "fakes/xsession.h"
 
 #include <QDate>
+#include <QDir>
 #include <QPoint>
+#include <QRect>
 
 namespace {
 
@@ -29,6 +31,36 @@ bool startProgram(XSession &x, const QByteArray &schedule, const QByteArray &ext
     return x.startProgram("startsmall=Note Style\r\nTop=0\r\nLeft=0\r\nDATAFILE=velda.txt\r\n" +
                               extraSettings,
                           {{"velda.txt", schedule}});
+}
+
+// libfaketime, which makes the program see another date; empty when it is not installed.
+QString fakeTimeLibrary()
+{
+    const QStringList found = QDir("/usr/lib").entryList({"*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &dir : found) {
+        const QString lib = "/usr/lib/" + dir + "/faketime/libfaketime.so.1";
+        if (QFile::exists(lib))
+            return lib;
+    }
+    return {};
+}
+
+// How a day heading's number is drawn: 'R' when some of its pixels are red, else 'B' when some
+// are blue, else 'K' when some are black; '?' when none are (or the window could not be read).
+char headingInk(const XSession &x, const QString &window, int k)
+{
+    const QPoint at = k <= 6 ? QPoint(195 + 135, 240 + 450 + 810 * k)
+                             : QPoint(195 + 4830, 240 + 465 + 810 * (k - 7));
+    const QList<quint32> pixels =
+        x.pixelsOf(window, QRect(at.x() / 15, at.y() / 15, 405 / 15, 360 / 15));
+    bool red = false, blue = false, black = false;
+    for (const quint32 p : pixels) {
+        const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
+        red = red || (r > 200 && g < 60 && b < 60);
+        blue = blue || (b > 100 && r < 60 && g < 60);
+        black = black || (r < 60 && g < 60 && b < 60);
+    }
+    return red ? 'R' : blue ? 'B' : black ? 'K' : '?';
 }
 
 } // namespace
@@ -117,6 +149,37 @@ private slots:
     }
 
     // Minimized, the window's caption is the title of the settings, also when that is empty.
+    // On Monday 2026/12/21 the program opens on the week of Sunday 12/20: 12/23, the emperor's
+    // birthday until 2018, is an ordinary day; 1/1 of the next year in the second week is red.
+    void holidaysOfEachYearShown()
+    {
+        const QString lib = fakeTimeLibrary();
+        if (lib.isEmpty())
+            QSKIP("libfaketime is needed");
+        XSession x;
+        QVERIFY(x.startServer());
+        // Only the program sees the date: the X server is already running.
+        qputenv("LD_PRELOAD", lib.toLocal8Bit());
+        qputenv("FAKETIME", "@2026-12-21 09:00:00");
+        qputenv("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+        const bool started = startProgram(x, {});
+        qunsetenv("LD_PRELOAD");
+        qunsetenv("FAKETIME");
+        qunsetenv("FAKETIME_DONT_FAKE_MONOTONIC");
+        QVERIFY(started);
+        QVERIFY(x.placeMainWindow());
+        const QString window = x.waitForMainWindow();
+        QVERIFY(QTest::qWaitFor([&] { return headingInk(x, window, 12) == 'R'; }, 10000));
+        QString inks;
+        for (int k = 0; k < 14; ++k)
+            inks += QChar(headingInk(x, window, k));
+        // Sundays red, Saturdays blue; 12/23 (slot 3) black, 1/1 (slot 12) red.
+        QCOMPARE(inks.at(3), QChar('K'));
+        QCOMPARE(inks.at(12), QChar('R'));
+        QCOMPARE(inks, QString("RKKKKKBRKKKKRB"));
+        QVERIFY(x.closeProgram());
+    }
+
     void minimizedCaptionIsTheSettingsTitle_data()
     {
         QTest::addColumn<QByteArray>("title");

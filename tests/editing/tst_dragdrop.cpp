@@ -2,7 +2,7 @@
 #include "editing/inputpanel.h"
 #include "fakes/dropevents.h"
 #include "fakes/testsuite.h"
-#include "mainwin/panelslots.h"
+#include "state/panelslots.h"
 #include "weekfixture.h"
 
 #include <QDropEvent>

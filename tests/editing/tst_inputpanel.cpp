@@ -3,7 +3,7 @@
 #include "forms/formlabel.h"
 #include "forms/option3d.h"
 #include "forms/twips.h"
-#include "mainwin/panelslots.h"
+#include "state/panelslots.h"
 #include "weekfixture.h"
 
 #include <QComboBox>

@@ -8,10 +8,10 @@
 #include "fakes/testtext.h"
 #include "forms/weekform.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelguards.h"
 #include "mainwin/weekview.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelguards.h"
 
 #include <QListWidget>
 #include <QTest>

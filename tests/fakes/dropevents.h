@@ -2,7 +2,7 @@
 // A drop of an entry as the window system delivers it at the end of a drag: enter, move and
 // drop at one point of the target. For widget tests only (the events are QtGui's).
 
-#include "mainwin/entrydrag.h"
+#include "state/entrydrag.h"
 
 #include <QCoreApplication>
 #include <QDropEvent>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/calculatorlauncher.h"
+#include "platform/services/calculatorlauncher.h"
 
 class FakeCalculatorLauncher : public CalculatorLauncher
 {

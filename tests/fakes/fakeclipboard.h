@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/clipboard.h"
+#include "platform/services/clipboard.h"
 
 // A clipboard of its own, so tests neither see nor change the desktop's.
 class FakeClipboard : public Clipboard

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/clock.h"
+#include "platform/services/clock.h"
 
 // A clock that stands still until the test sets or advances it.
 class FakeClock : public Clock

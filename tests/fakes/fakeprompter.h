@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/prompter.h"
+#include "platform/services/prompter.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/serialport.h"
+#include "platform/services/serialport.h"
 
 #include <QByteArrayList>
 #include <QList>

@@ -11,7 +11,7 @@
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/fakewaiter.h"
-#include "mainwin/mainstate.h"
+#include "state/mainstate.h"
 
 struct FakeServices
 {

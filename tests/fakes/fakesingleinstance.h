@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/singleinstance.h"
+#include "platform/services/singleinstance.h"
 
 // Answers claim() with what the test set; requestRaise() plays a second start.
 class FakeSingleInstance : public SingleInstance

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/soundbackend.h"
+#include "platform/services/soundbackend.h"
 
 #include <QStringList>
 #include <functional>

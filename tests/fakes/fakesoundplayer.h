@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/soundplayer.h"
+#include "platform/services/soundplayer.h"
 
 #include <QStringList>
 

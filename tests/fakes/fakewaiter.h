@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/waiter.h"
+#include "platform/services/waiter.h"
 
 #include <QList>
 #include <functional>

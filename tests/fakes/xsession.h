@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QPoint>
 #include <QProcess>
+#include <QRect>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,15 +240,22 @@ public:
         return ok;
     }
 
-    // One pixel of a window as 0xRRGGBB, from its X window dump (a TrueColor image of 32
-    // bits); -1 when it cannot be read.
+    // One pixel of a window as 0xRRGGBB; -1 when it cannot be read.
     qint64 pixelOf(const QString &window, QPoint p) const
+    {
+        const QList<quint32> one = pixelsOf(window, QRect(p, QSize(1, 1)));
+        return one.isEmpty() ? -1 : qint64(one.front());
+    }
+
+    // The pixels of a rectangle of a window as 0xRRGGBB, row by row, from its X window dump (a
+    // TrueColor image of 32 bits); empty when it cannot be read.
+    QList<quint32> pixelsOf(const QString &window, QRect r) const
     {
         QProcess xwd;
         xwd.setProcessEnvironment(displayEnvironment());
         xwd.start("xwd", {"-silent", "-id", window});
         if (!xwd.waitForFinished(10000) || xwd.exitCode() != 0)
-            return -1;
+            return {};
         const QByteArray dump = xwd.readAllStandardOutput();
         // The header: 25 big-endian 32-bit fields, then the window name, then the colour map.
         auto field = [&](int i) -> quint32 {
@@ -259,18 +267,25 @@ public:
                       byteOrder = field(7), bitsPerPixel = field(11), bytesPerLine = field(12),
                       redMask = field(14), greenMask = field(15), blueMask = field(16),
                       colours = field(19);
-        if (bitsPerPixel != 32 || quint32(p.x()) >= width || quint32(p.y()) >= height)
-            return -1;
-        const qsizetype at = qsizetype(headerSize) + 12 * qsizetype(colours) +
-                             qsizetype(bytesPerLine) * p.y() + 4 * p.x();
-        if (at + 4 > dump.size())
-            return -1;
-        const quint32 v = byteOrder == 0 ? qFromLittleEndian<quint32>(dump.constData() + at)
-                                         : qFromBigEndian<quint32>(dump.constData() + at);
-        auto part = [v](quint32 mask) {
-            return mask ? (v & mask) >> qCountTrailingZeroBits(mask) : 0;
-        };
-        return qint64(part(redMask) << 16 | part(greenMask) << 8 | part(blueMask));
+        if (bitsPerPixel != 32 || r.left() < 0 || r.top() < 0 || quint32(r.right()) >= width ||
+            quint32(r.bottom()) >= height)
+            return {};
+        QList<quint32> pixels;
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            for (int x = r.left(); x <= r.right(); ++x) {
+                const qsizetype at = qsizetype(headerSize) + 12 * qsizetype(colours) +
+                                     qsizetype(bytesPerLine) * y + 4 * x;
+                if (at + 4 > dump.size())
+                    return {};
+                const quint32 v = byteOrder == 0 ? qFromLittleEndian<quint32>(dump.constData() + at)
+                                                 : qFromBigEndian<quint32>(dump.constData() + at);
+                auto part = [v](quint32 mask) {
+                    return mask ? (v & mask) >> qCountTrailingZeroBits(mask) : 0;
+                };
+                pixels << (part(redMask) << 16 | part(greenMask) << 8 | part(blueMask));
+            }
+        }
+        return pixels;
     }
 
     QByteArray readFile(const QString &name) const

@@ -1,5 +1,5 @@
 #include "fakes/testsuite.h"
-#include "mainwin/panelslots.h"
+#include "state/panelslots.h"
 #include "viewfixture.h"
 
 #include <QFocusEvent>
@@ -85,29 +85,44 @@ private slots:
         ViewFixture f;
         f.clock.set(2024, 11, 12, 8, 0);
         show(f, 2024, 11);
-        // 3 November is a Sunday: Monday 4 November (cell 9) is red; Saturday 23 November
-        // (cell 27) is red instead of blue.
+        // 3 November is a Sunday: Monday 4 November (cell 8) is its substitute; Saturday
+        // 23 November (cell 27) is red instead of blue.
         QCOMPARE(f.textColours("calendLabel13", 7, 13), QString("RRWWWWB"));
         QCOMPARE(f.textColours("calendLabel13", 21, 27), QString("RWWWWWR"));
+        QCOMPARE(f.cell(8)->toolTip(), QString("振替休日"));
+        QCOMPARE(f.cell(27)->toolTip(), QString("勤労感謝の日"));
+        QCOMPARE(f.cell(9)->toolTip(), QString());
         QCOMPARE(f.cell(16)->backColor(), viewcolour::today());
         QCOMPARE(f.label("calendLabel5")->caption(), QString("16"));
         // Drawing another month starts again from the weekday colours.
         show(f, 2024, 12);
         QCOMPARE(f.textColours("calendLabel13", 7, 13), QString("RWWWWWB"));
         QCOMPARE(f.cell(16)->backColor(), viewcolour::white());
-        // 23 December 2024 is a Monday.
-        QCOMPARE(f.textColours("calendLabel13", 21, 27), QString("RRWWWWB"));
+        QCOMPARE(f.cell(27)->toolTip(), QString());
+        // 23 December 2024 is a Monday, and no holiday since 2019.
+        QCOMPARE(f.textColours("calendLabel13", 21, 27), QString("RWWWWWB"));
     }
 
-    void sundayHolidayOnTheLastDayMarksTheGreyedMonday()
+    void monthsOfOtherYears_data()
     {
+        QTest::addColumn<int>("year");
+        QTest::addColumn<int>("month");
+        QTest::addColumn<QString>("colours"); // the month's first 35 cells
+        // September 1 2026 is a Tuesday (cell 2): 9/21, 9/22 and 9/23 in cells 22 to 24.
+        QTest::newRow("2026/09") << 2026 << 9 << "RWWWWWBRWWWWWBRWWWWWBRRRRWWBRWWWWWB";
+        // December 1988: still the emperor's birthday on 4/29, so 12/23 (a Friday) is plain.
+        QTest::newRow("1988/12") << 1988 << 12 << "RWWWWWBRWWWWWBRWWWWWBRWWWWWBRWWWWWB";
+        // December 1989: 12/23 a Saturday, red.
+        QTest::newRow("1989/12") << 1989 << 12 << "RWWWWWBRWWWWWBRWWWWWBRWWWWWRRWWWWWB";
+    }
+    void monthsOfOtherYears()
+    {
+        QFETCH(int, year);
+        QFETCH(int, month);
+        QFETCH(QString, colours);
         ViewFixture f;
-        // 31 March 2024 is a Sunday in cell 35; its Monday is 1 April, a greyed cell.
-        f.state.holidayTable.entries.back() = "03/31";
-        show(f, 2024, 3);
-        QCOMPARE(f.cell(36)->caption(), QString("1"));
-        QVERIFY(!f.cell(36)->isEnabled());
-        QCOMPARE(f.textColours("calendLabel13", 35, 41), QString("RRWWWWB"));
+        show(f, year, month);
+        QCOMPARE(f.textColours("calendLabel13", 0, 34), colours);
     }
 
     void stepMonths_data()

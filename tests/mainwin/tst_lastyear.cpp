@@ -1,5 +1,5 @@
 #include "fakes/testsuite.h"
-#include "mainwin/panelslots.h"
+#include "state/panelslots.h"
 #include "viewfixture.h"
 
 #include <QScrollBar>

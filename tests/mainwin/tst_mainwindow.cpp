@@ -6,10 +6,10 @@
 #include "forms/setform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
 #include "schedule/scheduleentry.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,10 +70,7 @@ private slots:
         f.state.ResetDateCalculator.set([&] { order << "calculator"; });
         f.state.ClearWeekView.set([&] { order << "clear week"; });
         f.state.BuildWeekView.set([&] { order << "build week"; });
-        f.state.LoadCategories.set([&] {
-            order << (f.state.holidayTable.entries[0].isEmpty() ? "categories before holidays"
-                                                                : "categories");
-        });
+        f.state.LoadCategories.set([&] { order << "categories"; });
         f.state.Label6.onChange([&] { order << "Label6 " + QString::fromLatin1(f.state.Label6); });
         f.state.FillCategoryBoxes.set([&] { order << "boxes"; });
 

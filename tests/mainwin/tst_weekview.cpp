@@ -1,7 +1,7 @@
 #include "fakes/testsuite.h"
 #include "forms/fonts.h"
 #include "forms/formshape.h"
-#include "mainwin/panelslots.h"
+#include "state/panelslots.h"
 #include "viewfixture.h"
 
 #include <QFontMetricsF>
@@ -94,24 +94,39 @@ private slots:
     {
         QTest::addColumn<QByteArray>("start");
         QTest::addColumn<QString>("colours");
-        // 29 April, 3 May, 4 May (a Saturday) and 5 May (a Sunday: its Monday, slot 8).
-        QTest::newRow("golden week") << QByteArray("2024/04/28") << "RRWWWRRRRWWWWB";
-        // 15 September on the Sunday of slot 0 marks slot 1; 23 September is a Monday.
-        QTest::newRow("Sunday in slot 0") << QByteArray("2024/09/15") << "RRWWWWBRRWWWWB";
-        // 23 November on a Saturday.
-        QTest::newRow("Saturday") << QByteArray("2024/11/17") << "RWWWWWRRWWWWWB";
-        QTest::newRow("no holiday") << QByteArray("2024/06/02") << "RWWWWWBRWWWWWB";
+        QTest::addColumn<int>("tipSlot");
+        QTest::addColumn<QString>("tip");
+        // 29 April, 3 May, 4 May (a Saturday), 5 May (a Sunday) and its substitute 6 May.
+        QTest::newRow("golden week")
+            << QByteArray("2024/04/28") << "RRWWWRRRRWWWWB" << 8 << "振替休日";
+        // 敬老の日 on the third Monday; the equinox on Sunday 22 September frees the 23rd.
+        QTest::newRow("Monday holiday, Sunday equinox")
+            << QByteArray("2024/09/15") << "RRWWWWBRRWWWWB" << 1 << "敬老の日";
+        // 23 November on a Saturday: red, not blue.
+        QTest::newRow("Saturday") << QByteArray("2024/11/17") << "RWWWWWRRWWWWWB" << 6
+                                  << "勤労感謝の日";
+        // The day between 敬老の日 and the equinox.
+        QTest::newRow("day between")
+            << QByteArray("2026/09/20") << "RRRRWWBRWWWWWB" << 2 << "国民の休日";
+        // Across New Year each day counts in its own year: 12/23 is no holiday since 2019.
+        QTest::newRow("New Year") << QByteArray("2026/12/20") << "RWWWWWBRWWWWRB" << 12 << "元日";
+        QTest::newRow("no holiday") << QByteArray("2024/06/02") << "RWWWWWBRWWWWWB" << 3 << "";
     }
     void holidayMarks()
     {
         QFETCH(QByteArray, start);
         QFETCH(QString, colours);
+        QFETCH(int, tipSlot);
+        QFETCH(QString, tip);
         ViewFixture f;
         f.state.Label6 = start;
         QCOMPARE(f.textColours("Label1", 0, 13), colours);
-        // A rebuild starts again from the weekday colours.
+        QCOMPARE(f.heading(tipSlot)->toolTip(), tip);
+        QCOMPARE(f.heading(4)->toolTip(), QString());
+        // A rebuild starts again from the weekday colours and without the names.
         f.state.Label6 = "2024/06/05";
         QCOMPARE(f.textColours("Label1", 0, 13), QString("RWWWWWBRWWWWWB"));
+        QCOMPARE(f.heading(tipSlot)->toolTip(), QString());
     }
 
     void todayAndTheChosenDay_data()

@@ -3,7 +3,6 @@
 // calendar and the clock line on fake services, the clock standing at 2024/05/02 10:00.
 
 #include "base/cp932.h"
-#include "base/holidays.h"
 #include "fakes/fakeservices.h"
 #include "fakes/testtext.h"
 #include "forms/formlabel.h"
@@ -11,13 +10,13 @@
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelguards.h"
-#include "mainwin/viewcolours.h"
 #include "mainwin/weekview.h"
 #include "schedule/scheduleentry.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
+#include "state/mainstate.h"
+#include "state/panelguards.h"
+#include "state/viewcolours.h"
 
 #include <QListWidget>
 #include <QStringList>
@@ -33,8 +32,6 @@ struct ViewFixture : FakeServices
     ClockLine clockLine{form, state};
     SearchPanel search{form, state};
     PanelGuards guards{form, state};
-
-    ViewFixture() { FillHolidayTable(state.holidayTable); }
 
     FormLabel *label(const QString &name) { return form.control<FormLabel>(name); }
     FormLabel *label(const QString &name, int k) { return form.control<FormLabel>(name, k); }

@@ -1,7 +1,7 @@
 // port_holder FOLDER PORT: another program that holds a serial port open, as a terminal
 // program would, until its standard input closes. Prints "held" once the port is open.
 
-#include "platform/deviceserialport.h"
+#include "platform/adapters/deviceserialport.h"
 
 #include <QCoreApplication>
 #include <cstdio>

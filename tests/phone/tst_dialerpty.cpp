@@ -2,8 +2,8 @@
 #include "fakes/pseudoterminal.h"
 #include "fakes/testsuite.h"
 #include "phone/dialer.h"
-#include "platform/deviceserialport.h"
-#include "platform/waiter.h"
+#include "platform/adapters/deviceserialport.h"
+#include "platform/adapters/eventloopwaiter.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -7,12 +7,12 @@
 #include "forms/formlabel.h"
 #include "forms/inptelform.h"
 #include "forms/option3d.h"
-#include "mainwin/entrydrag.h"
-#include "mainwin/panelslots.h"
 #include "phone/phoneline.h"
 #include "phone/phonepanel.h"
-#include "platform/datafileread.h"
+#include "platform/files/datafileread.h"
 #include "schedule/scheduleentry.h"
+#include "state/entrydrag.h"
+#include "state/panelslots.h"
 
 #include <QFile>
 #include <QFileInfo>

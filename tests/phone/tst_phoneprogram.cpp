@@ -10,7 +10,7 @@
 #include "forms/inptelform.h"
 #include "forms/option3d.h"
 #include "forms/weekform.h"
-#include "mainwin/panelslots.h"
+#include "state/panelslots.h"
 
 #include <QApplication>
 #include <QDir>

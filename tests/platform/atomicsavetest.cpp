@@ -1,4 +1,4 @@
-#include "platform/atomicsave.h"
+#include "platform/files/atomicsave.h"
 #include "fakes/testfiles.h"
 #include "tests.h"
 

@@ -1,4 +1,4 @@
-#include "platform/desktopcalculator.h"
+#include "platform/adapters/desktopcalculator.h"
 #include "tests.h"
 
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "platform/filefilter.h"
-#include "platform/qtprompter.h"
+#include "platform/adapters/qtprompter.h"
+#include "platform/files/filefilter.h"
 #include "tests.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // A copy of the program as far as the one-running-copy check goes. Arguments: the program
 // folder. Prints "first" and serves raise requests (printing "raised" for each) until its
 // standard input closes, or prints "another" and exits with 3.
-#include "platform/localsocketinstance.h"
+#include "platform/adapters/localsocketinstance.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

@@ -1,5 +1,5 @@
-#include "platform/qtprompter.h"
-#include "platform/qttranslations.h"
+#include "platform/adapters/qtprompter.h"
+#include "platform/adapters/qttranslations.h"
 #include "tests.h"
 
 #include <QAbstractButton>

@@ -1,7 +1,7 @@
-#include "platform/serialport.h"
+#include "platform/services/serialport.h"
 #include "fakes/pseudoterminal.h"
-#include "platform/deviceserialport.h"
-#include "platform/portmap.h"
+#include "platform/adapters/deviceserialport.h"
+#include "platform/adapters/portmap.h"
 #include "tests.h"
 
 #include <QDeadlineTimer>

@@ -1,4 +1,4 @@
-#include "platform/localsocketinstance.h"
+#include "platform/adapters/localsocketinstance.h"
 #include "tests.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "fakes/fakesoundbackend.h"
-#include "platform/alerttone.h"
-#include "platform/qtsoundbackend.h"
-#include "platform/waveplayer.h"
+#include "platform/adapters/alerttone.h"
+#include "platform/adapters/qtsoundbackend.h"
+#include "platform/adapters/waveplayer.h"
 #include "tests.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "platform/waitcursor.h"
+#include "platform/adapters/waitcursor.h"
 #include "tests.h"
 
 #include <QCursor>

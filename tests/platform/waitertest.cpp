@@ -1,4 +1,4 @@
-#include "platform/waiter.h"
+#include "platform/adapters/eventloopwaiter.h"
 #include "tests.h"
 
 #include <QPainter>

@@ -10,14 +10,14 @@
 #include "forms/formshape.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
 #include "mainwin/mainwindow.h"
-#include "mainwin/panelslots.h"
-#include "mainwin/viewcolours.h"
 #include "mainwin/weekview.h"
 #include "schedule/schedulefile.h"
 #include "search/searchpanel.h"
 #include "searchfixture.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
+#include "state/viewcolours.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

@@ -8,9 +8,9 @@
 #include "forms/setform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
-#include "mainwin/mainstate.h"
 #include "mainwin/mainwindow.h"
 #include "settingsdlg/settingsdialog.h"
+#include "state/mainstate.h"
 
 #include <QApplication>
 #include <QClipboard>

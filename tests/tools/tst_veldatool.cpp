@@ -55,6 +55,7 @@ private slots:
     void check();
     void normalize();
     void day();
+    void holidays();
     void badArguments_data();
     void badArguments();
     void normalizeFailingHalfWayKeepsOldFile();
@@ -115,6 +116,19 @@ void TestVeldaTool::day()
     QCOMPARE(run({"day", golden("roundtrip.txt"), "2024/05/04"}).out, QByteArray());
 }
 
+void TestVeldaTool::holidays()
+{
+    const Run r = run({"holidays", "2019"});
+    QCOMPARE(r.status, 0);
+    const QStringList lines = QString::fromUtf8(r.out).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 22);
+    QCOMPARE(lines.first(), QString("2019/01/01 元日"));
+    QVERIFY(lines.contains("2019/05/01 天皇の即位の日"));
+    QVERIFY(lines.contains("2019/11/04 振替休日"));
+    QCOMPARE(lines.last(), QString("2019/11/23 勤労感謝の日"));
+    QVERIFY(r.err.isEmpty());
+}
+
 void TestVeldaTool::badArguments_data()
 {
     QTest::addColumn<QStringList>("args");
@@ -123,6 +137,8 @@ void TestVeldaTool::badArguments_data()
     QTest::newRow("check without file") << QStringList{"check"};
     QTest::newRow("normalize without output") << QStringList{"normalize", golden("roundtrip.txt")};
     QTest::newRow("bad date") << QStringList{"day", golden("roundtrip.txt"), "2024/5/2x"};
+    QTest::newRow("holidays without year") << QStringList{"holidays"};
+    QTest::newRow("holidays of no year") << QStringList{"holidays", "20x6"};
     QTest::newRow("unreadable check") << QStringList{"check", "/nonexistent/v.txt"};
     QTest::newRow("unreadable day") << QStringList{"day", "/nonexistent/v.txt"};
     QTest::newRow("unwritable output")

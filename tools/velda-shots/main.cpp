@@ -4,7 +4,6 @@
 
 #include "app/program.h"
 #include "base/cp932.h"
-#include "base/holidays.h"
 #include "categories/categorypanel.h"
 #include "categories/categorytable.h"
 #include "clock/smallclockwindow.h"
@@ -29,14 +28,14 @@
 #include "mainwin/calendarpanel.h"
 #include "mainwin/clockline.h"
 #include "mainwin/lastyearpanel.h"
-#include "mainwin/mainstate.h"
-#include "mainwin/panelslots.h"
 #include "mainwin/weekview.h"
 #include "phone/phonepanel.h"
-#include "platform/systemclipboard.h"
+#include "platform/adapters/systemclipboard.h"
 #include "search/searchpanel.h"
 #include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
+#include "state/mainstate.h"
+#include "state/panelslots.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -149,7 +148,7 @@ struct Stand
 };
 
 // The main window's form with its shared state, the views that fill it and the panels built
-// so far, loaded as the program loads it: holidays, calculator, item boxes, the current week,
+// so far, loaded as the program loads it: calculator, item boxes, the current week,
 // then the first clock tick.
 struct Week : Stand
 {
@@ -172,7 +171,6 @@ struct Week : Stand
         categories.setSubItems(sjisList({"来客", "外出", "出張"}));
         state.FillCategoryBoxes();
         state.ResetDateCalculator();
-        FillHolidayTable(state.holidayTable);
         state.Label6 = clock.today().toText();
         clockLine.tick();
     }

@@ -4,9 +4,10 @@
 #include "ical/icalendar.h"
 
 #include "base/cp932.h"
-#include "platform/atomicsave.h"
-#include "platform/clock.h"
-#include "platform/filesizelimit.h"
+#include "base/holidays.h"
+#include "platform/adapters/systemclock.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/filesizelimit.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
@@ -35,7 +36,8 @@ int usage()
                        "       velda-tool day FILE [YYYY/MM/DD]\n"
                        "       velda-tool export-ics FILE OUT.ics\n"
                        "       velda-tool import-ics IN.ics FILE [--from YYYY/MM/DD --to "
-                       "YYYY/MM/DD] [--replace]\n"));
+                       "YYYY/MM/DD] [--replace]\n"
+                       "       velda-tool holidays YEAR\n"));
     return 2;
 }
 
@@ -226,6 +228,18 @@ int importIcs(QStringList args)
     return 0;
 }
 
+// The public holidays of a year, one "YYYY/MM/DD name" a line.
+int listHolidays(const QString &yearText)
+{
+    bool ok = false;
+    const int year = yearText.toInt(&ok);
+    if (!ok || year < 1 || year > 9999 || yearText.size() != 4)
+        return usage();
+    for (const holidays::Holiday &h : holidays::ofYear(year))
+        out(QString::fromLatin1(h.date.toText()) + u' ' + h.name + u'\n');
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -243,5 +257,7 @@ int main(int argc, char **argv)
         return exportIcs(args[1], args[2]);
     if (args.size() >= 3 && args[0] == QLatin1String("import-ics"))
         return importIcs(args.mid(1));
+    if (args.size() == 2 && args[0] == QLatin1String("holidays"))
+        return listHolidays(args[1]);
     return usage();
 }

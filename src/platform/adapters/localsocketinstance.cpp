@@ -1,0 +1,167 @@
+#include "platform/adapters/localsocketinstance.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLockFile>
+#include <QStandardPaths>
+#include <QTimer>
+
+#include <cerrno>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr int answerWaitMs = 2000;
+constexpr int idleDropMs = 2000;
+const QByteArray raiseRequest = "raise\n";
+const QByteArray raiseAnswer = "ok\n";
+
+// Whether the other end of a connected local socket belongs to this user.
+bool peerIsUs(const QLocalSocket &socket)
+{
+    ucred cred{};
+    socklen_t len = sizeof cred;
+    if (::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+        return false;
+    return cred.uid == ::getuid();
+}
+
+// Whether path is a folder of this user's that nobody else may enter, made so when it is
+// missing or merely too open. A link, another user's folder or a file is refused.
+bool makePrivateFolder(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), 0700) == 0)
+        return true;
+    if (errno != EEXIST)
+        return false;
+    struct stat st = {};
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return false;
+    return (st.st_mode & 077) == 0 || ::chmod(native.constData(), 0700) == 0;
+}
+
+// A folder only the user can enter: XDG_RUNTIME_DIR or Qt's checked fallback, otherwise a
+// folder in the user's cache folder. Never a shared folder such as /tmp, where another user
+// could plant the socket or its lock; empty when there is no private folder.
+QString runtimeFolder()
+{
+    const QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!dir.isEmpty())
+        return dir;
+    const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty() || !QDir().mkpath(cache))
+        return {};
+    const QString own = QDir(cache).filePath(QStringLiteral("velda"));
+    return makePrivateFolder(own) ? own : QString();
+}
+} // namespace
+
+LocalSocketInstance::LocalSocketInstance(const QString &programFolder, QObject *parent)
+    : QObject(parent)
+{
+    const QString folder = runtimeFolder();
+    if (!folder.isEmpty())
+        m_path = QDir(folder).filePath(socketName(programFolder));
+}
+
+LocalSocketInstance::~LocalSocketInstance() = default;
+
+QString LocalSocketInstance::socketName(const QString &programFolder)
+{
+    QString folder = QFileInfo(programFolder).canonicalFilePath();
+    if (folder.isEmpty())
+        folder = QFileInfo(programFolder).absoluteFilePath();
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    h.addData(QByteArray::number(qulonglong(::getuid())));
+    h.addData(QByteArrayView("\0", 1));
+    h.addData(folder.toUtf8());
+    return QStringLiteral("velda-") + QString::fromLatin1(h.result().toHex().left(16));
+}
+
+SingleInstance::Claim LocalSocketInstance::claim()
+{
+    if (m_server)
+        return Claim::First;
+    // Without a private folder there is no safe place for the socket: run without the check.
+    if (m_path.isEmpty())
+        return Claim::First;
+
+    // Two copies started at the same moment must not both take the socket, and one must not
+    // remove the other's fresh socket as stale: the check and the listen run under a lock.
+    QLockFile lock(m_path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(10000);
+    // A lock nobody gives back within seconds belongs to a hung start: go on without it.
+    lock.tryLock(5000);
+
+    if (askRunningCopy())
+        return Claim::AnotherRuns;
+
+    auto *server = new QLocalServer(this);
+    server->setSocketOptions(QLocalServer::UserAccessOption);
+    if (!server->listen(m_path)) {
+        // Nobody answered: what is left is the socket of a copy that died.
+        QLocalServer::removeServer(m_path);
+        if (!server->listen(m_path)) {
+            // No way to tell a second start about us; run without it rather than not at all.
+            delete server;
+            return Claim::First;
+        }
+    }
+    m_server = server;
+    connect(m_server, &QLocalServer::newConnection, this, &LocalSocketInstance::serveRequest);
+    return Claim::First;
+}
+
+bool LocalSocketInstance::askRunningCopy()
+{
+    QLocalSocket socket;
+    socket.connectToServer(m_path);
+    if (!socket.waitForConnected(answerWaitMs))
+        return false;
+    if (!peerIsUs(socket))
+        return false;
+    socket.write(raiseRequest);
+    socket.waitForBytesWritten(answerWaitMs);
+    // Somebody answered on the socket: a copy runs even if it is too busy to confirm.
+    socket.waitForReadyRead(answerWaitMs);
+    socket.disconnectFromServer();
+    return true;
+}
+
+void LocalSocketInstance::serveRequest()
+{
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+        if (!peerIsUs(*socket)) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
+        // A later start writes its request at once; one that keeps silent is not kept.
+        QTimer::singleShot(idleDropMs, socket, [socket] {
+            socket->abort();
+            socket->deleteLater();
+        });
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
+            if (!socket->canReadLine()) {
+                if (socket->bytesAvailable() > 64)
+                    socket->abort();
+                return;
+            }
+            const QByteArray line = socket->readLine(64);
+            if (line == raiseRequest) {
+                socket->write(raiseAnswer);
+                socket->flush();
+                if (m_raise)
+                    m_raise();
+            }
+            socket->disconnectFromServer();
+        });
+    }
+}

@@ -1,0 +1,177 @@
+#include "platform/adapters/qtprompter.h"
+
+#include "platform/files/filefilter.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+QtPrompter::QtPrompter(QWidget *parent)
+    : m_parent(parent)
+{}
+
+QMessageBox::StandardButtons QtPrompter::standardButtons(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok:
+        return QMessageBox::Ok;
+    case Buttons::OkCancel:
+        return QMessageBox::Ok | QMessageBox::Cancel;
+    case Buttons::YesNo:
+        return QMessageBox::Yes | QMessageBox::No;
+    case Buttons::YesNoCancel:
+        return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case Buttons::RetryCancel:
+        return QMessageBox::Retry | QMessageBox::Cancel;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon QtPrompter::standardIcon(Icon i)
+{
+    switch (i) {
+    case Icon::None:
+        return QMessageBox::NoIcon;
+    case Icon::Exclamation:
+        return QMessageBox::Warning;
+    case Icon::Question:
+        return QMessageBox::Question;
+    case Icon::Stop:
+        return QMessageBox::Critical;
+    case Icon::Information:
+        return QMessageBox::Information;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QMessageBox::StandardButton QtPrompter::standardButton(Answer a)
+{
+    switch (a) {
+    case Answer::Ok:
+        return QMessageBox::Ok;
+    case Answer::Cancel:
+        return QMessageBox::Cancel;
+    case Answer::Yes:
+        return QMessageBox::Yes;
+    case Answer::No:
+        return QMessageBox::No;
+    case Answer::Retry:
+        return QMessageBox::Retry;
+    }
+    return QMessageBox::NoButton;
+}
+
+QtPrompter::Answer QtPrompter::escapeAnswer(Buttons b)
+{
+    switch (b) {
+    case Buttons::Ok:
+        return Answer::Ok;
+    case Buttons::YesNo:
+        return Answer::No;
+    case Buttons::OkCancel:
+    case Buttons::YesNoCancel:
+    case Buttons::RetryCancel:
+        return Answer::Cancel;
+    }
+    return Answer::Cancel;
+}
+
+QtPrompter::Answer QtPrompter::answerFor(QMessageBox::StandardButton pressed, Buttons b)
+{
+    if (!(standardButtons(b) & pressed))
+        return escapeAnswer(b);
+    switch (pressed) {
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Retry:
+        return Answer::Retry;
+    default:
+        return escapeAnswer(b);
+    }
+}
+
+void QtPrompter::configure(QMessageBox &box, const Message &m)
+{
+    box.setWindowTitle(m.title);
+    // Texts may hold anything a user typed: never read them as markup. Lines joined by a
+    // carriage return show as lines too.
+    box.setTextFormat(Qt::PlainText);
+    QString text = m.text;
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    box.setText(text);
+    box.setIcon(standardIcon(m.icon));
+    box.setStandardButtons(standardButtons(m.buttons));
+    QMessageBox::StandardButton preselected = standardButton(m.defaultAnswer);
+    if (!(box.standardButtons() & preselected))
+        preselected = standardButton(
+            m.buttons == Buttons::YesNo || m.buttons == Buttons::YesNoCancel ? Answer::Yes
+            : m.buttons == Buttons::RetryCancel                              ? Answer::Retry
+                                                                             : Answer::Ok);
+    box.setDefaultButton(preselected);
+    box.setEscapeButton(standardButton(escapeAnswer(m.buttons)));
+}
+
+QtPrompter::Answer QtPrompter::message(const Message &m)
+{
+    if (m_unattended)
+        return m.defaultAnswer;
+    QMessageBox box(m_parent);
+    configure(box, m);
+    const int pressed = box.exec();
+    return answerFor(QMessageBox::StandardButton(pressed), m.buttons);
+}
+
+void QtPrompter::configure(QFileDialog &dialog, const FileDialog &d) const
+{
+    // Qt's own dialog: its filters match letter case blind (velda.txt under *.TXT), and it
+    // honours every flag below on every desktop.
+    dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setWindowTitle(d.title);
+    const bool save = d.kind == FileDialog::Kind::Save;
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(d.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !(save && d.overwritePrompt));
+    // The read-only box of the old dialogs does not exist in Qt's: it is always hidden, and
+    // hideReadOnly has nothing to do.
+    dialog.setDefaultSuffix(d.defaultExtension);
+
+    const QStringList filters = qtNameFilters(d.filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = d.filterIndex >= 1 && d.filterIndex <= filters.size() ? d.filterIndex : 1;
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+
+    QString start = d.initialFile;
+    if (start.isEmpty())
+        start = m_lastName;
+    const QFileInfo info(QDir::current(), start);
+    dialog.setDirectory(start.isEmpty() ? QDir::currentPath() : info.absolutePath());
+    if (!start.isEmpty())
+        dialog.selectFile(info.fileName());
+}
+
+std::optional<QString> QtPrompter::chooseFile(const FileDialog &d)
+{
+    if (m_unattended)
+        return std::nullopt;
+    QFileDialog dialog(m_parent);
+    configure(dialog, d);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    const QFileInfo info(chosen.first());
+    m_lastName = info.fileName();
+    // Relative file names are resolved against the folder of the file chosen last.
+    QDir::setCurrent(info.absolutePath());
+    return info.absoluteFilePath();
+}

@@ -1,8 +1,0 @@
-#include "platform/filesizelimit.h"
-
-#include <csignal>
-
-void ignoreFileSizeLimitSignal()
-{
-    std::signal(SIGXFSZ, SIG_IGN);
-}

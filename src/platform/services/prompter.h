@@ -1,0 +1,81 @@
+#pragma once
+// Message boxes and file dialogs. The production adapter shows real modal windows; tests use
+// a fake that answers from a script and records what was asked.
+
+#include <QString>
+#include <optional>
+
+class Prompter
+{
+public:
+    enum class Buttons
+    {
+        Ok,
+        OkCancel,
+        YesNo,
+        YesNoCancel,
+        RetryCancel
+    };
+    enum class Icon
+    {
+        None,
+        Exclamation,
+        Question,
+        Stop,
+        Information
+    };
+    enum class Answer
+    {
+        Ok,
+        Cancel,
+        Yes,
+        No,
+        Retry
+    };
+
+    struct Message
+    {
+        QString title;
+        QString text; // lines already joined (normally by a line feed)
+        Buttons buttons = Buttons::Ok;
+        Icon icon = Icon::Exclamation;
+        Answer defaultAnswer = Answer::Ok; // the preselected button
+    };
+
+    struct FileDialog
+    {
+        enum class Kind
+        {
+            Open,
+            Save
+        };
+        Kind kind = Kind::Open;
+        QString title;
+        // Filter in the pipe-separated form "Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|".
+        QString filter;
+        int filterIndex = 1;      // 1-based
+        QString defaultExtension; // without the dot, e.g. "TXT"
+        bool overwritePrompt = false;
+        bool mustExist = false;
+        bool hideReadOnly = false;
+        // Opens in this folder with this file name; empty means the current folder and the
+        // file name last chosen in this dialog object.
+        QString initialFile;
+    };
+
+    virtual ~Prompter() = default;
+    virtual Answer message(const Message &m) = 0;
+    // The chosen file's full path, or nothing when the dialog was cancelled.
+    virtual std::optional<QString> chooseFile(const FileDialog &d) = 0;
+
+    // The common boxes of the program.
+    void refuse(const QString &title, const QString &text)
+    {
+        message({title, text, Buttons::Ok, Icon::Exclamation, Answer::Ok});
+    }
+    // "削除しますか？" style question: Yes and No, question icon, No preselected.
+    bool askDelete(const QString &title, const QString &text)
+    {
+        return message({title, text, Buttons::YesNo, Icon::Question, Answer::No}) == Answer::Yes;
+    }
+};

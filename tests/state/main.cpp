@@ -1,0 +1,5 @@
+#include "fakes/testsuite.h"
+
+#include <QApplication>
+
+VELDA_TEST_MAIN(QApplication)
