@@ -20,8 +20,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
-void FillStartWindow(StartForm &start, const Settings &settings)
+void fillStartWindow(StartForm &start, const Settings &settings)
 {
     start.need<FormLabel>(QStringLiteral("Label1"))->setBytes(settings.VELDATITLE);
     start.need<FormLabel>(QStringLiteral("Label7"))->setCaption(QString::fromLatin1(versionText));
@@ -46,8 +47,13 @@ Program::~Program()
 
 bool Program::StartProgram()
 {
-    if (m_instance.claim() == SingleInstance::Claim::AnotherRuns)
+    const SingleInstance::Claim claim = m_instance.claim();
+    if (claim == SingleInstance::Claim::AnotherRuns)
         return false;
+    if (claim == SingleInstance::Claim::PassedHungCopy)
+        std::fputs("velda: a running copy did not answer within 2 seconds (it hangs); "
+                   "starting on its own\n",
+                   stderr);
     m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
 
     // Relative file names in the settings mean files beside velda.ini, wherever the program
@@ -63,7 +69,7 @@ bool Program::StartProgram()
                 .arg(QString::fromLatin1(r.key), QString::fromLatin1(r.defaultValue)));
 
     m_start = std::make_unique<StartForm>();
-    FillStartWindow(*m_start, m_settings);
+    fillStartWindow(*m_start, m_settings);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         m_start->move(g.x() + (g.width() - m_start->width()) / 2,

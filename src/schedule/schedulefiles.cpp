@@ -1,6 +1,7 @@
 #include "schedule/schedulefiles.h"
 
 #include "base/cp932.h"
+#include "platform/files/filefilter.h"
 #include "platform/services/waitsignal.h"
 #include "schedule/schedulehash.h"
 
@@ -12,7 +13,6 @@
 #include <utility>
 
 namespace {
-const QString FileFilter = QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
 const QString OpenTitle = QStringLiteral("ファイルを開く");
 const QString SaveTitle = QStringLiteral("名前を付けて保存");
 const QString SaveMessageTitle = QStringLiteral("VELDA ファイルの保存");
@@ -64,7 +64,7 @@ Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const Q
     Prompter::FileDialog d;
     d.kind = kind;
     d.title = title;
-    d.filter = FileFilter;
+    d.filter = textFileFilter();
     d.filterIndex = 1;
     d.defaultExtension = QStringLiteral("TXT");
     const bool open = kind == Prompter::FileDialog::Kind::Open;
@@ -303,7 +303,7 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
                         ? QString()
                         : QDir::current().absoluteFilePath(cp932::toUnicode(m_dataFile));
     m_host.currentFileChanged();
-    m_host.setCaption(QByteArray("VELDA ") + " [" + m_dataFile + "]");
+    m_host.setCaption(caption());
     reload();
 }
 

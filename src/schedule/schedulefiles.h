@@ -64,6 +64,8 @@ public:
     // The current file name as last given to SetCurrentFile: its one owner. DATAFILE holds it
     // without trailing blanks; the main window's Label7 follows it (currentFileChanged).
     const QByteArray &currentName() const { return m_current; }
+    // The main window's caption for the current file: "VELDA  [file]".
+    QByteArray caption() const { return QByteArray("VELDA ") + " [" + m_dataFile + "]"; }
     // The file a name stands for: the current file's own path for its name (resolved when it
     // became current, so a later change of folder does not move it), otherwise the name
     // resolved against the current folder.

@@ -70,6 +70,7 @@ class SingleInstanceTest : public QObject
 private slots:
     void socketNameIsShortAndPerFolder();
     void secondStartRaisesFirstAndEnds();
+    void hungCopyIsPassedBy();
     void otherFolderIsAnotherProgram();
     void staleSocketOfDeadCopyIsTakenOver();
     void neverInASharedFolder_data();
