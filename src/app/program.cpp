@@ -11,8 +11,11 @@
 #include "mainwin/mainwindow.h"
 #include "platform/adapters/qtprompter.h"
 #include "platform/adapters/waitcursor.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/datafileread.h"
 #include "platform/services/singleinstance.h"
 #include "settings/filenamecheck.h"
+#include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
 
 #include <QApplication>
@@ -61,6 +64,18 @@ bool Program::StartProgram()
     QDir::setCurrent(m_programFolder);
     LoadSettings(m_settings, m_programFolder);
     m_settings.smallClockMode = 0;
+    // What saves killed half way left beside the data files (where the file system has no
+    // unnamed files) goes now, before anything is read or written.
+    removeStaleTemporaryFiles(m_settings.settingsPath);
+    for (const QByteArray *name :
+         {&m_settings.DATAFILE, &m_settings.telFile, &m_settings.CATEGORYFILE})
+        if (!name->isEmpty())
+            removeStaleTemporaryFiles(settingsFilePath(m_settings, *name));
+    if (!m_settings.settingsUnreadable.isEmpty())
+        m_services.prompter.refuse(QStringLiteral("VELDA 設定ファイル"),
+                                   QStringLiteral("%1\n%2\n%3\n設定は最初の値で始めます。")
+                                       .arg(QDir::toNativeSeparators(m_settings.settingsPath),
+                                            m_settings.settingsUnreadable, unreadableFileText()));
     for (const RefusedFileName &r : refuseUnusableFileNames(m_settings))
         m_services.prompter.refuse(
             QStringLiteral("VELDA 設定ファイル"),

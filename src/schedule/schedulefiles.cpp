@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopedValueRollback>
+#include <cerrno>
 #include <utility>
 
 namespace {
@@ -30,11 +31,11 @@ QString changedOnDiskText(const QByteArray &name)
                           "キャンセル: 別の名前で保存する");
 }
 
-QString autoSaveFailedText(const QByteArray &name)
+QString autoSaveFailedText(const QByteArray &name, const QString &reason)
 {
-    return cp932::toUnicode(name) +
-           QStringLiteral(" に変更を保存できませんでした。\n"
-                          "変更はまだファイルに保存されていません。終了するときに保存先を"
+    return cp932::toUnicode(name) + QStringLiteral(" に変更を保存できませんでした。\n") +
+           (reason.isEmpty() ? QString() : QStringLiteral("(理由: %1)\n").arg(reason)) +
+           QStringLiteral("変更はまだファイルに保存されていません。終了するときに保存先を"
                           "お尋ねします。\n"
                           "(保存できるようになるまで、このお知らせはもう表示しません)");
 }
@@ -74,10 +75,12 @@ Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const Q
     return d;
 }
 
-Prompter::Message cannotWriteMessage(const QString &path)
+Prompter::Message cannotWriteMessage(const QString &path, const QString &reason)
 {
-    const QString text =
+    QString text =
         path.isEmpty() ? CannotWriteText : QDir::toNativeSeparators(path) + '\n' + CannotWriteText;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n(理由: %1)").arg(reason);
     return {SaveMessageTitle, text, Prompter::Buttons::Ok, Prompter::Icon::Exclamation,
             Prompter::Answer::Ok};
 }
@@ -116,19 +119,30 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
             wait.emplace(m_host);
         },
         &hash);
-    m_unreadable.noteRead(path, !read.opened && !path.isEmpty() && QFileInfo::exists(path)
-                                    ? DataFileRead::State::Unreadable
-                                    : DataFileRead::State::Read);
+    QString reason;
+    const bool missing = !read.opened && dataFileState(path, &reason) == DataFileState::Missing;
+    const bool unreadable = !read.opened && !missing;
+    m_unreadable.noteRead(path,
+                          unreadable ? DataFileRead::State::Unreadable : DataFileRead::State::Read);
     // The bytes just read stand for the file: it is not read a second time for its hash.
-    m_disk = read.opened                ? statOf(path, hash)
-             : !QFileInfo::exists(path) ? diskImageOf(path)
-                                        : DiskImage();
+    m_disk = read.opened ? statOf(path, hash) : missing ? diskImageOf(path) : DiskImage();
 
     const Date today = m_clock.today();
     if (read.opened)
         m_host.selectEntry(today.toText());
     m_list3 = m_list2.textsOf(today);
 
+    // Something that is there but could not be read (a FIFO, a device, a link that loops, no
+    // permission) is never written over; the user hears why the schedule is empty.
+    if (unreadable) {
+        wait.reset();
+        if (reason.isEmpty())
+            reason =
+                !QFileInfo(path).isReadable() ? systemReasonText(EACCES) : systemReasonText(EIO);
+        m_prompter.refuse(QStringLiteral("スケジュールファイルの読み込み"),
+                          QDir::toNativeSeparators(path) + '\n' + reason + '\n' +
+                              unreadableFileText());
+    }
     // Records that fit no entry are shown nowhere; without a word they would look lost.
     if (const qsizetype kept = m_list2.oddRecords().size(); kept > 0) {
         wait.reset();
@@ -139,7 +153,8 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
 
 bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
 {
-    if (!WriteScheduleFile(path, m_list2, trimItem))
+    m_writeError.clear();
+    if (!WriteScheduleFile(path, m_list2, trimItem, &m_writeError))
         return false;
     if (path == m_currentPath)
         m_autoSaveQuiet = false;
@@ -244,8 +259,10 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
-        if (!m_unreadable.mayWrite(path))
+        if (!m_unreadable.mayWrite(path)) {
+            m_writeError = unreadableFileText();
             return SaveScheduleToNewFile();
+        }
         switch (checkChangedOnDisk(path, name)) {
         case BeforeSave::Write:
             return writeTo(path, true) || SaveScheduleToNewFile();
@@ -278,7 +295,7 @@ bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
         if (cannotWrite) {
             // Told now; the saves after the next edits need not tell it again.
             m_autoSaveQuiet = true;
-            m_prompter.message(cannotWriteMessage());
+            m_prompter.message(cannotWriteMessage(QString(), m_writeError));
         }
         const std::optional<Chosen> chosen =
             chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
@@ -316,6 +333,7 @@ bool ScheduleFiles::AutoSave()
     const QScopedValueRollback saving(m_saving, true);
     const QString path = pathOf(m_dataFile);
     if (!m_unreadable.mayWrite(path)) {
+        m_writeError = unreadableFileText();
         reportAutoSaveFailed();
         return true;
     }
@@ -345,7 +363,7 @@ void ScheduleFiles::reportAutoSaveFailed()
 {
     if (std::exchange(m_autoSaveQuiet, true))
         return;
-    m_prompter.refuse(SaveMessageTitle, autoSaveFailedText(m_dataFile));
+    m_prompter.refuse(SaveMessageTitle, autoSaveFailedText(m_dataFile, m_writeError));
 }
 
 void ScheduleFiles::reload()
@@ -392,7 +410,7 @@ void ScheduleFiles::SaveAsCommand()
         if (written)
             return;
         // No copy was made; say so instead of passing it over.
-        m_prompter.message(cannotWriteMessage());
+        m_prompter.message(cannotWriteMessage(QString(), m_writeError));
     }
 }
 

@@ -21,8 +21,9 @@
 // save asks before it replaces a file, an open takes only existing files.
 Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const QString &title);
 // The message after a schedule file could not be written; with a path, that file is named
-// on the first line.
-Prompter::Message cannotWriteMessage(const QString &path = QString());
+// on the first line; with a reason (the system's, as the save gave it), it ends the message.
+Prompter::Message cannotWriteMessage(const QString &path = QString(),
+                                     const QString &reason = QString());
 
 class ScheduleFiles
 {
@@ -125,4 +126,7 @@ private:
     bool m_loading = false;
     // The user has been told that the edits do not reach the file; cleared by the next save.
     bool m_autoSaveQuiet = false;
+    // Why the last write failed, in the user's words; empty when it did not fail or was not
+    // tried.
+    QString m_writeError;
 };
