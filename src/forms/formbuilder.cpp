@@ -7,6 +7,7 @@
 #include "forms/formshape.h"
 #include "forms/frame3d.h"
 #include "forms/images.h"
+#include "forms/modellistbox.h"
 #include "forms/option3d.h"
 #include "forms/panel3d.h"
 #include "forms/plainpanel.h"
@@ -91,25 +92,9 @@ QWidget *createTextBox(const ControlRow &s, QWidget *parent)
 
 QWidget *createModelList(const ControlRow &s, QWidget *parent)
 {
-    // A one-column table without headers or grid looks and acts like a list box, and
-    // its rows of one fixed height cost nothing to lay out: a million lines show at
-    // once.
-    auto *v = new QTableView(parent);
-    v->horizontalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->verticalHeader()->hide();
-    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    v->verticalHeader()->setMinimumSectionSize(1);
-    v->verticalHeader()->setDefaultSectionSize(
-        QFontMetrics(formFont(s.face, s.points, s.bold)).height());
-    v->setShowGrid(false);
-    v->setWordWrap(false);
-    v->setTextElideMode(Qt::ElideNone);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setTabKeyNavigation(false);
-    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A one-column table without headers or grid looks and acts like a list box, and its rows
+    // of one fixed height cost nothing to lay out: a million lines show at once.
+    auto *v = new ModelListBox(QFontMetrics(formFont(s.face, s.points, s.bold)).height(), parent);
     setColours(v, s, QPalette::Text, QPalette::Base);
     return v;
 }

@@ -268,8 +268,9 @@ void MainWindow::openSettingsDialog()
     if (m_setForm)
         return;
     // An open category panel stays open.
-    if (panelOpen(sidepanel::phone))
-        m_state.ClosePhonePanel();
+    // Edits of the phone book the user went back to keep the main window where it is.
+    if (panelOpen(sidepanel::phone) && !m_state.ClosePhonePanel(true))
+        return;
     closeLastYearPanel();
     if (panelOpen(sidepanel::search))
         m_state.CloseSearchPanel();
@@ -346,6 +347,12 @@ void MainWindow::clearWeekView()
 void MainWindow::clearLastYearView()
 {
     m_state.ClearLastYearView();
+}
+
+void MainWindow::clearSearchResults()
+{
+    // A result of the old list dragged onto a day would copy an entry of another file.
+    m_state.clearSearchResults();
 }
 
 bool MainWindow::lastYearViewOpen() const

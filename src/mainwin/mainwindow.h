@@ -72,6 +72,7 @@ public:
     void setCaption(const QByteArray &caption) override;
     void clearWeekView() override;
     void clearLastYearView() override;
+    void clearSearchResults() override;
     bool lastYearViewOpen() const override;
     void buildLastYearView() override;
     void buildWeekView() override;

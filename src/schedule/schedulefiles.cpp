@@ -371,6 +371,7 @@ void ScheduleFiles::reload()
     m_autoSaveQuiet = false;
     m_host.clearWeekView();
     m_host.clearLastYearView();
+    m_host.clearSearchResults();
     LoadSchedule(m_dataFile);
     if (m_host.lastYearViewOpen())
         m_host.buildLastYearView();

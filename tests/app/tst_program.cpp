@@ -225,13 +225,14 @@ private slots:
         // exists, a stand-in that notes what had been written before it.
         bool scheduleBefore = true, settingsBefore = true;
         int phoneCloses = 0;
-        session->state().ClosePhonePanel.set([&] {
+        session->state().ClosePhonePanel.set([&](bool) {
             ++phoneCloses;
             scheduleBefore = readAll(run.schedulePath()) == Saved;
             settingsBefore = QFileInfo::exists(run.iniPath());
             writeFile(run.dir.filePath("vdphon.txt"), "\"name\",\"123\"\r\n");
             run.program.settings().TELline = "Tone";
             panelslot::closePanel(session->form(), "telePicture1");
+            return true;
         });
         panelslot::openRight(session->form(), "telePicture1");
         QSignalSpy finished(&run.program, &Program::finished);
@@ -254,7 +255,10 @@ private slots:
         QVERIFY(run.program.StartProgram());
         QVERIFY(run.waitForMainWindow());
         int phoneCloses = 0;
-        run.program.mainSession()->state().ClosePhonePanel.set([&] { ++phoneCloses; });
+        run.program.mainSession()->state().ClosePhonePanel.set([&](bool) {
+            ++phoneCloses;
+            return true;
+        });
         QVERIFY(!run.program.mainSession()->form().close()); // the system's close
         QCOMPARE(phoneCloses, 0);
         QTRY_VERIFY(!run.program.mainSession());

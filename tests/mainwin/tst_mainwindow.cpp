@@ -312,9 +312,10 @@ private slots:
     {
         Frame f;
         int phoneClosed = 0, searchClosed = 0;
-        f.state.ClosePhonePanel.set([&] {
+        f.state.ClosePhonePanel.set([&](bool) {
             ++phoneClosed;
             panelslot::closePanel(f.form, "telePicture1");
+            return true;
         });
         f.state.CloseSearchPanel.set([&] {
             ++searchClosed;

@@ -36,7 +36,7 @@ int usage()
                        "       velda-tool day FILE [YYYY/MM/DD]\n"
                        "       velda-tool export-ics FILE OUT.ics\n"
                        "       velda-tool import-ics IN.ics FILE [--from YYYY/MM/DD --to "
-                       "YYYY/MM/DD] [--replace]\n"
+                       "YYYY/MM/DD] [--replace | --merge]\n"
                        "       velda-tool holidays YEAR\n"));
     return 2;
 }
@@ -182,6 +182,7 @@ int exportIcs(const QString &in, const QString &outPath)
 int importIcs(QStringList args)
 {
     const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
+    const bool merge = args.removeAll(QStringLiteral("--merge")) > 0;
     QString from, to;
     for (const QString &opt : {QStringLiteral("--from"), QStringLiteral("--to")}) {
         const qsizetype i = args.indexOf(opt);
@@ -192,7 +193,7 @@ int importIcs(QStringList args)
         (opt == QLatin1String("--from") ? from : to) = args[i + 1];
         args.remove(i, 2);
     }
-    if (args.size() != 2 || from.isEmpty() != to.isEmpty())
+    if (args.size() != 2 || from.isEmpty() != to.isEmpty() || (replace && merge))
         return usage();
     std::optional<ics::Range> range;
     if (!from.isEmpty()) {
@@ -203,13 +204,18 @@ int importIcs(QStringList args)
     }
     const QString &in = args[0], &outPath = args[1];
     // An existing schedule is not written over unless asked for.
-    if (!replace && QFileInfo(outPath).exists() && QFileInfo(outPath).size() > 0) {
-        err(QStringLiteral("velda-tool: %1 exists; give --replace to write over it\n")
+    const bool exists = QFileInfo(outPath).exists() && QFileInfo(outPath).size() > 0;
+    if (!replace && !merge && exists) {
+        err(QStringLiteral("velda-tool: %1 exists; give --merge to add to it or --replace to "
+                           "write over it\n")
                 .arg(outPath));
         return 2;
     }
     QByteArray data;
     if (!readFile(in, data))
+        return 2;
+    QByteArray schedule;
+    if (merge && exists && !readFile(outPath, schedule))
         return 2;
     const ics::ImportResult r = ics::importCalendar(data, range);
     if (!r.refusals.isEmpty()) {
@@ -220,11 +226,44 @@ int importIcs(QStringList args)
                 .arg(r.refusals.size()));
         return 1;
     }
-    QString error;
-    if (!atomicSave(outPath, r.scheduleData, &error)) {
-        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
-        return 2;
+    for (const QString &d : r.dropped)
+        err(QStringLiteral("%1: %2\n").arg(in, d));
+    out(QStringLiteral("%1: %2\n").arg(in, r.summary()));
+    if (r.nothingToTake()) {
+        err(QStringLiteral("velda-tool: %1 holds no event to take; %2 not written\n")
+                .arg(in, outPath));
+        return 1;
     }
+    QString error;
+    if (!merge) {
+        if (!atomicSave(outPath, r.scheduleData, &error)) {
+            err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+            return 2;
+        }
+        out(QStringLiteral("%1: %2 entries written\n").arg(outPath).arg(r.entries.size()));
+        return 0;
+    }
+    ScheduleList list;
+    const bool padded = [&] {
+        readScheduleData(schedule, list);
+        return ics::itemsPadded(schedule, list);
+    }();
+    int present = 0;
+    const QList<QByteArray> add = ics::entriesToAdd(list, r.entries, &present);
+    if (!r.keptAside.isEmpty())
+        err(QStringLiteral("%1: the records another schedule kept aside are not merged\n").arg(in));
+    if (!add.isEmpty()) {
+        for (const QByteArray &e : add)
+            list.insert(e);
+        if (!WriteScheduleFile(outPath, list, !padded, &error)) {
+            err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+            return 2;
+        }
+    }
+    out(QStringLiteral("%1: %2 entries added, %3 already there\n")
+            .arg(outPath)
+            .arg(add.size())
+            .arg(present));
     return 0;
 }
 
