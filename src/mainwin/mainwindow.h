@@ -94,6 +94,7 @@ protected:
 
 private:
     void connectCommands();
+    void connectCommandKeys();
     void openRightPanel(const QString &panel, const std::function<void()> &prepare);
     void openSettingsDialog();
     void settingsDialogClosed();
