@@ -518,11 +518,12 @@ private:
 
 } // namespace
 
-bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error)
+bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error,
+                       const std::function<bool()> &mayReplace)
 {
     PieceWriter writer(list, trimItem);
     return atomicSave(
-        path, [&](QByteArray &piece) { return writer.nextPiece(piece); }, error);
+        path, [&](QByteArray &piece) { return writer.nextPiece(piece); }, error, mayReplace);
 }
 
 // ---- Ordering a loaded list ----
