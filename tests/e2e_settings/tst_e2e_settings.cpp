@@ -98,6 +98,13 @@ private slots:
         const QByteArray ini = x.readFile("velda.ini");
         QVERIFY2(ini.contains("Top= " + QByteArray::number(expected.y() * 15) + "\r\n"), ini);
         QVERIFY2(ini.contains("Left= " + QByteArray::number(expected.x() * 15) + "\r\n"), ini);
+
+        // The next start frames the window there again.
+        QProcess *again = x.startCopy();
+        QVERIFY(again);
+        main = x.waitForMainWindow();
+        QVERIFY(!main.isEmpty());
+        QVERIFY(QTest::qWaitFor([&] { return frameOf(x, main) == expected; }, 5000));
     }
 
     // A place stored for a larger screen, or by hand: the window comes up with its command
