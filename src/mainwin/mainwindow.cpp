@@ -368,7 +368,10 @@ void MainWindow::openSettingsDialog()
         m_state.CloseSearchPanel();
 
     m_setForm = std::make_unique<SetForm>();
-    m_setForm->move(m_form.pos());
+    // Inside to inside, as on the way back: the window manager frames both alike, and the
+    // inside is known at once, where the frame the window manager reports may still be on
+    // its way.
+    m_setForm->setGeometry(QRect(m_form.geometry().topLeft(), m_setForm->size()));
     m_setForm->setAttribute(Qt::WA_DeleteOnClose, false);
     m_setForm->installEventFilter(this);
     connect(m_setForm->need<QPushButton>(QStringLiteral("Command3")), &QPushButton::clicked,
