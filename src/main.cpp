@@ -10,6 +10,7 @@
 #include "platform/adapters/outsidedestroy.h"
 #include "platform/adapters/qtprompter.h"
 #include "platform/adapters/qtsoundbackend.h"
+#include "platform/adapters/qttimers.h"
 #include "platform/adapters/qttranslations.h"
 #include "platform/adapters/systemclipboard.h"
 #include "platform/adapters/systemclock.h"
@@ -58,9 +59,10 @@ int main(int argc, char **argv)
     // A link named COM1..COM4 in the program's folder stands for that port's device.
     DeviceSerialPort serialPort{PortMap(folder)};
     EventLoopWaiter wait;
+    QtTimers timers;
 
-    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait}, instance,
-                    folder);
+    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait, timers},
+                    instance, folder);
     if (!program.StartProgram())
         return 0;
     QObject::connect(&program, &Program::finished, &app, &QCoreApplication::quit,

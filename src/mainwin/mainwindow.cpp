@@ -184,18 +184,16 @@ void MainWindow::connectCommands()
 
 void MainWindow::connectHistory()
 {
-    m_autoSave.setSingleShot(true);
-    m_autoSave.setObjectName(QStringLiteral("autoSave"));
-    // Not restarted by later edits: the first edit is saved within the delay, whatever follows.
-    connect(&m_history, &ScheduleHistory::changed, this, [this] {
-        if (!m_autoSave.isActive())
-            m_autoSave.start(autoSaveDelayMs);
-    });
-    connect(&m_autoSave, &QTimer::timeout, this, [this] {
+    m_autoSave = m_state.services.timers.oneShot([this] {
         // Not under a pressed mouse button (a drag may be under way), nor inside a save that
         // waits for the user: a little later.
         if (QApplication::mouseButtons() != Qt::NoButton || !m_files.AutoSave())
-            m_autoSave.start(autoSaveDelayMs / 4);
+            m_autoSave->start(autoSaveDelayMs / 4);
+    });
+    // Not restarted by later edits: the first edit is saved within the delay, whatever follows.
+    connect(&m_history, &ScheduleHistory::changed, this, [this] {
+        if (!m_autoSave->isActive())
+            m_autoSave->start(autoSaveDelayMs);
     });
 
     auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &m_form);
@@ -224,11 +222,11 @@ bool MainWindow::inClosedPanel(const QObject *o) const
 
 void MainWindow::autoSaveNow()
 {
-    if (!m_autoSave.isActive())
+    if (!m_autoSave->isActive())
         return;
-    m_autoSave.stop();
+    m_autoSave->stop();
     if (!m_files.AutoSave())
-        m_autoSave.start(autoSaveDelayMs / 4);
+        m_autoSave->start(autoSaveDelayMs / 4);
 }
 
 bool MainWindow::historyAllowed() const

@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
@@ -207,11 +206,9 @@ void SessionTest::everyEditReachesTheFile()
 void SessionTest::editIsSavedWithinTwoSeconds()
 {
     Session s;
-    QElapsedTimer t;
-    t.start();
     s.make(Session::Edit::Register);
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(s.path()), scheduleFileData(s.state().List2, true), 2000);
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(s.timers.fire(2000) > 0);
+    QCOMPARE(readAll(s.path()), scheduleFileData(s.state().List2, true));
 }
 
 void SessionTest::undoAndRedoFollowTheViews_data()

@@ -1,7 +1,7 @@
 #pragma once
 // Every service a window uses, as a fake, and the Services bundle over them. A fixture derives
 // from this (the fakes keep their names: prompter, clock, clipboard, sound, calculator,
-// serialPort, wait) and
+// serialPort, wait, timers) and
 // hands services() to the state or the window; a new service gets its fake here once.
 
 #include "fakes/fakecalculatorlauncher.h"
@@ -10,6 +10,7 @@
 #include "fakes/fakeprompter.h"
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/faketimers.h"
 #include "fakes/fakewaiter.h"
 #include "state/mainstate.h"
 
@@ -30,9 +31,10 @@ struct FakeServices
     FakeCalculatorLauncher calculator;
     FakeSerialPort serialPort;
     FakeWaiter wait;
+    FakeTimers timers;
 
     Services services()
     {
-        return Services{prompter, clock, clipboard, sound, calculator, serialPort, wait};
+        return Services{prompter, clock, clipboard, sound, calculator, serialPort, wait, timers};
     }
 };

@@ -13,6 +13,7 @@
 #include "fakes/fakeprompter.h"
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/faketimers.h"
 #include "fakes/fakewaiter.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
@@ -125,7 +126,8 @@ struct Stand
     FakeCalculatorLauncher calculator;
     FakeSerialPort serialPort;
     FakeWaiter wait;
-    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait};
+    FakeTimers timers;
+    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait, timers};
 
     Stand()
     {
