@@ -23,6 +23,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 namespace forms {
 
@@ -82,6 +84,8 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
             t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
             t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            // Tab goes on to the next control; an entry holds no TAB.
+            t->setTabChangesFocus(true);
             setColours(t, s, QPalette::Text, QPalette::Base);
             setIme(t, s);
             return t;
@@ -210,6 +214,27 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
     return nullptr;
 }
 
+void setLayoutTabOrder(QWidget *root, const QHash<QWidget *, QList<QWidget *>> &children)
+{
+    // Tab follows the layout, not the table (whose order says what covers what): in each
+    // container top to bottom, then left to right, a container's own controls where it stands.
+    QList<QWidget *> chain;
+    std::function<void(QWidget *)> walk = [&](QWidget *container) {
+        QList<QWidget *> kids = children.value(container);
+        std::stable_sort(kids.begin(), kids.end(), [](const QWidget *a, const QWidget *b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        for (QWidget *w : kids) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain.append(w);
+            walk(w);
+        }
+    };
+    walk(root);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 } // namespace
 
 QObject *createControl(const ControlRow &s, QWidget *parent)
@@ -239,7 +264,7 @@ void buildForm(QWidget *root, const QList<ControlRow> &table)
 {
     QHash<QString, QWidget *> containers;
     // Front to back per container, window-like children first.
-    QHash<QWidget *, QList<QWidget *>> windowed, drawn;
+    QHash<QWidget *, QList<QWidget *>> windowed, drawn, all;
     QList<QWidget *> order;
     for (const ControlRow &s : table) {
         QWidget *parent = root;
@@ -258,6 +283,7 @@ void buildForm(QWidget *root, const QList<ControlRow> &table)
         if (!order.contains(parent))
             order.append(parent);
         (isDrawnOnSurface(s.kind) ? drawn : windowed)[parent].append(w);
+        all[parent].append(w);
     }
     // raise() puts a widget in front of all its siblings: go from the back to the front.
     for (QWidget *parent : order) {
@@ -265,6 +291,7 @@ void buildForm(QWidget *root, const QList<ControlRow> &table)
         for (auto it = front.crbegin(); it != front.crend(); ++it)
             (*it)->raise();
     }
+    setLayoutTabOrder(root, all);
 }
 
 } // namespace forms

@@ -95,6 +95,7 @@ protected:
 
 private:
     void connectCommands();
+    void connectCommandKeys();
     void openRightPanel(const QString &panel, const std::function<void()> &prepare);
     void openSettingsDialog();
     void settingsDialogClosed();
