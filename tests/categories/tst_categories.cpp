@@ -483,12 +483,14 @@ private slots:
         p.open();
         p.clickLine(1, 0);
         p.prompter.answers = {Prompter::Answer::Yes};
-        p.prompter.whileMessageOpen = [] {
-            QTest::qWait(1500);
+        // The question stands open past the save's time: the save runs under it.
+        p.prompter.whileMessageOpen = [&p] {
+            p.timers.fire();
         };
         p.click(2);
         QCOMPARE(p.texts(1), QStringList{"b"});
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), fileOf({"b"}, {"x"}), 2000);
+        QVERIFY(p.timers.fire(2000) > 0);
+        QCOMPARE(readAll(p.path), fileOf({"b"}, {"x"}));
     }
 
     // A file that cannot be written is reported once for all the edits, not after each one.
