@@ -10,6 +10,7 @@
 #include "editing/inputpanel.h"
 #include "fakes/fakecalculatorlauncher.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakenotifier.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
@@ -126,8 +127,10 @@ struct Stand
     FakeCalculatorLauncher calculator;
     FakeSerialPort serialPort;
     FakeWaiter wait;
+    FakeNotifier notifier;
     FakeTimers timers;
-    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait, timers};
+    Services services{prompter,   clock, clipboard, sound, calculator,
+                      serialPort, wait,  notifier,  timers};
 
     Stand()
     {

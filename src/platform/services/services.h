@@ -9,6 +9,7 @@ class SoundPlayer;
 class CalculatorLauncher;
 class SerialPort;
 class Waiter;
+class Notifier;
 class Timers;
 
 struct Services
@@ -22,6 +23,8 @@ struct Services
     SerialPort &serialPort;
     // Deliberate pauses (the dialer waits for the modem).
     Waiter &wait;
+    // Desktop notifications of the reminder and the chime.
+    Notifier &notifier;
     // Delays the program waits out on its own (the autosave).
     Timers &timers;
 };
