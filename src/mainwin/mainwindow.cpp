@@ -277,6 +277,8 @@ void MainWindow::connectHistory()
         const bool mayAsk = QApplication::mouseButtons() == Qt::NoButton;
         if (!m_files.AutoSave(mayAsk))
             m_autoSave->start(autoSaveDelayMs / 4);
+        else
+            emit autoSaved();
     });
     // Not restarted by later edits: the first edit is saved within the delay, whatever follows.
     connect(&m_history, &ScheduleHistory::changed, this, [this] {
@@ -315,6 +317,8 @@ void MainWindow::autoSaveNow()
     m_autoSave->stop();
     if (!m_files.AutoSave())
         m_autoSave->start(autoSaveDelayMs / 4);
+    else
+        emit autoSaved();
 }
 
 bool MainWindow::historyAllowed() const
