@@ -3,11 +3,18 @@
 #include "base/parallel.h"
 
 #include <QHash>
+#include <QtGlobal>
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <unistd.h>
 #include <vector>
+
+#include <unistd.h>
+
+namespace {
+constexpr qsizetype Block = 1 << 20;
+constexpr size_t MinPartBytes = 2 * 1024 * 1024;
+} // namespace
 
 size_t scheduleContentHash(QByteArrayView bytes)
 {
@@ -15,8 +22,6 @@ size_t scheduleContentHash(QByteArrayView bytes)
         return 0;
     // Blocks of a fixed size, each hashed alone and the hashes then combined in order: what
     // the parts are does not change the value.
-    constexpr qsizetype Block = 1 << 20;
-    constexpr size_t MinPartBytes = 2 * 1024 * 1024;
     const qsizetype blocks = (bytes.size() + Block - 1) / Block;
     if (blocks == 1)
         return qHash(bytes, 0);
@@ -38,8 +43,6 @@ bool scheduleFileHash(int fd, qint64 size, size_t *hash)
     *hash = 0;
     if (size <= 0)
         return true;
-    constexpr qsizetype Block = 1 << 20;
-    constexpr size_t MinPartBytes = 2 * 1024 * 1024;
     const qsizetype blocks = qsizetype((size + Block - 1) / Block);
     std::vector<size_t> hashes(static_cast<size_t>(blocks));
     std::atomic<bool> failed = false;
