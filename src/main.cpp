@@ -19,6 +19,8 @@
 #include "settings/programfolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 
@@ -61,6 +63,13 @@ int main(int argc, char **argv)
 
     Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait}, instance,
                     folder);
+    // Files to open, as a file manager passes them (a calendar file to take in).
+    QStringList files;
+    for (const QString &a : app.arguments().mid(1)) {
+        if (!a.startsWith(QLatin1Char('-')))
+            files.append(QFileInfo(a).absoluteFilePath());
+    }
+    program.setCalendarFiles(files);
     if (!program.StartProgram())
         return 0;
     QObject::connect(&program, &Program::finished, &app, &QCoreApplication::quit,

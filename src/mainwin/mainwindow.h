@@ -13,6 +13,8 @@
 #include "schedule/schedulehistory.h"
 #include "schedule/schedulehost.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -60,6 +62,9 @@ public:
     // (they hold places in the lists).
     void undoEdit();
     void redoEdit();
+    // Entries put into the schedule at once (a calendar file taken in): one edit, one step of
+    // undo, the views and today's list following as after an undo.
+    void addEntries(const QList<QByteArray> &entries);
 
     ScheduleFiles &files() { return m_files; }
     WeekForm &form() { return m_form; }
