@@ -96,6 +96,8 @@ bool MainSession::unload(const QString &programFolder, bool mayStay)
                 Prompter::Answer::Yes)
             return false;
     }
+    // The schedule is no longer open in this copy: another copy may have it now.
+    m_window->files().closeFile();
 
     QDir::setCurrent(programFolder);
 

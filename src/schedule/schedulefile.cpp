@@ -898,11 +898,12 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
     return out;
 }
 
-bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error)
+bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error,
+                       const std::function<bool()> &mayReplace)
 {
     LineWriter writer(list, trimItem);
     return atomicSave(
-        path, [&](QByteArray &piece) { return writer.nextPiece(piece); }, error);
+        path, [&](QByteArray &piece) { return writer.nextPiece(piece); }, error, mayReplace);
 }
 
 bool WriteRecordFile(const QString &path, qsizetype count,

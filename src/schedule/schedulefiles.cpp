@@ -3,6 +3,7 @@
 #include "base/cp932.h"
 #include "platform/files/filefilter.h"
 #include "platform/services/waitsignal.h"
+#include "schedule/threewaymerge.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,10 +26,33 @@ QString changedOnDiskText(const QByteArray &name)
 {
     return cp932::toUnicode(name) +
            QStringLiteral(" は、読み込んだ後にほかのプログラムによって変更されています。\n"
+                          "はい: 両方の変更を残す (ここで加えた予定も、ほかのプログラムで"
+                          "加えた予定も残します)\n"
+                          "いいえ: どちらか一方の変更だけを残す\n"
+                          "キャンセル: 別の名前で保存する");
+}
+
+QString oneSideText(const QByteArray &name)
+{
+    return cp932::toUnicode(name) +
+           QStringLiteral(" のどちらの変更を残しますか。\n"
                           "はい: 上書きして保存する (ほかのプログラムによる変更は失われます)\n"
                           "いいえ: ファイルを読み込み直す (ここでの変更は失われます)\n"
                           "キャンセル: 別の名前で保存する");
 }
+
+QString heldElsewhereText(const QString &path)
+{
+    return QDir::toNativeSeparators(path) +
+           QStringLiteral(" は、ほかの VELDA で開かれています。\n"
+                          "読み取り専用で開きますか？\n"
+                          "はい: 読み取り専用で開く (ここでの変更はこのファイルに保存しません)\n"
+                          "いいえ: そのまま開く (保存のときに、ほかの VELDA による変更があれば"
+                          "お尋ねします)");
+}
+
+const QString ReadOnlyText = QStringLiteral("ほかの VELDA で開かれているため、読み取り専用で"
+                                            "開いています。");
 
 QString autoSaveFailedText(const QByteArray &name, const QString &reason)
 {
@@ -126,6 +150,8 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     // The bytes just read stand for the file: it is not read a second time for its hash.
     m_disk = read.opened ? statOf(path, hash) : missing ? diskImageOf(path) : DiskImage();
 
+    noteBase();
+
     const Date today = m_clock.today();
     if (read.opened)
         m_host.selectEntry(today.toText());
@@ -153,15 +179,82 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
 bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
 {
     m_writeError.clear();
-    if (!WriteScheduleFile(path, m_list2, trimItem, &m_writeError))
+    m_changedAtLastLook = false;
+    std::function<bool()> lastLook;
+    if (path == m_disk.path) {
+        lastLook = [this, &path] {
+            m_changedAtLastLook = changedOnDisk(path);
+            return !m_changedAtLastLook;
+        };
+    }
+    if (!WriteScheduleFile(path, m_list2, trimItem, &m_writeError, lastLook))
         return false;
     if (path == m_currentPath)
         m_autoSaveQuiet = false;
     // The file now holds the list, as if just read.
     m_unreadable.noteRead(path, DataFileRead::State::Read);
-    if (path == m_disk.path)
+    if (path == m_disk.path) {
         m_disk = diskImageOf(path);
+        noteBase();
+    }
     return true;
+}
+
+void ScheduleFiles::noteBase()
+{
+    QList<QByteArrayView> entries;
+    entries.reserve(m_list2.size());
+    for (qsizetype i = 0; i < m_list2.size(); ++i)
+        entries.append(m_list2.at(i));
+    m_base = threeway::baseKeys(entries);
+}
+
+bool ScheduleFiles::changedSinceBase() const
+{
+    QList<QByteArrayView> entries;
+    entries.reserve(m_list2.size());
+    for (qsizetype i = 0; i < m_list2.size(); ++i)
+        entries.append(m_list2.at(i));
+    return threeway::baseKeys(entries) != m_base;
+}
+
+bool ScheduleFiles::mergeWithDisk(const QString &path)
+{
+    ScheduleList theirs;
+    size_t hash = 0;
+    if (!ReadScheduleFile(path, theirs, {}, &hash).opened)
+        return false;
+    QList<QByteArrayView> ours, their;
+    ours.reserve(m_list2.size());
+    for (qsizetype i = 0; i < m_list2.size(); ++i)
+        ours.append(m_list2.at(i));
+    their.reserve(theirs.size());
+    for (qsizetype i = 0; i < theirs.size(); ++i)
+        their.append(theirs.at(i));
+    const threeway::Merge merge = threeway::mergeThreeWay(m_base, ours, their);
+    ours.clear();
+    // One edit of the list, so it can be undone as one.
+    for (auto it = merge.removeFromOurs.rbegin(); it != merge.removeFromOurs.rend(); ++it)
+        m_list2.removeAt(*it);
+    for (const QByteArrayView e : merge.addFromTheirs)
+        m_list2.insert(e);
+    // Records that fit no entry cannot be changed here: the file's stand.
+    m_list2.setOddRecords(theirs.oddRecords());
+    // What the file holds now is the base of the next merge, and the file to compare with.
+    m_base = threeway::baseKeys(their);
+    m_disk = statOf(path, hash);
+    refreshViews();
+    return true;
+}
+
+void ScheduleFiles::refreshViews()
+{
+    m_host.clearWeekView();
+    m_host.clearLastYearView();
+    m_list3 = m_list2.textsOf(m_clock.today());
+    if (m_host.lastYearViewOpen())
+        m_host.buildLastYearView();
+    m_host.buildWeekView();
 }
 
 ScheduleFiles::DiskImage ScheduleFiles::statOf(const QString &path, size_t hash)
@@ -203,6 +296,11 @@ bool ScheduleFiles::changedOnDisk(const QString &path) const
 {
     if (path != m_disk.path)
         return false; // not the file loaded here
+    // Another size or time says enough; the same ones need the bytes.
+    const QFileInfo info(path);
+    if (info.exists() && m_disk.readable &&
+        (info.size() != m_disk.size || info.lastModified() != m_disk.modified))
+        return true;
     const DiskImage now = diskImageOf(path);
     // A file that is gone holds nothing to lose; one that can no longer be read may hold
     // anything. The bytes are compared too, so a change within the clock's resolution that
@@ -217,6 +315,18 @@ ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name
                                 Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
                                 Prompter::Answer::Cancel})) {
     case Prompter::Answer::Yes:
+        return BeforeSave::Merge;
+    case Prompter::Answer::No:
+        break;
+    default:
+        return BeforeSave::Elsewhere;
+    }
+    switch (m_prompter.message({SaveMessageTitle, oneSideText(name), Prompter::Buttons::YesNoCancel,
+                                Prompter::Icon::Question, Prompter::Answer::Cancel})) {
+    case Prompter::Answer::Yes:
+        // What the user agreed to overwrite is the file as it is now; a change after that
+        // is asked about again.
+        m_disk = diskImageOf(m_disk.path);
         return BeforeSave::Write;
     case Prompter::Answer::No:
         return BeforeSave::Reload;
@@ -262,14 +372,32 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
             m_writeError = unreadableFileText();
             return SaveScheduleToNewFile();
         }
-        switch (checkChangedOnDisk(path, name)) {
-        case BeforeSave::Write:
-            return writeTo(path, true) || SaveScheduleToNewFile();
-        case BeforeSave::Reload:
-            reload();
-            return true;
-        case BeforeSave::Elsewhere:
-            return saveToOtherFile(false);
+        if (m_readOnly && path == m_currentPath) {
+            // Nothing to keep when nothing was changed here; else another file takes it.
+            if (!changedSinceBase())
+                return true;
+            m_writeError = ReadOnlyText;
+            return SaveScheduleToNewFile();
+        }
+        for (;;) {
+            switch (checkChangedOnDisk(path, name)) {
+            case BeforeSave::Write:
+                if (writeTo(path, true))
+                    return true;
+                if (m_changedAtLastLook)
+                    continue; // changed while the save was made: asked again
+                return SaveScheduleToNewFile();
+            case BeforeSave::Merge:
+                if (mergeWithDisk(path))
+                    continue; // written once nothing changed since the merge
+                m_writeError = unreadableFileText();
+                return SaveScheduleToNewFile();
+            case BeforeSave::Reload:
+                reload();
+                return true;
+            case BeforeSave::Elsewhere:
+                return saveToOtherFile(false);
+            }
         }
     }
     m_prompter.refuse(SaveMessageTitle, NoNameText);
@@ -308,6 +436,14 @@ bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
     }
 }
 
+QByteArray ScheduleFiles::caption() const
+{
+    QByteArray text = QByteArray("VELDA ") + " [" + m_dataFile + "]";
+    if (m_readOnly)
+        text += cp932::fromUnicode(QStringLiteral(" (読み取り専用)")).value_or(QByteArray());
+    return text;
+}
+
 void ScheduleFiles::SetCurrentFile(const QByteArray &name)
 {
     if (name == m_current)
@@ -318,6 +454,14 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     m_currentPath = m_dataFile.isEmpty()
                         ? QString()
                         : QDir::current().absoluteFilePath(cp932::toUnicode(m_dataFile));
+    m_lock.release();
+    m_readOnly = false;
+    if (!m_currentPath.isEmpty() && m_lock.take(m_currentPath) == FileLock::Result::HeldElsewhere) {
+        m_readOnly = m_prompter.message({QStringLiteral("VELDA ファイルを開く"),
+                                         heldElsewhereText(m_currentPath), Prompter::Buttons::YesNo,
+                                         Prompter::Icon::Question, Prompter::Answer::Yes}) ==
+                     Prompter::Answer::Yes;
+    }
     m_host.currentFileChanged();
     m_host.setCaption(caption());
     reload();
@@ -336,26 +480,39 @@ bool ScheduleFiles::AutoSave()
         reportAutoSaveFailed();
         return true;
     }
-    if (changedOnDisk(path)) {
-        // Never written over without the user's word, and asked once only: after a "no" to
-        // every way out, the next save that asks is the one at the end.
-        if (m_autoSaveQuiet)
+    if (m_readOnly && path == m_currentPath)
+        return true; // the save at the end offers another file
+    for (;;) {
+        if (changedOnDisk(path)) {
+            // Never written over without the user's word, and asked once only: after a "no"
+            // to every way out, the next save that asks is the one at the end.
+            if (m_autoSaveQuiet)
+                return true;
+            switch (askChangedOnDisk(m_dataFile)) {
+            case BeforeSave::Write:
+                break;
+            case BeforeSave::Merge:
+                if (mergeWithDisk(path))
+                    continue;
+                m_writeError = unreadableFileText();
+                reportAutoSaveFailed();
+                return true;
+            case BeforeSave::Reload:
+                reload();
+                return true;
+            case BeforeSave::Elsewhere:
+                if (!saveToOtherFile(false))
+                    m_autoSaveQuiet = true;
+                return true;
+            }
+        }
+        if (writeTo(path, true))
             return true;
-        switch (askChangedOnDisk(m_dataFile)) {
-        case BeforeSave::Write:
-            break;
-        case BeforeSave::Reload:
-            reload();
-            return true;
-        case BeforeSave::Elsewhere:
-            if (!saveToOtherFile(false))
-                m_autoSaveQuiet = true;
+        if (!m_changedAtLastLook) {
+            reportAutoSaveFailed();
             return true;
         }
     }
-    if (!writeTo(path, true))
-        reportAutoSaveFailed();
-    return true;
 }
 
 void ScheduleFiles::reportAutoSaveFailed()

@@ -107,7 +107,13 @@ private slots:
         QCOMPARE(::kill(pid_t(hung.processId()), SIGSTOP), 0);
         QProcess *next = x().startCopy();
         QVERIFY(next);
+        // The schedule is still open in the hung copy: the next one offers it read-only.
+        const QString question = x().waitForWindow(QStringLiteral("^VELDA ファイルを開く$"), 20000);
+        QVERIFY(!question.isEmpty());
+        QCOMPARE(x().xdotool({"windowfocus", "--sync", question}), 0);
+        QVERIFY(x().key("Return"));
         QVERIFY(QTest::qWaitFor([&] { return x().windows("^VELDA  \\[").size() == 2; }, 20000));
+        QVERIFY(!x().windows(QStringLiteral("読み取り専用")).isEmpty());
         QCOMPARE(next->state(), QProcess::Running);
         ::kill(pid_t(hung.processId()), SIGCONT);
     }
