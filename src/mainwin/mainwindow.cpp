@@ -278,9 +278,11 @@ void MainWindow::connectHistory()
             m_autoSave.start(autoSaveDelayMs);
     });
     connect(&m_autoSave, &QTimer::timeout, this, [this] {
-        // Not under a pressed mouse button (a drag may be under way), nor inside a save that
-        // waits for the user: a little later.
-        if (QApplication::mouseButtons() != Qt::NoButton || !m_files.AutoSave())
+        // Saved under a pressed mouse button too (a drag may be under way), so an edit reaches
+        // the file in time however the user goes on; only what would ask the user waits for
+        // the button's release. Not inside a save that waits for the user: a little later.
+        const bool mayAsk = QApplication::mouseButtons() == Qt::NoButton;
+        if (!m_files.AutoSave(mayAsk))
             m_autoSave.start(autoSaveDelayMs / 4);
     });
 
