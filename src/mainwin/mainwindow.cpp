@@ -284,6 +284,8 @@ void MainWindow::connectHistory()
         const bool mayAsk = QApplication::mouseButtons() == Qt::NoButton;
         if (!m_files.AutoSave(mayAsk))
             m_autoSave.start(autoSaveDelayMs / 4);
+        else
+            emit autoSaved();
     });
 
     auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &m_form);
@@ -317,6 +319,8 @@ void MainWindow::autoSaveNow()
     m_autoSave.stop();
     if (!m_files.AutoSave())
         m_autoSave.start(autoSaveDelayMs / 4);
+    else
+        emit autoSaved();
 }
 
 bool MainWindow::historyAllowed() const
