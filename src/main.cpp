@@ -11,6 +11,7 @@
 #include "platform/adapters/outsidedestroy.h"
 #include "platform/adapters/qtprompter.h"
 #include "platform/adapters/qtsoundbackend.h"
+#include "platform/adapters/qttimers.h"
 #include "platform/adapters/qttranslations.h"
 #include "platform/adapters/systemclipboard.h"
 #include "platform/adapters/systemclock.h"
@@ -62,9 +63,11 @@ int main(int argc, char **argv)
     DeviceSerialPort serialPort{PortMap(folder)};
     EventLoopWaiter wait;
     DesktopNotifier notifier;
+    QtTimers timers;
 
-    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier},
-                    instance, folder);
+    Program program(
+        {prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier, timers},
+        instance, folder);
     // Files to open, as a file manager passes them (a calendar file to take in).
     QStringList files;
     for (const QString &a : app.arguments().mid(1)) {
