@@ -21,6 +21,8 @@
 #include "settings/programfolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 
@@ -66,6 +68,13 @@ int main(int argc, char **argv)
     Program program(
         {prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier, timers},
         instance, folder);
+    // Files to open, as a file manager passes them (a calendar file to take in).
+    QStringList files;
+    for (const QString &a : app.arguments().mid(1)) {
+        if (!a.startsWith(QLatin1Char('-')))
+            files.append(QFileInfo(a).absoluteFilePath());
+    }
+    program.setCalendarFiles(files);
     if (!program.StartProgram())
         return 0;
     // A click on a reminder's notification brings the program's window forward.

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/calendarfile.h"
 #include "app/mainsession.h"
 #include "base/version.h"
 #include "clock/smallclockwindow.h"
@@ -50,6 +51,7 @@ Program::~Program()
 
 bool Program::StartProgram()
 {
+    m_instance.setFilesToHandOver(m_calendarFiles);
     const SingleInstance::Claim claim = m_instance.claim();
     if (claim == SingleInstance::Claim::AnotherRuns)
         return false;
@@ -58,6 +60,7 @@ bool Program::StartProgram()
                    "starting on its own\n",
                    stderr);
     m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
+    m_instance.setOpenHandler([this](const QStringList &files) { offerCalendarFiles(files); });
 
     // Relative file names in the settings mean files beside velda.ini, wherever the program
     // was started from (a desktop menu starts it in the home folder).
@@ -119,6 +122,19 @@ void Program::handOver()
     }
     wait.release();
     retire(std::move(m_start));
+    offerCalendarFiles(std::exchange(m_calendarFiles, {}));
+}
+
+void Program::offerCalendarFiles(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    if (m_small)
+        returnFromSmallClock();
+    for (const QString &f : files) {
+        if (m_session)
+            offerCalendarFile(f, m_session->state(), m_session->window());
+    }
 }
 
 void Program::createMainSession()

@@ -338,6 +338,15 @@ void MainWindow::redoEdit()
         showUndone();
 }
 
+void MainWindow::addEntries(const QList<QByteArray> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    for (const QByteArray &e : entries)
+        m_state.List2.insert(e);
+    showUndone();
+}
+
 void MainWindow::showUndone()
 {
     // The lines the edit put in or took out stand anywhere in the day lists; the views are

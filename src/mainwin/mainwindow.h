@@ -14,6 +14,8 @@
 #include "schedule/schedulehistory.h"
 #include "schedule/schedulehost.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -63,6 +65,9 @@ public:
     // (they hold places in the lists).
     void undoEdit();
     void redoEdit();
+    // Entries put into the schedule at once (a calendar file taken in): one edit, one step of
+    // undo, the views and today's list following as after an undo.
+    void addEntries(const QList<QByteArray> &entries);
 
     ScheduleFiles &files() { return m_files; }
     ScheduleHistory &history() { return m_history; }
