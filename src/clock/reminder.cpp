@@ -39,16 +39,18 @@ QByteArray Reminder::timeText(const DateTime &now) const
 void Reminder::collectDue(const QByteArray &t, const DateTime &now)
 {
     const long long minute = minuteOf(now);
+    const long long target = minute + m_settings.beforetime;
     if (m_lastMinute && minute < *m_lastMinute) {
         // The clock went back: those minutes come round again.
         m_due.clear();
     } else if (m_lastMinute) {
-        // Minutes no check has seen; a day's worth holds every time text once.
-        const long long first = std::max(*m_lastMinute + 1, minute - minutesPerDay);
-        for (long long k = first; k < minute; ++k) {
-            const int ofDay = int(k % minutesPerDay);
-            const QByteArray missed =
-                clocktext::time12After(ofDay / 60, ofDay % 60, m_settings.beforetime);
+        // Reminder minutes no check has looked for: those of minutes no check has seen, and,
+        // after the lead time has grown, those between the old and the new reminder time,
+        // whose entries' time has not come yet. A day's worth holds every time text once.
+        const long long first = std::max(m_lastTarget + 1, target - minutesPerDay);
+        for (long long k = first; k < target; ++k) {
+            const int ofDay = int((k % minutesPerDay + minutesPerDay) % minutesPerDay);
+            const QByteArray missed = clocktext::time12After(ofDay / 60, ofDay % 60, 0);
             if (!m_due.contains(missed))
                 m_due.append(missed);
         }
@@ -56,6 +58,7 @@ void Reminder::collectDue(const QByteArray &t, const DateTime &now)
     if (!t.isEmpty() && !m_due.contains(t))
         m_due.append(t);
     m_lastMinute = minute;
+    m_lastTarget = target;
 }
 
 bool Reminder::isDue(const QByteArray &line) const

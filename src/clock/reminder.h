@@ -7,6 +7,8 @@
 // check (the machine slept, the clock jumped forward, or a reminder message stayed open)
 // announces the entries whose reminder minute fell in that gap, one per tick, instead of
 // missing them. Lines of a minute that are not reached within it stay due until announced.
+// So does a longer lead time: the entries whose new reminder time has passed but whose own
+// time has not come are announced at the next ticks.
 
 #include "base/dates.h"
 
@@ -56,6 +58,7 @@ private:
     SoundPlayer &m_sound;
     bool m_open = false;
     std::optional<long long> m_lastMinute; // minute of the last check, counted from 1970
+    long long m_lastTarget = 0;            // its reminder minute (beforetime later)
     QList<QByteArray> m_due;               // reminder time texts still looked for
     std::shared_ptr<int> m_alive;
 };

@@ -59,6 +59,7 @@ private slots:
     void minutesSkippedWhileMessageOpenAreCaughtUp();
     void sleptGapAnnouncesEachMissedEntryOnce();
     void clockGoingBackAnnouncesNothingOld();
+    void longerLeadTimeAnnouncesWhatItPassed();
     void soundsLieBesideTheSettingsFile();
     void hourlyChime_data();
     void hourlyChime();
@@ -256,6 +257,39 @@ void ReminderTest::clockGoingBackAnnouncesNothingOld()
     QVERIFY(!f.tick());
     f.clock.set(2024, 5, 2, 14, 55, 0); // and the time comes round again
     QVERIFY(f.tick());
+}
+
+// The lead time is changed in the settings dialog while the clock runs.
+void ReminderTest::longerLeadTimeAnnouncesWhatItPassed()
+{
+    Fixture f;
+    f.settings.beforetime = 1;
+    f.lines = {"AM9:55 past", "AM9:59 looked for", "AM10:01 a", "AM10:03 b", "AM10:05 c"};
+    f.clock.set(2024, 5, 2, 9, 57, 30); // reminder time AM9:58
+    QVERIFY(!f.tick());
+    f.clock.set(2024, 5, 2, 9, 58, 0);
+    QVERIFY(f.tick());
+    QCOMPARE(f.announced(), QStringList{"AM9:59 looked for"});
+
+    // 1 -> 5 at 9:58: a and b are within the new five minutes, their time not yet come.
+    f.settings.beforetime = 5;
+    for (int i = 0; i < 5; ++i) {
+        f.clock.advance(1);
+        f.tick();
+    }
+    QCOMPARE(f.announced(), (QStringList{"AM9:59 looked for", "AM10:01 a", "AM10:03 b"}));
+    f.clock.set(2024, 5, 2, 10, 0, 0); // reminder time AM10:05
+    QVERIFY(f.tick());
+    QCOMPARE(f.announced().last(), QStringLiteral("AM10:05 c"));
+
+    // A shorter lead time brings nothing back, and nothing comes twice.
+    f.settings.beforetime = 0;
+    for (int i = 0; i < 3; ++i) {
+        f.clock.advance(1);
+        QVERIFY(!f.tick());
+    }
+    QCOMPARE(f.prompter.messages.size(), 4);
+    QCOMPARE(f.lines.at(0), QByteArray("AM9:55 past"));
 }
 
 void ReminderTest::hourlyChime_data()
