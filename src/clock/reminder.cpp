@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "clock/reminderlist.h"
+#include "platform/services/notifier.h"
 #include "platform/services/prompter.h"
 #include "platform/services/soundplayer.h"
 #include "settings/settings.h"
@@ -22,10 +23,12 @@ const QString AlarmText = QStringLiteral("予定があります｡５分前で�
 
 } // namespace
 
-Reminder::Reminder(const Settings &settings, Prompter &prompter, SoundPlayer &sound)
+Reminder::Reminder(const Settings &settings, Prompter &prompter, SoundPlayer &sound,
+                   Notifier &notifier)
     : m_settings(settings)
     , m_prompter(prompter)
     , m_sound(sound)
+    , m_notifier(notifier)
     , m_alive(std::make_shared<int>(0))
 {}
 
@@ -114,6 +117,9 @@ bool Reminder::CheckReminder(ReminderList &list, const QByteArray &t, const Date
     }
     const QByteArray line = list.line(i);
     m_sound.play(soundFile(m_settings, m_settings.alarmfile));
+    // Before the message, which waits for OK: the notification reaches a user whose window
+    // is behind others or on another desktop.
+    m_notifier.notify(AlarmTitle, cp932::toUnicode(line));
 
     const std::weak_ptr<int> alive = m_alive;
     m_open = true;
@@ -138,6 +144,8 @@ bool Reminder::CheckReminder(ReminderList &list, const QByteArray &t, const Date
 
 void Reminder::HourlyChime(const QByteArray &clockText)
 {
-    if (clockText.endsWith("00") && m_settings.clockset == "ON")
+    if (clockText.endsWith("00") && m_settings.clockset == "ON") {
         m_sound.play(soundFile(m_settings, m_settings.clockfile));
+        m_notifier.notify(QStringLiteral("VELDA"), cp932::toUnicode(clockText.trimmed()));
+    }
 }

@@ -2,6 +2,7 @@
 #include "clock/bytelinelist.h"
 #include "clock/reminder.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakenotifier.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/testsuite.h"
@@ -23,7 +24,8 @@ struct Fixture
     FakeClock clock;
     QList<QByteArray> lines;
     ByteLineList list{lines};
-    Reminder reminder{settings, prompter, sound};
+    FakeNotifier notifier;
+    Reminder reminder{settings, prompter, sound, notifier};
 
     Fixture()
     {
@@ -133,9 +135,11 @@ void ReminderTest::announcementSoundsThenShowsThenMarks()
     f.clock.set(2024, 5, 2, 14, 55, 0);
     qsizetype playedWhenShown = -1;
     QByteArray lineWhenShown;
+    QStringList notifiedWhenShown;
     f.prompter.whileMessageOpen = [&] {
         playedWhenShown = f.sound.played.size();
         lineWhenShown = f.lines.at(0);
+        notifiedWhenShown = f.notifier.posted;
     };
     QVERIFY(f.tick());
 
@@ -146,6 +150,8 @@ void ReminderTest::announcementSoundsThenShowsThenMarks()
     QCOMPARE(m.buttons, Prompter::Buttons::Ok);
     QCOMPARE(m.icon, Prompter::Icon::Exclamation);
     QCOMPARE(playedWhenShown, 1);
+    // The desktop notification is up while the message waits for OK.
+    QCOMPARE(notifiedWhenShown, QStringList{"VELDA alarm|PM3:00 会議"});
     QCOMPARE(lineWhenShown, line); // marked only after OK
     QCOMPARE(f.lines.at(0), "OK.. " + line);
 
@@ -318,6 +324,7 @@ void ReminderTest::hourlyChime()
     f.settings.clockset = clockset;
     f.reminder.HourlyChime(clockText);
     QCOMPARE(f.sound.played, chimes ? QStringList{"chime.wav"} : QStringList{});
+    QCOMPARE(f.notifier.posted.size(), chimes ? 1 : 0);
 }
 
 // A file dialog may have made another folder current; relative sound names still mean the
