@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -250,6 +251,17 @@ void MainWindow::connectCommandKeys()
     };
     for (const auto &k : commandKeys) {
         FormLabel *label = m_form.need<FormLabel>(QLatin1String(k.control));
+        label->setCommand(true);
+        // The arrows show only their signs; assistive technology gets what they do.
+        static const QHash<QString, QString> arrowNames{
+            {QStringLiteral("Label16(0)"), QStringLiteral("前の年")},
+            {QStringLiteral("Label16(1)"), QStringLiteral("前の週")},
+            {QStringLiteral("Label16(2)"), QStringLiteral("次の週")},
+            {QStringLiteral("Label16(3)"), QStringLiteral("次の年")},
+            {QStringLiteral("Label17"), QStringLiteral("今日の週")},
+        };
+        if (const QString name = arrowNames.value(label->objectName()); !name.isEmpty())
+            label->setAccessibleName(name);
         auto *shortcut = new QShortcut(QKeySequence(k.keys), &m_form);
         shortcut->setObjectName(QStringLiteral("key ") + QLatin1String(k.control));
         connect(shortcut, &QShortcut::activated, label, &FormLabel::clicked);
@@ -266,10 +278,14 @@ void MainWindow::connectHistory()
             m_autoSave.start(autoSaveDelayMs);
     });
     connect(&m_autoSave, &QTimer::timeout, this, [this] {
-        // Not under a pressed mouse button (a drag may be under way), nor inside a save that
-        // waits for the user: a little later.
-        if (QApplication::mouseButtons() != Qt::NoButton || !m_files.AutoSave())
+        // Saved under a pressed mouse button too (a drag may be under way), so an edit reaches
+        // the file in time however the user goes on; only what would ask the user waits for
+        // the button's release. Not inside a save that waits for the user: a little later.
+        const bool mayAsk = QApplication::mouseButtons() == Qt::NoButton;
+        if (!m_files.AutoSave(mayAsk))
             m_autoSave.start(autoSaveDelayMs / 4);
+        else
+            emit autoSaved();
     });
 
     auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &m_form);
@@ -303,6 +319,8 @@ void MainWindow::autoSaveNow()
     m_autoSave.stop();
     if (!m_files.AutoSave())
         m_autoSave.start(autoSaveDelayMs / 4);
+    else
+        emit autoSaved();
 }
 
 bool MainWindow::historyAllowed() const

@@ -64,6 +64,13 @@ public:
     void redoEdit();
 
     ScheduleFiles &files() { return m_files; }
+    ScheduleHistory &history() { return m_history; }
+    // Whether the lists may change under the panels now: not while the input panel or the
+    // category panel is open (they hold places in the lists).
+    bool historyAllowed() const;
+    // The list was changed from outside (undo, redo, a sync): the views and today's list are
+    // filled anew.
+    void showScheduleChanged() { showUndone(); }
     WeekForm &form() { return m_form; }
     MainState &state() { return m_state; }
     // The settings dialog while it is loaded.
@@ -90,6 +97,8 @@ signals:
     void closeRequested();
     // The settings dialog has been loaded and is about to show; its behaviour attaches here.
     void settingsDialogOpened(SetForm *dialog);
+    // An edit reached the current file.
+    void autoSaved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,7 +112,6 @@ private:
     void keepCommandStripOnScreen();
     bool panelOpen(const QString &panel) const;
     void connectHistory();
-    bool historyAllowed() const;
     bool inClosedPanel(const QObject *o) const;
     void showUndone();
 

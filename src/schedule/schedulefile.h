@@ -53,6 +53,10 @@ ScheduleReadResult readScheduleData(QByteArray data, ScheduleList &list);
 // same bytes give the same value on any machine (0 for none); a large file is hashed in parts
 // at once.
 size_t scheduleContentHash(QByteArrayView bytes);
+// The same hash of the first size bytes of the open file fd, read block by block with one small
+// buffer per part, so a file of any size is hashed in little memory (neither read whole nor
+// mapped). False when the file could not be read so far.
+bool scheduleFileHash(int fd, qint64 size, size_t *hash);
 
 // Reads the file; a file that cannot be opened or read gives an empty list (opened false).
 // beforeReading runs once the file is open, with its size.

@@ -11,6 +11,9 @@
 #include <QHash>
 #include <QScopedValueRollback>
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -273,22 +276,21 @@ ScheduleFiles::DiskImage ScheduleFiles::diskImageOf(const QString &path)
 {
     DiskImage d;
     d.path = path;
-    QFile file(path);
     d.exists = !path.isEmpty() && QFileInfo::exists(path);
-    if (!d.exists || !file.open(QIODevice::ReadOnly))
+    if (!d.exists)
         return d;
-    d.readable = true;
-    d.size = file.size();
-    d.modified = QFileInfo(file).lastModified();
-    // Mapped, not read: a large schedule is not held twice, and the hash is quick.
-    if (d.size > 0) {
-        if (const uchar *p = file.map(0, d.size)) {
-            d.hash = scheduleContentHash(QByteArrayView(p, d.size));
-            file.unmap(const_cast<uchar *>(p));
-        } else {
-            d.hash = scheduleContentHash(file.readAll());
-        }
+    // Without blocking on what is no file; the bytes hashed in blocks, so even a very large
+    // schedule costs little memory here (nothing read whole, nothing mapped).
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        d.size = st.st_size;
+        d.modified = QFileInfo(path).lastModified();
+        d.readable = scheduleFileHash(fd, d.size, &d.hash);
     }
+    if (fd >= 0)
+        ::close(fd);
     return d;
 }
 
@@ -467,7 +469,7 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     reload();
 }
 
-bool ScheduleFiles::AutoSave()
+bool ScheduleFiles::AutoSave(bool mayAsk)
 {
     if (m_saving || m_loading)
         return false; // a little later
@@ -476,6 +478,8 @@ bool ScheduleFiles::AutoSave()
     const QScopedValueRollback saving(m_saving, true);
     const QString path = pathOf(m_dataFile);
     if (!m_unreadable.mayWrite(path)) {
+        if (!mayAsk && !m_autoSaveQuiet)
+            return false;
         m_writeError = unreadableFileText();
         reportAutoSaveFailed();
         return true;
@@ -488,6 +492,8 @@ bool ScheduleFiles::AutoSave()
             // to every way out, the next save that asks is the one at the end.
             if (m_autoSaveQuiet)
                 return true;
+            if (!mayAsk)
+                return false;
             switch (askChangedOnDisk(m_dataFile)) {
             case BeforeSave::Write:
                 break;
@@ -509,6 +515,8 @@ bool ScheduleFiles::AutoSave()
         if (writeTo(path, true))
             return true;
         if (!m_changedAtLastLook) {
+            if (!mayAsk && !m_autoSaveQuiet)
+                return false;
             reportAutoSaveFailed();
             return true;
         }

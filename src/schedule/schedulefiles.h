@@ -66,7 +66,9 @@ public:
     // later tries stay silent, and a file another program changed is not written meanwhile.
     // True when there was nothing to do or it is done; false while another save is under way
     // (it waits for an answer), so the caller tries again later.
-    bool AutoSave();
+    // Without mayAsk (a mouse button is down, a drag may be under way) nothing is asked or
+    // told: what would need the user gives false, to be tried again.
+    bool AutoSave(bool mayAsk = true);
 
     void OpenScheduleCommand();
     void SaveAsCommand();

@@ -28,6 +28,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -172,6 +173,7 @@ private slots:
     void everyEditReachesTheFile_data();
     void everyEditReachesTheFile();
     void editIsSavedWithinTwoSeconds();
+    void editIsSavedWhileAButtonIsHeld();
     void undoAndRedoFollowTheViews_data();
     void undoAndRedoFollowTheViews();
     void undoAsOftenAsEdited();
@@ -212,6 +214,32 @@ void SessionTest::editIsSavedWithinTwoSeconds()
     s.make(Session::Edit::Register);
     QTRY_COMPARE_WITH_TIMEOUT(readAll(s.path()), scheduleFileData(s.state().List2, true), 2000);
     QVERIFY(t.elapsed() < 2000);
+}
+
+// The user goes on dragging (a button down nearly all the time): the edit is on the disk in
+// time all the same. A question the save would ask waits for the button's release.
+void SessionTest::editIsSavedWhileAButtonIsHeld()
+{
+    Session s;
+    QWindow *window = s.form().windowHandle();
+    QVERIFY(window);
+    const QPoint corner(2, 2);
+    s.make(Session::Edit::Register);
+    QTest::mousePress(window, Qt::LeftButton, {}, corner);
+    QCOMPARE(QApplication::mouseButtons(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(s.path()), scheduleFileData(s.state().List2, true), 2000);
+    QTest::mouseRelease(window, Qt::LeftButton, {}, corner);
+
+    // Another program changed the file: the next edit's save asks once the button is up.
+    QVERIFY(
+        testfiles::writeAll(s.path(), readAll(s.path()) + "\"2024/05/09\",\"x\",\"theirs\"\r\n"));
+    s.make(Session::Edit::Register);
+    QTest::mousePress(window, Qt::LeftButton, {}, corner);
+    QTest::qWait(2 * MainWindow::autoSaveDelayMs);
+    QCOMPARE(s.prompter.messages.size(), 0);
+    QVERIFY(s.window().autoSavePending());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, corner);
+    QTRY_VERIFY_WITH_TIMEOUT(!s.prompter.messages.isEmpty(), 2000);
 }
 
 void SessionTest::undoAndRedoFollowTheViews_data()
