@@ -10,6 +10,7 @@
 #include "benchcommon.h"
 
 #include "schedule/schedulefile.h"
+#include "schedule/schedulehash.h"
 #include "schedule/schedulelist.h"
 
 #include <QCoreApplication>

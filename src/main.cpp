@@ -11,6 +11,7 @@
 #include "platform/adapters/outsidedestroy.h"
 #include "platform/adapters/qtprompter.h"
 #include "platform/adapters/qtsoundbackend.h"
+#include "platform/adapters/qttimers.h"
 #include "platform/adapters/qttranslations.h"
 #include "platform/adapters/systemclipboard.h"
 #include "platform/adapters/systemclock.h"
@@ -60,9 +61,11 @@ int main(int argc, char **argv)
     DeviceSerialPort serialPort{PortMap(folder)};
     EventLoopWaiter wait;
     DesktopNotifier notifier;
+    QtTimers timers;
 
-    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier},
-                    instance, folder);
+    Program program(
+        {prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier, timers},
+        instance, folder);
     if (!program.StartProgram())
         return 0;
     // A click on a reminder's notification brings the program's window forward.

@@ -56,81 +56,119 @@ void setIme(QWidget *w, const ControlRow &s)
     }
 }
 
+QWidget *createLabel(const ControlRow &s, QWidget *parent)
+{
+    auto *l = new FormLabel(parent);
+    l->setCaption(s.caption);
+    l->setAlignment(s.alignment);
+    l->setTransparent(s.transparent);
+    l->setBorder(s.singleBorder);
+    if (s.textColor)
+        l->setTextColor(vbColor(*s.textColor));
+    if (s.backColor)
+        l->setBackColor(vbColor(*s.backColor));
+    return l;
+}
+
+QWidget *createTextBox(const ControlRow &s, QWidget *parent)
+{
+    if (s.multiLine) {
+        auto *t = new QPlainTextEdit(s.caption, parent);
+        // A multi-line text box wraps at its right edge and has no scroll bars.
+        t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes on to the next control; an entry holds no TAB.
+        t->setTabChangesFocus(true);
+        setColours(t, s, QPalette::Text, QPalette::Base);
+        setIme(t, s);
+        return t;
+    }
+    auto *t = new QLineEdit(s.caption, parent);
+    setColours(t, s, QPalette::Text, QPalette::Base);
+    setIme(t, s);
+    if (s.maxBytes > 0) {
+        t->setValidator(new ByteLengthValidator(s.maxBytes, t));
+        t->setProperty("maxBytes", s.maxBytes);
+    }
+    return t;
+}
+
+QWidget *createModelList(const ControlRow &s, QWidget *parent)
+{
+    // A one-column table without headers or grid looks and acts like a list box, and its rows
+    // of one fixed height cost nothing to lay out: a million lines show at once.
+    auto *v = new ModelListBox(QFontMetrics(formFont(s.face, s.points, s.bold)).height(), parent);
+    setColours(v, s, QPalette::Text, QPalette::Base);
+    return v;
+}
+
+QWidget *createListBox(const ControlRow &s, QWidget *parent)
+{
+    if (s.modelLines)
+        return createModelList(s, parent);
+    auto *l = new QListWidget(parent);
+    l->setSortingEnabled(s.sorted);
+    setColours(l, s, QPalette::Text, QPalette::Base);
+    // Lines longer than a one-column list are cut at its edge, as they always were: no
+    // scroll bar and no ellipsis.
+    l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    l->setTextElideMode(Qt::ElideNone);
+    if (s.columns > 1) {
+        // Columns fill top to bottom over the list's full height and the list scrolls
+        // sideways (wheel, arrow keys, the current line). A scroll bar would take the
+        // height of two of the four rows, so none is shown.
+        l->setFlow(QListView::TopToBottom);
+        l->setWrapping(true);
+        l->setResizeMode(QListView::Adjust);
+        l->setUniformItemSizes(true);
+        l->setProperty("columns", s.columns);
+        const int w = (twipsToPx(s.width) - 4) / s.columns;
+        l->setGridSize(QSize(w, QFontMetrics(formFont(s.face, s.points, s.bold)).height()));
+        l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    return l;
+}
+
+QWidget *createShape(const ControlRow &s, QWidget *parent)
+{
+    auto *sh = new FormShape(parent);
+    sh->setKind(s.rounded ? FormShape::Kind::RoundedRectangle : FormShape::Kind::Rectangle);
+    sh->setFilled(s.filled);
+    if (s.fillColor)
+        sh->setFillColor(vbColor(*s.fillColor));
+    if (s.borderColor)
+        sh->setBorderColor(vbColor(*s.borderColor));
+    sh->setBorderWidth(s.borderWidth);
+    return sh;
+}
+
+QWidget *createPicture(const ControlRow &s, QWidget *parent)
+{
+    auto *p = new FormPicture(parent);
+    if (s.picture == Image::ProgramIcon)
+        p->setImage(programIcon());
+    else if (s.picture == Image::DecorBitmap)
+        p->setImage(decorBitmap());
+    p->setStretched(s.stretch);
+    return p;
+}
+
 QWidget *createWidget(const ControlRow &s, QWidget *parent)
 {
     switch (s.kind) {
-    case Kind::Label: {
-        auto *l = new FormLabel(parent);
-        l->setCaption(s.caption);
-        l->setAlignment(s.alignment);
-        l->setTransparent(s.transparent);
-        l->setBorder(s.singleBorder);
-        if (s.textColor)
-            l->setTextColor(vbColor(*s.textColor));
-        if (s.backColor)
-            l->setBackColor(vbColor(*s.backColor));
-        return l;
-    }
+    case Kind::Label:
+        return createLabel(s, parent);
     case Kind::Button: {
         auto *b = new QPushButton(s.caption, parent);
         b->setDefault(s.defaultButton);
         b->setAutoDefault(s.defaultButton);
         return b;
     }
-    case Kind::TextBox: {
-        if (s.multiLine) {
-            auto *t = new QPlainTextEdit(s.caption, parent);
-            // A multi-line text box wraps at its right edge and has no scroll bars.
-            t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-            t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-            // Tab goes on to the next control; an entry holds no TAB.
-            t->setTabChangesFocus(true);
-            setColours(t, s, QPalette::Text, QPalette::Base);
-            setIme(t, s);
-            return t;
-        }
-        auto *t = new QLineEdit(s.caption, parent);
-        setColours(t, s, QPalette::Text, QPalette::Base);
-        setIme(t, s);
-        if (s.maxBytes > 0) {
-            t->setValidator(new ByteLengthValidator(s.maxBytes, t));
-            t->setProperty("maxBytes", s.maxBytes);
-        }
-        return t;
-    }
-    case Kind::ListBox: {
-        if (s.modelLines) {
-            // A one-column table without headers or grid looks and acts like a list box, and
-            // its rows of one fixed height cost nothing to lay out: a million lines show at
-            // once.
-            auto *v =
-                new ModelListBox(QFontMetrics(formFont(s.face, s.points, s.bold)).height(), parent);
-            setColours(v, s, QPalette::Text, QPalette::Base);
-            return v;
-        }
-        auto *l = new QListWidget(parent);
-        l->setSortingEnabled(s.sorted);
-        setColours(l, s, QPalette::Text, QPalette::Base);
-        // Lines longer than a one-column list are cut at its edge, as they always were: no
-        // scroll bar and no ellipsis.
-        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        l->setTextElideMode(Qt::ElideNone);
-        if (s.columns > 1) {
-            // Columns fill top to bottom over the list's full height and the list scrolls
-            // sideways (wheel, arrow keys, the current line). A scroll bar would take the
-            // height of two of the four rows, so none is shown.
-            l->setFlow(QListView::TopToBottom);
-            l->setWrapping(true);
-            l->setResizeMode(QListView::Adjust);
-            l->setUniformItemSizes(true);
-            l->setProperty("columns", s.columns);
-            const int w = (twipsToPx(s.width) - 4) / s.columns;
-            l->setGridSize(QSize(w, QFontMetrics(formFont(s.face, s.points, s.bold)).height()));
-            l->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        }
-        return l;
-    }
+    case Kind::TextBox:
+        return createTextBox(s, parent);
+    case Kind::ListBox:
+        return createListBox(s, parent);
     case Kind::ComboBox: {
         auto *c = new QComboBox(parent);
         c->setEditable(!s.dropDownList);
@@ -182,32 +220,16 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
             o->setTextColor(vbColor(*s.textColor));
         return o;
     }
-    case Kind::Shape: {
-        auto *sh = new FormShape(parent);
-        sh->setKind(s.rounded ? FormShape::Kind::RoundedRectangle : FormShape::Kind::Rectangle);
-        sh->setFilled(s.filled);
-        if (s.fillColor)
-            sh->setFillColor(vbColor(*s.fillColor));
-        if (s.borderColor)
-            sh->setBorderColor(vbColor(*s.borderColor));
-        sh->setBorderWidth(s.borderWidth);
-        return sh;
-    }
+    case Kind::Shape:
+        return createShape(s, parent);
     case Kind::Line: {
         auto *l = new FormLine(parent);
         l->setPoints(QPoint(twipsToPx(s.left), twipsToPx(s.top)),
                      QPoint(twipsToPx(s.width), twipsToPx(s.height)));
         return l;
     }
-    case Kind::Picture: {
-        auto *p = new FormPicture(parent);
-        if (s.picture == Image::ProgramIcon)
-            p->setImage(programIcon());
-        else if (s.picture == Image::DecorBitmap)
-            p->setImage(decorBitmap());
-        p->setStretched(s.stretch);
-        return p;
-    }
+    case Kind::Picture:
+        return createPicture(s, parent);
     case Kind::Timer:
         return nullptr;
     }

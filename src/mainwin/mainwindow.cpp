@@ -270,22 +270,20 @@ void MainWindow::connectCommandKeys()
 
 void MainWindow::connectHistory()
 {
-    m_autoSave.setSingleShot(true);
-    m_autoSave.setObjectName(QStringLiteral("autoSave"));
-    // Not restarted by later edits: the first edit is saved within the delay, whatever follows.
-    connect(&m_history, &ScheduleHistory::changed, this, [this] {
-        if (!m_autoSave.isActive())
-            m_autoSave.start(autoSaveDelayMs);
-    });
-    connect(&m_autoSave, &QTimer::timeout, this, [this] {
+    m_autoSave = m_state.services.timers.oneShot([this] {
         // Saved under a pressed mouse button too (a drag may be under way), so an edit reaches
         // the file in time however the user goes on; only what would ask the user waits for
         // the button's release. Not inside a save that waits for the user: a little later.
         const bool mayAsk = QApplication::mouseButtons() == Qt::NoButton;
         if (!m_files.AutoSave(mayAsk))
-            m_autoSave.start(autoSaveDelayMs / 4);
+            m_autoSave->start(autoSaveDelayMs / 4);
         else
             emit autoSaved();
+    });
+    // Not restarted by later edits: the first edit is saved within the delay, whatever follows.
+    connect(&m_history, &ScheduleHistory::changed, this, [this] {
+        if (!m_autoSave->isActive())
+            m_autoSave->start(autoSaveDelayMs);
     });
 
     auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &m_form);
@@ -314,11 +312,11 @@ bool MainWindow::inClosedPanel(const QObject *o) const
 
 void MainWindow::autoSaveNow()
 {
-    if (!m_autoSave.isActive())
+    if (!m_autoSave->isActive())
         return;
-    m_autoSave.stop();
+    m_autoSave->stop();
     if (!m_files.AutoSave())
-        m_autoSave.start(autoSaveDelayMs / 4);
+        m_autoSave->start(autoSaveDelayMs / 4);
     else
         emit autoSaved();
 }

@@ -9,6 +9,7 @@
 // Every edit of the schedule reaches the current file shortly after it is made (a crash loses
 // nothing of the session), and Ctrl+Z and Ctrl+Y undo and redo the edits of this session.
 
+#include "platform/services/timers.h"
 #include "schedule/schedulefiles.h"
 #include "schedule/schedulehistory.h"
 #include "schedule/schedulehost.h"
@@ -53,7 +54,7 @@ public:
     // The longest an edit waits before it is saved into the current file; edits made
     // meanwhile go with it.
     static constexpr int autoSaveDelayMs = 1000;
-    bool autoSavePending() const { return m_autoSave.isActive(); }
+    bool autoSavePending() const { return m_autoSave->isActive(); }
     // The pending save after an edit, at once.
     void autoSaveNow();
 
@@ -119,7 +120,7 @@ private:
     MainState &m_state;
     ScheduleFiles m_files;
     ScheduleHistory m_history;
-    QTimer m_autoSave;
+    std::unique_ptr<OneShotTimer> m_autoSave; // from the services, so tests step it
     std::unique_ptr<QObject> m_historyKeys;
     std::unique_ptr<PanelGuards> m_guards;
     std::vector<std::unique_ptr<WaitScope>> m_waits;

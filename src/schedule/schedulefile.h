@@ -49,19 +49,12 @@ bool isOldDateField(QByteArrayView field);
 // Reads the file's bytes into list (emptied by the caller): entries appended, then ordered.
 // The bytes become the list's own buffer (a shared copy is copied first).
 ScheduleReadResult readScheduleData(QByteArray data, ScheduleList &list);
-// The hash a schedule file's bytes are known by, to tell later whether the file changed: the
-// same bytes give the same value on any machine (0 for none); a large file is hashed in parts
-// at once.
-size_t scheduleContentHash(QByteArrayView bytes);
-// The same hash of the first size bytes of the open file fd, read block by block with one small
-// buffer per part, so a file of any size is hashed in little memory (neither read whole nor
-// mapped). False when the file could not be read so far.
-bool scheduleFileHash(int fd, qint64 size, size_t *hash);
 
 // Reads the file; a file that cannot be opened or read gives an empty list (opened false).
 // beforeReading runs once the file is open, with its size.
-// With contentHash, the hash of the file's bytes as read (scheduleContentHash) is put there, so a
-// caller that watches the file for changes need not read it a second time.
+// With contentHash, the hash of the file's bytes as read (scheduleContentHash,
+// schedule/schedulehash.h) is put there, so a caller that watches the file for changes need not
+// read it a second time.
 ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
                                     const std::function<void(qint64 size)> &beforeReading = {},
                                     size_t *contentHash = nullptr);

@@ -3,6 +3,7 @@
 #include "base/cp932.h"
 #include "platform/files/filefilter.h"
 #include "platform/services/waitsignal.h"
+#include "schedule/schedulehash.h"
 #include "schedule/threewaymerge.h"
 
 #include <QDir>

@@ -136,6 +136,8 @@ private:
     Ref store(QByteArrayView bytes);
     qsizetype lowerBound(QByteArrayView prefix) const;
     void addLoaded(const Ref &r);
+    // Puts the loaded entries in order (scheduleparallel.cpp, with the parallel load).
+    class LoadSorter;
     void sortLoaded();
     qsizetype upperBoundPrefix(QByteArrayView prefix) const;
 

@@ -22,7 +22,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
@@ -209,11 +208,9 @@ void SessionTest::everyEditReachesTheFile()
 void SessionTest::editIsSavedWithinTwoSeconds()
 {
     Session s;
-    QElapsedTimer t;
-    t.start();
     s.make(Session::Edit::Register);
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(s.path()), scheduleFileData(s.state().List2, true), 2000);
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(s.timers.fire(2000) > 0);
+    QCOMPARE(readAll(s.path()), scheduleFileData(s.state().List2, true));
 }
 
 // The user goes on dragging (a button down nearly all the time): the edit is on the disk in
@@ -227,7 +224,8 @@ void SessionTest::editIsSavedWhileAButtonIsHeld()
     s.make(Session::Edit::Register);
     QTest::mousePress(window, Qt::LeftButton, {}, corner);
     QCOMPARE(QApplication::mouseButtons(), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(s.path()), scheduleFileData(s.state().List2, true), 2000);
+    QVERIFY(s.timers.fire(2000) > 0);
+    QCOMPARE(readAll(s.path()), scheduleFileData(s.state().List2, true));
     QTest::mouseRelease(window, Qt::LeftButton, {}, corner);
 
     // Another program changed the file: the next edit's save asks once the button is up.
@@ -235,11 +233,14 @@ void SessionTest::editIsSavedWhileAButtonIsHeld()
         testfiles::writeAll(s.path(), readAll(s.path()) + "\"2024/05/09\",\"x\",\"theirs\"\r\n"));
     s.make(Session::Edit::Register);
     QTest::mousePress(window, Qt::LeftButton, {}, corner);
-    QTest::qWait(2 * MainWindow::autoSaveDelayMs);
+    // Twice the delay passes under the button.
+    QVERIFY(s.timers.fire(2000) > 0);
+    QVERIFY(s.timers.fire(2000) > 0);
     QCOMPARE(s.prompter.messages.size(), 0);
     QVERIFY(s.window().autoSavePending());
     QTest::mouseRelease(window, Qt::LeftButton, {}, corner);
-    QTRY_VERIFY_WITH_TIMEOUT(!s.prompter.messages.isEmpty(), 2000);
+    QVERIFY(s.timers.fire(2000) > 0);
+    QVERIFY(!s.prompter.messages.isEmpty());
 }
 
 void SessionTest::undoAndRedoFollowTheViews_data()

@@ -10,6 +10,7 @@
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulefiles.h"
+#include "schedule/schedulehash.h"
 
 #include <QDir>
 #include <QFile>
