@@ -11,6 +11,7 @@
 #include "platform/adapters/systemclock.h"
 #include "platform/files/atomicsave.h"
 #include "platform/files/filesizelimit.h"
+#include "print/refillpage.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
@@ -19,11 +20,15 @@
 #include "sync/syncengine.h"
 #include "sync/syncstate.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QPdfWriter>
 #include <QStringList>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -48,7 +53,8 @@ int usage()
                        "CMD] [--timeout SECONDS]\n"
                        "       velda-tool export-vcf PHONEBOOK OUT.vcf\n"
                        "       velda-tool import-vcf IN.vcf PHONEBOOK [--replace | --merge]\n"
-                       "       velda-tool holidays YEAR\n"));
+                       "       velda-tool holidays YEAR\n"
+                       "       velda-tool print FILE --week YYYY/MM/DD OUT.pdf [--a5]\n"));
     return 2;
 }
 
@@ -539,11 +545,59 @@ int importVcf(QStringList args)
     return 0;
 }
 
+// The two weeks from the Sunday of the given date's week as the printed page, A4 or A5.
+int print(QStringList args)
+{
+    const bool a5 = args.removeAll(QStringLiteral("--a5")) > 0;
+    const qsizetype w = args.indexOf(QStringLiteral("--week"));
+    if (w < 0 || w + 1 >= args.size())
+        return usage();
+    const QString weekText = args[w + 1];
+    args.remove(w, 2);
+    if (args.size() != 2)
+        return usage();
+    const std::optional<Date> d = dateArgument(weekText);
+    if (!d)
+        return 2;
+    const QString &path = args[0], &outPath = args[1];
+    ScheduleList list;
+    if (!ReadScheduleFile(path, list).opened) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
+        return 2;
+    }
+    // Painted into memory first, so a failed write leaves no half file behind.
+    QByteArray pdf;
+    {
+        QBuffer buffer(&pdf);
+        buffer.open(QIODevice::WriteOnly);
+        QPdfWriter writer(&buffer);
+        writer.setCreator(QStringLiteral("velda-tool"));
+        writer.setTitle(QString::fromLatin1(d->weekStart().toText()));
+        writer.setResolution(600);
+        writer.setPageLayout(refill::pageLayout(a5));
+        refill::paint(writer, list, d->weekStart());
+    }
+    QString error;
+    if (!atomicSave(outPath, pdf, &error)) {
+        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+        return 2;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     ignoreFileSizeLimitSignal();
+    if (argc >= 2 && std::strcmp(argv[1], "print") == 0) {
+        // Fonts need a GUI application; the page needs no display.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QGuiApplication app(argc, argv);
+        return print(app.arguments().mid(2));
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 2 && args[0] == QLatin1String("check"))
