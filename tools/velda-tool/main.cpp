@@ -196,6 +196,23 @@ int exportIcs(const QString &in, const QString &outPath)
     return 0;
 }
 
+bool nonEmptyFile(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() && info.size() > 0;
+}
+
+// An existing file is not written over unless asked for.
+bool mayWriteInto(const QString &path, bool exists, bool replace, bool merge)
+{
+    if (replace || merge || !exists)
+        return true;
+    err(QStringLiteral("velda-tool: %1 exists; give --merge to add to it or --replace to write "
+                       "over it\n")
+            .arg(path));
+    return false;
+}
+
 int importIcs(QStringList args)
 {
     const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
@@ -220,14 +237,9 @@ int importIcs(QStringList args)
         range = ics::Range{*a, *b};
     }
     const QString &in = args[0], &outPath = args[1];
-    // An existing schedule is not written over unless asked for.
-    const bool exists = QFileInfo(outPath).exists() && QFileInfo(outPath).size() > 0;
-    if (!replace && !merge && exists) {
-        err(QStringLiteral("velda-tool: %1 exists; give --merge to add to it or --replace to "
-                           "write over it\n")
-                .arg(outPath));
+    const bool exists = nonEmptyFile(outPath);
+    if (!mayWriteInto(outPath, exists, replace, merge))
         return 2;
-    }
     QByteArray data;
     if (!readFile(in, data))
         return 2;
@@ -471,13 +483,9 @@ int importVcf(QStringList args)
     if (args.size() != 2 || (replace && merge))
         return usage();
     const QString &in = args[0], &book = args[1];
-    const bool exists = QFileInfo(book).exists() && QFileInfo(book).size() > 0;
-    if (!replace && !merge && exists) {
-        err(QStringLiteral("velda-tool: %1 exists; give --merge to add to it or --replace to "
-                           "write over it\n")
-                .arg(book));
+    const bool exists = nonEmptyFile(book);
+    if (!mayWriteInto(book, exists, replace, merge))
         return 2;
-    }
     QByteArray data;
     if (!readFile(in, data))
         return 2;
