@@ -229,6 +229,7 @@ void MainWindow::autoSaveNow()
     m_autoSave.stop();
     if (!m_files.AutoSave())
         m_autoSave.start(autoSaveDelayMs / 4);
+    m_files.waitForSave();
 }
 
 bool MainWindow::historyAllowed() const

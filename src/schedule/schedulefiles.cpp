@@ -101,6 +101,8 @@ QString ScheduleFiles::pathOf(const QByteArray &name) const
 
 void ScheduleFiles::LoadSchedule(const QByteArray &name)
 {
+    // A save still being written reaches the file before it is read.
+    m_saver.wait();
     const QScopedValueRollback loading(m_loading, true);
     m_list2.clear();
     m_list3.clear();
@@ -120,8 +122,8 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
                                     ? DataFileRead::State::Unreadable
                                     : DataFileRead::State::Read);
     // The bytes just read stand for the file: it is not read a second time for its hash.
-    m_disk = read.opened                ? statOf(path, hash)
-             : !QFileInfo::exists(path) ? diskImageOf(path)
+    m_disk = read.opened                ? DiskImage::withHash(path, hash)
+             : !QFileInfo::exists(path) ? DiskImage::of(path)
                                         : DiskImage();
 
     const Date today = m_clock.today();
@@ -137,64 +139,31 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     }
 }
 
-bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
+void ScheduleFiles::startWrite(const QString &path, bool trimItem, bool checkDisk, bool background,
+                               ScheduleSaver::Done then)
 {
-    if (!WriteScheduleFile(path, m_list2, trimItem))
-        return false;
-    if (path == m_currentPath)
-        m_autoSaveQuiet = false;
-    // The file now holds the list, as if just read.
-    m_unreadable.noteRead(path, DataFileRead::State::Read);
-    if (path == m_disk.path)
-        m_disk = diskImageOf(path);
-    return true;
-}
-
-ScheduleFiles::DiskImage ScheduleFiles::statOf(const QString &path, size_t hash)
-{
-    DiskImage d;
-    d.path = path;
-    const QFileInfo info(path);
-    d.exists = d.readable = info.exists();
-    d.size = info.size();
-    d.modified = info.lastModified();
-    d.hash = hash;
-    return d;
-}
-
-ScheduleFiles::DiskImage ScheduleFiles::diskImageOf(const QString &path)
-{
-    DiskImage d;
-    d.path = path;
-    QFile file(path);
-    d.exists = !path.isEmpty() && QFileInfo::exists(path);
-    if (!d.exists || !file.open(QIODevice::ReadOnly))
-        return d;
-    d.readable = true;
-    d.size = file.size();
-    d.modified = QFileInfo(file).lastModified();
-    // Mapped, not read: a large schedule is not held twice, and the hash is quick.
-    if (d.size > 0) {
-        if (const uchar *p = file.map(0, d.size)) {
-            d.hash = scheduleContentHash(QByteArrayView(p, d.size));
-            file.unmap(const_cast<uchar *>(p));
-        } else {
-            d.hash = scheduleContentHash(file.readAll());
+    ScheduleSaver::Job job{path, m_list2, trimItem, std::nullopt, background};
+    if (checkDisk && path == m_disk.path)
+        job.expect = m_disk;
+    m_saver.start(std::move(job), [this, path, then = std::move(then)](const SaveOutcome &o) {
+        if (o.result == SaveOutcome::Result::Written) {
+            if (path == m_currentPath)
+                m_autoSaveQuiet = false;
+            // The file now holds the list, as if just read.
+            m_unreadable.noteRead(path, DataFileRead::State::Read);
+            if (path == m_disk.path)
+                m_disk = o.written;
         }
-    }
-    return d;
+        then(o);
+    });
 }
 
-bool ScheduleFiles::changedOnDisk(const QString &path) const
+SaveOutcome ScheduleFiles::write(const QString &path, bool trimItem, bool checkDisk)
 {
-    if (path != m_disk.path)
-        return false; // not the file loaded here
-    const DiskImage now = diskImageOf(path);
-    // A file that is gone holds nothing to lose; one that can no longer be read may hold
-    // anything. The bytes are compared too, so a change within the clock's resolution that
-    // keeps the size is not missed.
-    return now.exists && !(now.readable && m_disk.readable && now.size == m_disk.size &&
-                           now.modified == m_disk.modified && now.hash == m_disk.hash);
+    SaveOutcome outcome;
+    startWrite(path, trimItem, checkDisk, false, [&outcome](const SaveOutcome &o) { outcome = o; });
+    m_saver.wait();
+    return outcome;
 }
 
 ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name)
@@ -209,12 +178,6 @@ ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name
     default:
         return BeforeSave::Elsewhere;
     }
-}
-
-ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QString &path,
-                                                            const QByteArray &name)
-{
-    return changedOnDisk(path) ? askChangedOnDisk(name) : BeforeSave::Write;
 }
 
 std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDialog::Kind kind,
@@ -241,20 +204,28 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
     // warning) would write the list emptied for the load over the file: the file stays.
     if (m_loading)
         return true;
+    // A save after an edit still being written is done first: it is never lost, and this
+    // save, with everything since, comes after it.
+    m_saver.wait();
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
         if (!m_unreadable.mayWrite(path))
             return SaveScheduleToNewFile();
-        switch (checkChangedOnDisk(path, name)) {
-        case BeforeSave::Write:
-            return writeTo(path, true) || SaveScheduleToNewFile();
-        case BeforeSave::Reload:
-            reload();
-            return true;
-        case BeforeSave::Elsewhere:
-            return saveToOtherFile(false);
+        SaveOutcome o = write(path, true, true);
+        if (o.result == SaveOutcome::Result::ChangedOnDisk) {
+            switch (askChangedOnDisk(name)) {
+            case BeforeSave::Write:
+                o = write(path, true, false);
+                break;
+            case BeforeSave::Reload:
+                reload();
+                return true;
+            case BeforeSave::Elsewhere:
+                return saveToOtherFile(false);
+            }
         }
+        return o.result == SaveOutcome::Result::Written || SaveScheduleToNewFile();
     }
     m_prompter.refuse(SaveMessageTitle, NoNameText);
     const std::optional<Chosen> chosen = chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
@@ -309,36 +280,49 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
 
 bool ScheduleFiles::AutoSave()
 {
-    if (m_saving || m_loading)
+    if (m_saving || m_loading || m_saver.busy())
         return false; // a little later
     if (m_dataFile.isEmpty())
         return true; // the next save asks for a name
-    const QScopedValueRollback saving(m_saving, true);
     const QString path = pathOf(m_dataFile);
     if (!m_unreadable.mayWrite(path)) {
         reportAutoSaveFailed();
         return true;
     }
-    if (changedOnDisk(path)) {
-        // Never written over without the user's word, and asked once only: after a "no" to
-        // every way out, the next save that asks is the one at the end.
-        if (m_autoSaveQuiet)
-            return true;
-        switch (askChangedOnDisk(m_dataFile)) {
-        case BeforeSave::Write:
-            break;
-        case BeforeSave::Reload:
-            reload();
-            return true;
-        case BeforeSave::Elsewhere:
-            if (!saveToOtherFile(false))
-                m_autoSaveQuiet = true;
-            return true;
-        }
-    }
-    if (!writeTo(path, true))
-        reportAutoSaveFailed();
+    const QByteArray name = m_dataFile;
+    startWrite(path, true, true, true,
+               [this, name](const SaveOutcome &o) { autoSaveDone(name, o); });
     return true;
+}
+
+void ScheduleFiles::autoSaveDone(const QByteArray &name, const SaveOutcome &outcome)
+{
+    if (outcome.result == SaveOutcome::Result::Failed) {
+        reportAutoSaveFailed();
+        return;
+    }
+    // Never written over without the user's word, and asked once only: after a "no" to
+    // every way out, the next save that asks is the one at the end. Not asked once the
+    // schedule has another file.
+    if (outcome.result != SaveOutcome::Result::ChangedOnDisk || m_autoSaveQuiet ||
+        name != m_dataFile)
+        return;
+    const QScopedValueRollback saving(m_saving, true);
+    switch (askChangedOnDisk(name)) {
+    case BeforeSave::Write:
+        startWrite(pathOf(name), true, false, true, [this](const SaveOutcome &o) {
+            if (o.result == SaveOutcome::Result::Failed)
+                reportAutoSaveFailed();
+        });
+        break;
+    case BeforeSave::Reload:
+        reload();
+        break;
+    case BeforeSave::Elsewhere:
+        if (!saveToOtherFile(false))
+            m_autoSaveQuiet = true;
+        break;
+    }
 }
 
 void ScheduleFiles::reportAutoSaveFailed()

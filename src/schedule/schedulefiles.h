@@ -6,9 +6,11 @@
 #include "platform/files/datafileread.h"
 #include "platform/services/clock.h"
 #include "platform/services/prompter.h"
+#include "schedule/diskimage.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulehost.h"
 #include "schedule/schedulelist.h"
+#include "schedule/schedulesaver.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -53,9 +55,15 @@ public:
     // file changed by another program is asked about as before a save. A file that cannot be
     // written (or could not be read at load) is reported once; until a save succeeds again the
     // later tries stay silent, and a file another program changed is not written meanwhile.
-    // True when there was nothing to do or it is done; false while another save is under way
-    // (it waits for an answer), so the caller tries again later.
+    // The file is written on the saving thread from a copy of the list, and what it finds
+    // (a failure, a changed file) is told once it is written. True when there was nothing to
+    // do or the save has started; false while another save is under way (being written, or
+    // waiting for an answer), so the caller tries again later.
     bool AutoSave();
+    // A save is being written, or what it found not yet told.
+    bool saveUnderWay() const { return m_saver.busy(); }
+    // Returns once a save being written is done and told (the window keeps painting).
+    void waitForSave() { m_saver.wait(); }
 
     void OpenScheduleCommand();
     void SaveAsCommand();
@@ -75,33 +83,29 @@ private:
         QString path;
         QByteArray name; // the path in code page 932
     };
-    // The file as this program last read or wrote it, to notice another program's change.
-    struct DiskImage
-    {
-        QString path;
-        bool exists = false;
-        bool readable = false;
-        qint64 size = 0;
-        QDateTime modified;
-        size_t hash = 0;
-    };
-    static DiskImage diskImageOf(const QString &path);
-    // The image of a file whose bytes were just read and hashed.
-    static DiskImage statOf(const QString &path, size_t hash);
     enum class BeforeSave
     {
-        Write,     // the file is as loaded, or the user chose to overwrite it
+        Write,     // the user chose to overwrite the file another program changed
         Reload,    // the user chose the file's new content over the list
         Elsewhere, // the user chose to save under another name
     };
-    BeforeSave checkChangedOnDisk(const QString &path, const QByteArray &name);
-    bool changedOnDisk(const QString &path) const;
     BeforeSave askChangedOnDisk(const QByteArray &name);
     void reportAutoSaveFailed();
+    void autoSaveDone(const QByteArray &name, const SaveOutcome &outcome);
     bool saveToOtherFile(bool cannotWrite);
     void reload();
     std::optional<Chosen> chooseFile(Prompter::FileDialog::Kind kind, const QString &title);
-    bool writeTo(const QString &path, bool trimItem);
+    // Starts writing the list into path on the saving thread; with checkDisk, the file loaded
+    // here is written only while no other program has changed it. then runs with the outcome.
+    // A save nobody waits for runs in the background (ScheduleSaver::Job::background).
+    void startWrite(const QString &path, bool trimItem, bool checkDisk, bool background,
+                    ScheduleSaver::Done then);
+    // The same, waited for (the window keeps painting).
+    SaveOutcome write(const QString &path, bool trimItem, bool checkDisk);
+    bool writeTo(const QString &path, bool trimItem)
+    {
+        return write(path, trimItem, false).result == SaveOutcome::Result::Written;
+    }
     bool holdsEntries() const { return !m_list2.isEmpty() || !m_list2.oddRecords().isEmpty(); }
 
     ScheduleList &m_list2;
@@ -115,6 +119,7 @@ private:
     // A file that exists but could not be read loads as an empty schedule; it is not
     // overwritten with that empty schedule afterwards.
     UnreadableFileGuard m_unreadable;
+    // The file as this program last read or wrote it, to notice another program's change.
     DiskImage m_disk;
     // A save is waiting for an answer or a dialog; an autosave does not start inside it.
     bool m_saving = false;
@@ -123,4 +128,6 @@ private:
     bool m_loading = false;
     // The user has been told that the edits do not reach the file; cleared by the next save.
     bool m_autoSaveQuiet = false;
+    // Last, so a save still being written is waited for before the rest goes.
+    ScheduleSaver m_saver;
 };

@@ -8,3 +8,19 @@
 
 // A large file is hashed in parts at once.
 size_t scheduleContentHash(QByteArrayView bytes);
+
+// The same value for bytes that come piece by piece (a file as it is written or read).
+class ContentHasher
+{
+public:
+    void add(QByteArrayView bytes);
+    size_t value() const;
+
+private:
+    void addBlock(QByteArrayView block);
+
+    QByteArray m_pending; // the start of a block not yet whole
+    size_t m_first = 0;   // the first block's own hash: the value of a file of one block
+    size_t m_seed = 0;
+    qsizetype m_blocks = 0;
+};
