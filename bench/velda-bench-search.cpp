@@ -98,9 +98,9 @@ void run(qsizetype n, const QString &dir)
     }
     b.form.setAttribute(Qt::WA_DontShowOnScreen);
     b.form.show();
-    b.state.PrepareSearchPanel();
+    b.state.prepareSearchPanel();
     panelslot::openRight(b.form, sidepanel::search);
-    b.state.FillSearchItemBoxes({bench::sjis("会議"), bench::sjis("出張")},
+    b.state.fillSearchItemBoxes({bench::sjis("会議"), bench::sjis("出張")},
                                 {bench::sjis("打合せ"), bench::sjis("東京")});
     QCoreApplication::processEvents();
 

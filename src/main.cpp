@@ -7,6 +7,7 @@
 #include "platform/adapters/displayloss.h"
 #include "platform/adapters/eventloopwaiter.h"
 #include "platform/adapters/localsocketinstance.h"
+#include "platform/adapters/outsidedestroy.h"
 #include "platform/adapters/qtprompter.h"
 #include "platform/adapters/qtsoundbackend.h"
 #include "platform/adapters/qttranslations.h"
@@ -68,6 +69,11 @@ int main(int argc, char **argv)
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &program,
                      &Program::endFromOutside);
+    // A window destroyed from outside (the desktop making us go) ends the program as a logout
+    // does, rather than leaving it running without a window to be found by every later start.
+    OutsideDestroy outsideDestroy;
+    QObject::connect(&outsideDestroy, &OutsideDestroy::windowDestroyed, &program,
+                     &Program::endFromOutside, Qt::QueuedConnection);
     // Losing the display ends the process from inside Qt; the files are written first.
     DisplayLoss displayLoss([&] {
         prompter.setUnattended();

@@ -64,7 +64,7 @@ void MainSession::createPanels(CategoryTable &categories)
     MainState &state = *m_state;
     m_dialer = std::make_unique<Dialer>(
         state.services.serialPort, state.services.prompter, state.services.wait,
-        [&state] { state.BeginWait(); }, [&state] { state.EndWait(); });
+        [&state] { state.beginWaitPointer(); }, [&state] { state.endWaitPointer(); });
     state.Dial.set([this](QByteArray dialText, QString portName, bool tone) {
         m_dialer->Dial(dialText, portName, tone);
     });

@@ -11,8 +11,11 @@
 #include "mainwin/mainwindow.h"
 #include "platform/adapters/qtprompter.h"
 #include "platform/adapters/waitcursor.h"
+#include "platform/files/atomicsave.h"
+#include "platform/files/datafileread.h"
 #include "platform/services/singleinstance.h"
 #include "settings/filenamecheck.h"
+#include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
 
 #include <QApplication>
@@ -20,8 +23,9 @@
 #include <QScreen>
 #include <QThread>
 #include <QTimer>
+#include <cstdio>
 
-void FillStartWindow(StartForm &start, const Settings &settings)
+void fillStartWindow(StartForm &start, const Settings &settings)
 {
     start.need<FormLabel>(QStringLiteral("Label1"))->setBytes(settings.VELDATITLE);
     start.need<FormLabel>(QStringLiteral("Label7"))->setCaption(QString::fromLatin1(versionText));
@@ -46,8 +50,13 @@ Program::~Program()
 
 bool Program::StartProgram()
 {
-    if (m_instance.claim() == SingleInstance::Claim::AnotherRuns)
+    const SingleInstance::Claim claim = m_instance.claim();
+    if (claim == SingleInstance::Claim::AnotherRuns)
         return false;
+    if (claim == SingleInstance::Claim::PassedHungCopy)
+        std::fputs("velda: a running copy did not answer within 2 seconds (it hangs); "
+                   "starting on its own\n",
+                   stderr);
     m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
 
     // Relative file names in the settings mean files beside velda.ini, wherever the program
@@ -55,6 +64,18 @@ bool Program::StartProgram()
     QDir::setCurrent(m_programFolder);
     LoadSettings(m_settings, m_programFolder);
     m_settings.smallClockMode = 0;
+    // What saves killed half way left beside the data files (where the file system has no
+    // unnamed files) goes now, before anything is read or written.
+    removeStaleTemporaryFiles(m_settings.settingsPath);
+    for (const QByteArray *name :
+         {&m_settings.DATAFILE, &m_settings.telFile, &m_settings.CATEGORYFILE})
+        if (!name->isEmpty())
+            removeStaleTemporaryFiles(settingsFilePath(m_settings, *name));
+    if (!m_settings.settingsUnreadable.isEmpty())
+        m_services.prompter.refuse(QStringLiteral("VELDA 設定ファイル"),
+                                   QStringLiteral("%1\n%2\n%3\n設定は最初の値で始めます。")
+                                       .arg(QDir::toNativeSeparators(m_settings.settingsPath),
+                                            m_settings.settingsUnreadable, unreadableFileText()));
     for (const RefusedFileName &r : refuseUnusableFileNames(m_settings))
         m_services.prompter.refuse(
             QStringLiteral("VELDA 設定ファイル"),
@@ -63,7 +84,7 @@ bool Program::StartProgram()
                 .arg(QString::fromLatin1(r.key), QString::fromLatin1(r.defaultValue)));
 
     m_start = std::make_unique<StartForm>();
-    FillStartWindow(*m_start, m_settings);
+    fillStartWindow(*m_start, m_settings);
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         m_start->move(g.x() + (g.width() - m_start->width()) / 2,

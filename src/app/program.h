@@ -20,7 +20,7 @@ class SmallClockWindow;
 class StartForm;
 
 // The start window's texts: the title from the settings and the version.
-void FillStartWindow(StartForm &start, const Settings &settings);
+void fillStartWindow(StartForm &start, const Settings &settings);
 
 class Program : public QObject
 {

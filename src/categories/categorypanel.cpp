@@ -58,11 +58,11 @@ CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &ta
     m_autoSave.setSingleShot(true);
     connect(&m_autoSave, &QTimer::timeout, this, &CategoryPanel::autoSave);
 
-    state.LoadCategories.set([this] { loadCategories(); });
+    state.loadCategories.set([this] { loadCategories(); });
     state.FillCategoryBoxes.set([this] { fillCategoryBoxes(); });
-    state.FillSearchCategoryBoxes.set(
-        [this] { m_state.FillSearchItemBoxes(m_table.mainItems(), m_table.subItems()); });
-    state.PrepareCategoryPanel.set([this] { preparePanel(); });
+    state.fillSearchCategoryBoxes.set(
+        [this] { m_state.fillSearchItemBoxes(m_table.mainItems(), m_table.subItems()); });
+    state.prepareCategoryPanel.set([this] { preparePanel(); });
 }
 
 CategoryPanel::~CategoryPanel()
@@ -119,8 +119,8 @@ void CategoryPanel::fillCategoryBoxes()
 {
     const QList<QByteArray> mains = m_table.mainItems();
     const QList<QByteArray> subs = m_table.subItems();
-    m_state.FillInputItemBoxes(mains, subs);
-    m_state.FillSearchItemBoxes(mains, subs);
+    m_state.fillInputItemBoxes(mains, subs);
+    m_state.fillSearchItemBoxes(mains, subs);
 }
 
 void CategoryPanel::fillList(Half &h, const QList<QByteArray> &items)
@@ -291,7 +291,7 @@ void CategoryPanel::closePanel()
     if (m_changed->caption() == QLatin1String("1") && open) {
         m_table.setMainItems(bytelist::lines(m_main.list));
         m_table.setSubItems(bytelist::lines(m_sub.list));
-        m_state.ResetSearchPanel();
+        m_state.resetSearchPanel();
         fillCategoryBoxes();
         const QString path = settingsFilePath(m_state.settings, m_state.settings.CATEGORYFILE);
         QString error;

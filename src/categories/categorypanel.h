@@ -4,10 +4,10 @@
 // item boxes. The category file gets what Close will write shortly after each edit already, so
 // a crash with the panel open loses none of them.
 //
-// Registers on the main state: LoadCategories (read the file named by CATEGORYFILE),
+// Registers on the main state: loadCategories (read the file named by CATEGORYFILE),
 // FillCategoryBoxes (the item boxes of the input and the search panel, through their
-// FillInputItemBoxes and FillSearchItemBoxes)
-// and PrepareCategoryPanel (fill the panel's lists before the frame moves it into the slot).
+// fillInputItemBoxes and fillSearchItemBoxes)
+// and prepareCategoryPanel (fill the panel's lists before the frame moves it into the slot).
 
 #include "forms/inpcategform.h"
 

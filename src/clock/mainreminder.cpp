@@ -12,14 +12,14 @@ MainReminder::MainReminder(WeekForm &form, MainState &state, QObject *parent)
     , m_reminder(state.settings, state.services.prompter, state.services.sound)
     , m_list3(state.List3)
 {
-    m_state.ReminderTick.set([this] { reminderTick(); });
+    m_state.reminderTick.set([this] { reminderTick(); });
     connect(m_label13, &FormLabel::changed, this,
             [this] { m_reminder.HourlyChime(m_label13->bytes()); });
 }
 
 MainReminder::~MainReminder()
 {
-    m_state.ReminderTick.set({});
+    m_state.reminderTick.set({});
 }
 
 void MainReminder::reminderTick()

@@ -1,6 +1,6 @@
 #pragma once
 // The main window's reminder and chime. Each tick of the main window's clock line, after it
-// has written the clock text Label13 and the date line, runs state.ReminderTick: Label11 := the
+// has written the clock text Label13 and the date line, runs state.reminderTick: Label11 := the
 // reminder time text, then the reminder looks through today's list List3. A change of Label13
 // sounds the hourly chime.
 //

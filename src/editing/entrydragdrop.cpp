@@ -21,8 +21,6 @@
 
 namespace {
 
-using entrydrag::mimeType;
-
 bool isMode(const QByteArray &mode)
 {
     return mode == "COPY" || mode == "MOVE";
@@ -89,7 +87,7 @@ int EntryDragDrop::lastYearOf(QObject *o) const
 
 bool EntryDragDrop::pressDayList(int day, QListWidget *list, QMouseEvent *event)
 {
-    if (!m_state.CategoryGuardAllows())
+    if (!m_state.categoryGuardAllows())
         return true;
     if (panelslot::isOpen(m_form.need(sidepanel::input))) {
         list->clearSelection();
@@ -232,26 +230,15 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
         // tells whether a drop at that point would delete.
         if (type == QEvent::DragEnter) {
             auto *e = static_cast<QDragEnterEvent *>(event);
-            if (e->mimeData()->hasFormat(mimeType))
-                e->acceptProposedAction();
-            else
-                e->ignore();
+            entrydrag::answer(e, entrydrag::carriesEntry(e->mimeData()));
             return true;
         }
-        if (type == QEvent::DragMove) {
-            auto *e = static_cast<QDragMoveEvent *>(event);
-            if (e->mimeData()->hasFormat(mimeType) && isBackground(e->position().toPoint()))
-                e->acceptProposedAction();
-            else
-                e->ignore();
-            return true;
-        }
-        if (type == QEvent::Drop) {
+        if (type == QEvent::DragMove || type == QEvent::Drop) {
             auto *e = static_cast<QDropEvent *>(event);
-            if (e->mimeData()->hasFormat(mimeType) && isBackground(e->position().toPoint())) {
-                e->acceptProposedAction();
+            const bool takes =
+                entrydrag::carriesEntry(e->mimeData()) && isBackground(e->position().toPoint());
+            if (entrydrag::answer(e, takes) && type == QEvent::Drop)
                 dropOnBackground();
-            }
             return true;
         }
         return false;
@@ -293,18 +280,14 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *e = static_cast<QDragMoveEvent *>(event);
-        if (day >= 0 && e->mimeData()->hasFormat(mimeType) && dropAllowed(day))
-            e->acceptProposedAction();
-        else
-            e->ignore();
+        entrydrag::answer(e,
+                          day >= 0 && entrydrag::carriesEntry(e->mimeData()) && dropAllowed(day));
         return true;
     }
     case QEvent::Drop: {
         auto *e = static_cast<QDropEvent *>(event);
-        if (day >= 0 && e->mimeData()->hasFormat(mimeType)) {
-            e->acceptProposedAction();
+        if (entrydrag::answer(e, day >= 0 && entrydrag::carriesEntry(e->mimeData())))
             dropOnDay(day);
-        }
         return true;
     }
     case QEvent::KeyPress: {

@@ -98,9 +98,9 @@ InputPanel::InputPanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_delete, &QPushButton::clicked, this, &InputPanel::deleteEditedEntry);
 
     state.OpenInputPanel.set([this](int day) { openNew(day); });
-    state.OpenInputPanelFromCalendar.set(
+    state.openInputPanelFromCalendar.set(
         [this](QByteArray date, int column) { openFromCalendar(date, column); });
-    state.FillInputItemBoxes.set([this](QList<QByteArray> mains, QList<QByteArray> subs) {
+    state.fillInputItemBoxes.set([this](QList<QByteArray> mains, QList<QByteArray> subs) {
         bytelist::fillCombo(m_item, mains, false);
         bytelist::fillCombo(m_sub, subs, false);
     });
@@ -118,7 +118,7 @@ bool InputPanel::mayOpen(int day)
             m_days[day]->clearSelection();
         return false;
     }
-    return m_state.CategoryGuardAllows();
+    return m_state.categoryGuardAllows();
 }
 
 void InputPanel::place(int day)

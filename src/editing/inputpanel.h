@@ -6,7 +6,7 @@
 // Ways in: a click on a day heading Label1(i) and a double click on a line of List1(i)
 // (connected here), a press on a day list that hits no line (the drag and drop calls the
 // OpenInputPanel operation registered here) and the calendar's double click
-// (OpenInputPanelFromCalendar, registered here). FillInputItemBoxes (registered here) fills
+// (openInputPanelFromCalendar, registered here). fillInputItemBoxes (registered here) fills
 // the item boxes from the categories.
 
 #include <QByteArray>

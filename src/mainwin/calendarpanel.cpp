@@ -78,17 +78,17 @@ CalendarPanel::CalendarPanel(WeekForm &form, MainState &state, QObject *parent)
             &CalendarPanel::currentMonth);
 
     // A new week start: the result no longer drives the view. A new day: the panel's date.
-    state.WeekRebuilt.subscribe([this] {
+    state.weekRebuilt.subscribe([this] {
         if (m_result->backColor() == viewcolour::chosen())
             m_result->setBackColor(viewcolour::white());
     });
-    state.DateRolledOver.subscribe([this](const QString &dateCaption) {
+    state.dateRolledOver.subscribe([this](const QString &dateCaption) {
         m_form.need<FormLabel>("calendLabel3")->setCaption(dateCaption);
     });
 
     // Opening the panel shows the month last drawn: nothing to prepare.
-    state.PrepareCalendarPanel.set([] {});
-    state.ResetDateCalculator.set([this] { resetDateCalculator(); });
+    state.prepareCalendarPanel.set([] {});
+    state.resetDateCalculator.set([this] { resetDateCalculator(); });
 }
 
 bool CalendarPanel::eventFilter(QObject *watched, QEvent *event)
@@ -104,7 +104,7 @@ bool CalendarPanel::guardAllows()
     // only the one in the left slot, beside it, refuses.
     if (!panelslot::inLeftSlot(m_form.need(sidepanel::input)))
         return true;
-    return m_state.InputGuardAllows();
+    return m_state.inputGuardAllows();
 }
 
 void CalendarPanel::resetMonthCells()
@@ -237,7 +237,7 @@ void CalendarPanel::cellClicked(int n)
 void CalendarPanel::cellDoubleClicked(int n)
 {
     if (const std::optional<CellDate> d = chooseCell(n))
-        m_state.OpenInputPanelFromCalendar(Date::fromYmd(d->year, d->month, d->day).toText(),
+        m_state.openInputPanelFromCalendar(Date::fromYmd(d->year, d->month, d->day).toText(),
                                            n % 7);
 }
 

@@ -15,8 +15,8 @@ class CalendarPanel : public QObject
 {
     Q_OBJECT
 public:
-    // Connects the panel's controls; registers PrepareCalendarPanel and ResetDateCalculator;
-    // handles WeekRebuilt (the result lets go of its colour) and DateRolledOver (calendLabel3).
+    // Connects the panel's controls; registers prepareCalendarPanel and resetDateCalculator;
+    // handles weekRebuilt (the result lets go of its colour) and dateRolledOver (calendLabel3).
     CalendarPanel(WeekForm &form, MainState &state, QObject *parent = nullptr);
 
     void resetMonthCells();

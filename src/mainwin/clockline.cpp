@@ -28,5 +28,5 @@ void ClockLine::writeLines()
 void ClockLine::tick()
 {
     writeLines();
-    m_state.ReminderTick();
+    m_state.reminderTick();
 }

@@ -33,7 +33,7 @@ LastYearPanel::LastYearPanel(WeekForm &form, MainState &state, QObject *parent)
             build(*base);
     });
     state.ClearLastYearView.set([this] { clear(); });
-    state.RefillLastYearView.set([this] {
+    state.refillLastYearView.set([this] {
         clear();
         if (m_shown)
             build(*m_shown);
@@ -106,7 +106,7 @@ void LastYearPanel::refillAfterGuards()
     // A closed panel's scroll bars are only ever moved by the program (the panel's close puts
     // them back to 0): nothing to refill and nothing to refuse.
     QWidget *panel = m_form.need(sidepanel::lastYear);
-    if (!panelslot::isOpen(panel) || !m_state.GuardsAllow())
+    if (!panelslot::isOpen(panel) || !m_state.guardsAllow())
         return;
     clear();
     if (const auto first = Date::parse(m_state.Label34.text()))

@@ -20,7 +20,7 @@ class LastYearPanel : public QObject
     Q_OBJECT
 public:
     // Connects Label30 and both scroll bars; registers BuildLastYearView (for Label30),
-    // RefillLastYearView and ClearLastYearView on the state.
+    // refillLastYearView and ClearLastYearView on the state.
     LastYearPanel(WeekForm &form, MainState &state, QObject *parent = nullptr);
 
     void build(const Date &start);

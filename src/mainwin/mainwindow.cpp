@@ -62,9 +62,9 @@ MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
     , m_history(state.List2)
     , m_guards(std::make_unique<PanelGuards>(form, state))
 {
-    m_state.BeginWait.set(
+    m_state.beginWaitPointer.set(
         [this] { m_waits.push_back(std::make_unique<WaitScope>(WaitCursor::instance())); });
-    m_state.EndWait.set([this] {
+    m_state.endWaitPointer.set([this] {
         if (!m_waits.empty())
             m_waits.pop_back();
     });
@@ -87,11 +87,11 @@ void MainWindow::load()
 {
     Settings &s = m_state.settings;
     m_form.move(forms::twipsToPx(s.Left), forms::twipsToPx(s.Top));
-    m_state.ResetDateCalculator();
+    m_state.resetDateCalculator();
     s.windowColor = windowColorFor(s.basecolor);
     m_form.setBackColor(forms::vbColor(s.windowColor));
     m_state.Label7 = s.DATAFILE;
-    m_state.LoadCategories();
+    m_state.loadCategories();
     m_state.Label6 = m_state.services.clock.today().toText();
     m_state.FillCategoryBoxes();
     updateCaption();
@@ -114,7 +114,7 @@ void MainWindow::updateCaption()
     if (m_form.isMinimized())
         windowtitle::set(m_form, cp932::toUnicode(m_state.settings.VELDATITLE));
     else
-        setCaption(QByteArray("VELDA ") + " [" + m_state.settings.DATAFILE + "]");
+        setCaption(m_files.caption());
 }
 
 bool MainWindow::panelOpen(const QString &panel) const
@@ -147,35 +147,35 @@ void MainWindow::connectCommands()
     // Label16(k) and Label17 (week navigation) belong to the week view.
     onClick("Label10", [this] { m_files.NewScheduleCommand(); });
     onClick("Label14", [this] {
-        if (m_state.GuardsAllow())
+        if (m_state.guardsAllow())
             emit smallClockRequested();
     });
     onClick("Label15", [this] { emit closeRequested(); });
     onClick("Label18", [this] { m_files.OpenScheduleCommand(); });
     onClick("Label19", [this] { m_files.SaveAsCommand(); });
     onClick("Label20", [this] {
-        if (m_state.InputGuardAllows())
-            openRightPanel(sidepanel::category, [this] { m_state.PrepareCategoryPanel(); });
+        if (m_state.inputGuardAllows())
+            openRightPanel(sidepanel::category, [this] { m_state.prepareCategoryPanel(); });
     });
     onClick("Label21", [this] {
-        if (m_state.GuardsAllow())
+        if (m_state.guardsAllow())
             openRightPanel(sidepanel::lastYear, [this] { m_state.BuildLastYearView(); });
     });
     onClick("Label22", [this] {
-        if (m_state.GuardsAllow())
-            openRightPanel(sidepanel::calendar, [this] { m_state.PrepareCalendarPanel(); });
+        if (m_state.guardsAllow())
+            openRightPanel(sidepanel::calendar, [this] { m_state.prepareCalendarPanel(); });
     });
     onClick("Label23", [this] { m_state.services.calculator.launch(); });
     onClick("Label24", [this] {
-        if (m_state.GuardsAllow())
-            openRightPanel(sidepanel::search, [this] { m_state.PrepareSearchPanel(); });
+        if (m_state.guardsAllow())
+            openRightPanel(sidepanel::search, [this] { m_state.prepareSearchPanel(); });
     });
     onClick("Label25", [this] {
-        if (m_state.GuardsAllow())
-            openRightPanel(sidepanel::phone, [this] { m_state.PreparePhonePanel(); });
+        if (m_state.guardsAllow())
+            openRightPanel(sidepanel::phone, [this] { m_state.preparePhonePanel(); });
     });
     onClick("Label26", [this] {
-        if (m_state.InputGuardAllows())
+        if (m_state.inputGuardAllows())
             openSettingsDialog();
     });
     connect(m_form.need<QPushButton>(QStringLiteral("lastCommand3")), &QPushButton::clicked, this,
@@ -256,7 +256,7 @@ void MainWindow::showUndone()
     m_state.ClearWeekView();
     m_state.ClearLastYearView();
     if (lastYearViewOpen())
-        m_state.RefillLastYearView();
+        m_state.refillLastYearView();
     m_state.BuildWeekView();
     todaylist::rebuildToday(m_state.List3, m_state.List2.textsOf(m_state.services.clock.today()));
     // The selection and a pending drag may name an entry that is gone.
@@ -371,7 +371,7 @@ void MainWindow::selectEntry(const QByteArray &text)
 
 bool MainWindow::commandAllowed()
 {
-    return m_state.GuardsAllow();
+    return m_state.guardsAllow();
 }
 
 void MainWindow::beginWait()

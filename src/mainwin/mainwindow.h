@@ -32,7 +32,7 @@ class MainWindow
     Q_OBJECT
 public:
     // Connects the commands and the window's events and registers the frame's operations
-    // (the guards, BeginWait, EndWait) on the state.
+    // (the guards, beginWaitPointer, endWaitPointer) on the state.
     MainWindow(WeekForm &form, MainState &state, QObject *parent = nullptr);
     ~MainWindow() override;
 

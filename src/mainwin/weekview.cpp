@@ -84,7 +84,7 @@ void WeekView::rebuild()
         build(*startDate);
     }
     // The calendar's result and the search's date no longer drive the view.
-    m_state.WeekRebuilt();
+    m_state.weekRebuilt();
 }
 
 void WeekView::clear()
@@ -152,7 +152,7 @@ void WeekView::markChosenDay(int day, int last)
 
 void WeekView::arrowClicked(int k)
 {
-    if (!m_state.GuardsAllow())
+    if (!m_state.guardsAllow())
         return;
     const auto start = Date::parse(m_state.Label5.text());
     if (!start)
@@ -164,7 +164,7 @@ void WeekView::arrowClicked(int k)
 
 void WeekView::monthClicked(int k)
 {
-    if (!m_state.GuardsAllow())
+    if (!m_state.guardsAllow())
         return;
     const QByteArray shown = m_form.need<FormLabel>("Label3")->bytes();
     bool ok = false;
@@ -176,7 +176,7 @@ void WeekView::monthClicked(int k)
 
 void WeekView::dateLabelClicked()
 {
-    if (!m_state.GuardsAllow())
+    if (!m_state.guardsAllow())
         return;
     m_state.Label5 = m_state.services.clock.today().weekStart().toText();
 }
@@ -196,5 +196,5 @@ void WeekView::rollover()
                 m_heading[i]->setBackColor(viewcolour::windowBackground());
         }
     }
-    m_state.DateRolledOver(m_form.need<FormLabel>("Label17")->caption());
+    m_state.dateRolledOver(m_form.need<FormLabel>("Label17")->caption());
 }

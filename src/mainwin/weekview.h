@@ -17,7 +17,7 @@ class WeekView : public QObject
 public:
     // Connects the holders Label6 and Label5, the arrows, the month numbers and Label17, and
     // registers BuildWeekView, ClearWeekView and MarkChosenDay on the state. Raises the
-    // state's WeekRebuilt after every new week start and DateRolledOver at the rollover.
+    // state's weekRebuilt after every new week start and dateRolledOver at the rollover.
     WeekView(WeekForm &form, MainState &state, QObject *parent = nullptr);
 
     // Fills the fourteen slots from start; the slots are expected to be empty (clear()).

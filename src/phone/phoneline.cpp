@@ -66,14 +66,14 @@ int leadingValue(QByteArrayView text)
 
 } // namespace
 
-QByteArray ComposeDialText(QByteArrayView prefix, QByteArrayView number)
+QByteArray composeDialText(QByteArrayView prefix, QByteArrayView number)
 {
     if (!prefix.isEmpty() && leadingValue(prefix) < 9)
         return cp932::rtrim(prefix) + '-' + cp932::rtrim(number);
     return cp932::rtrim(number);
 }
 
-QByteArray StartNoFromBox(QByteArrayView text)
+QByteArray startNoFromBox(QByteArrayView text)
 {
     if (text.size() != 1 || text[0] == '9')
         return {};

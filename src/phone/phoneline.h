@@ -37,9 +37,9 @@ QByteArray MakePhoneLine(QByteArrayView name, QByteArrayView number);
 // The text sent to the dialer: the outside-line prefix, "-" and the number when the prefix is
 // not empty and the number it begins with is below 9 (a prefix that does not begin with a
 // digit counts as 0); otherwise the number alone. Trailing blanks of both are dropped.
-QByteArray ComposeDialText(QByteArrayView prefix, QByteArrayView number);
+QByteArray composeDialText(QByteArrayView prefix, QByteArrayView number);
 
 // The outside-line prefix kept in STARTNO from the text of its box: the text when it is
 // exactly one byte and not the digit 9, otherwise empty. The prefix is meant to be 0-8 (or a
 // sign such as "*"); 9 would never be dialled, so it is not kept either.
-QByteArray StartNoFromBox(QByteArrayView text);
+QByteArray startNoFromBox(QByteArrayView text);

@@ -13,6 +13,7 @@
 #include "platform/services/clock.h"
 #include "platform/services/prompter.h"
 #include "platform/services/waitsignal.h"
+#include "schedule/schedulefiles.h"
 #include "settings/settings.h"
 #include "state/entrydrag.h"
 #include "state/mainstate.h"
@@ -36,7 +37,6 @@ namespace {
 
 const QString fileQuestionTitle = QStringLiteral("電話帳ファイルの確認");
 const QString saveTitle = QStringLiteral("電話帳ファイルの保存");
-const QString fileFilter = QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
 
 // The question when the book could not be read or is empty; its lines are joined by a
 // carriage return.
@@ -50,16 +50,19 @@ QString fileQuestion()
         .join(QLatin1Char('\r'));
 }
 
-QString withoutTrailingBlanks(QString s)
+// A box's text without its trailing blanks, by the rule on bytes; a text code page 932 cannot
+// hold stays as typed (the dialog's OK refuses it).
+QString withoutTrailingBlanks(const QString &s)
 {
-    while (s.endsWith(QLatin1Char(' ')))
-        s.chop(1);
-    return s;
+    const std::optional<QByteArray> bytes = cp932::fromUnicode(s);
+    return bytes ? cp932::toUnicode(cp932::rtrim(*bytes)) : s;
 }
 
+// True for an empty or all-blank text; a character code page 932 cannot hold is no blank.
 bool blankOnly(const QString &s)
 {
-    return withoutTrailingBlanks(s).isEmpty();
+    const std::optional<QByteArray> bytes = cp932::fromUnicode(s);
+    return bytes && cp932::rtrim(*bytes).isEmpty();
 }
 
 // The refusal of a text code page 932 cannot hold; nothing is stored as a substitute.
@@ -108,7 +111,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_position, &FormLabel::changed, this,
             [this] { m_delete->setEnabled(m_position->caption() != QLatin1String("-1")); });
     connect(m_outside, &QLineEdit::textChanged, this, [this](const QString &text) {
-        m_state.settings.STARTNO = StartNoFromBox(cp932::fromUnicode(text).value_or(QByteArray()));
+        m_state.settings.STARTNO = startNoFromBox(cp932::fromUnicode(text).value_or(QByteArray()));
     });
 
     connect(m_list, &QListWidget::itemClicked, this, &PhonePanel::selectLine);
@@ -123,7 +126,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     m_tel->setAcceptDrops(true);
     m_tel->installEventFilter(this);
 
-    state.PreparePhonePanel.set([this] { OpenPhonePanel(); });
+    state.preparePhonePanel.set([this] { OpenPhonePanel(); });
     state.ClosePhonePanel.set([this] { ClosePhonePanel(); });
 }
 
@@ -300,12 +303,8 @@ void PhonePanel::saveBook()
 bool PhonePanel::saveAs()
 {
     Prompter &prompter = m_state.services.prompter;
-    Prompter::FileDialog d;
-    d.kind = Prompter::FileDialog::Kind::Save;
-    d.title = saveTitle;
-    d.filter = fileFilter;
-    d.defaultExtension = QStringLiteral("TXT");
-    d.overwritePrompt = true;
+    // The phone book is a text file like the schedule, saved through the same dialog.
+    Prompter::FileDialog d = scheduleFileDialog(Prompter::FileDialog::Kind::Save, saveTitle);
     for (;;) {
         const std::optional<QString> file = prompter.chooseFile(d);
         if (!file)
@@ -475,7 +474,7 @@ void PhonePanel::DialSelectedEntry()
             break;
         }
     }
-    m_state.Dial(ComposeDialText(*prefix, *number), port, m_tone->value());
+    m_state.Dial(composeDialText(*prefix, *number), port, m_tone->value());
 }
 
 bool PhonePanel::pressList(QPoint pos)
@@ -499,7 +498,7 @@ bool PhonePanel::pressList(QPoint pos)
 
 bool PhonePanel::telDropAllowed(const QMimeData *mime) const
 {
-    return mime->hasFormat(entrydrag::mimeType) &&
+    return entrydrag::carriesEntry(mime) &&
            m_state.Label28.text() == QByteArray::number(entrydrag::sourcePhone) &&
            !m_number->text().isEmpty();
 }
@@ -511,18 +510,13 @@ bool PhonePanel::eventFilter(QObject *watched, QEvent *event)
         case QEvent::DragEnter:
         case QEvent::DragMove: {
             auto *e = static_cast<QDragMoveEvent *>(event);
-            if (telDropAllowed(e->mimeData()))
-                e->acceptProposedAction();
-            else
-                e->ignore();
+            entrydrag::answer(e, telDropAllowed(e->mimeData()));
             return true;
         }
         case QEvent::Drop: {
             auto *e = static_cast<QDropEvent *>(event);
-            if (telDropAllowed(e->mimeData())) {
-                e->acceptProposedAction();
+            if (entrydrag::answer(e, telDropAllowed(e->mimeData())))
                 DialSelectedEntry();
-            }
             return true;
         }
         default:

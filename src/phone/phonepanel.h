@@ -5,7 +5,7 @@
 // found by typing the beginning of its name, dialled through the state's Dial, and dragged
 // onto a day as a phone-call entry (item 電話連絡).
 //
-// Registers on the main state: PreparePhonePanel (the phone book command opens the panel)
+// Registers on the main state: preparePhonePanel (the phone book command opens the panel)
 // and ClosePhonePanel (its Close button, the settings command and the unload).
 
 #include "forms/inptelform.h"

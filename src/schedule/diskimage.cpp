@@ -23,7 +23,9 @@ DiskImage DiskImage::of(const QString &path)
     d.path = path;
     QFile file(path);
     d.exists = !path.isEmpty() && QFileInfo::exists(path);
-    if (!d.exists || !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    // Only a regular file is read: a FIFO or a device in its place would never end.
+    if (!d.exists || !QFileInfo(path).isFile() ||
+        !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return d;
     d.size = file.size();
     d.modified = QFileInfo(file).lastModified();

@@ -1,6 +1,7 @@
 #include "schedule/schedulefiles.h"
 
 #include "base/cp932.h"
+#include "platform/files/filefilter.h"
 #include "platform/services/waitsignal.h"
 #include "schedule/schedulehash.h"
 
@@ -9,10 +10,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QScopedValueRollback>
+#include <cerrno>
 #include <utility>
 
 namespace {
-const QString FileFilter = QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
 const QString OpenTitle = QStringLiteral("ファイルを開く");
 const QString SaveTitle = QStringLiteral("名前を付けて保存");
 const QString SaveMessageTitle = QStringLiteral("VELDA ファイルの保存");
@@ -30,11 +31,11 @@ QString changedOnDiskText(const QByteArray &name)
                           "キャンセル: 別の名前で保存する");
 }
 
-QString autoSaveFailedText(const QByteArray &name)
+QString autoSaveFailedText(const QByteArray &name, const QString &reason)
 {
-    return cp932::toUnicode(name) +
-           QStringLiteral(" に変更を保存できませんでした。\n"
-                          "変更はまだファイルに保存されていません。終了するときに保存先を"
+    return cp932::toUnicode(name) + QStringLiteral(" に変更を保存できませんでした。\n") +
+           (reason.isEmpty() ? QString() : QStringLiteral("(理由: %1)\n").arg(reason)) +
+           QStringLiteral("変更はまだファイルに保存されていません。終了するときに保存先を"
                           "お尋ねします。\n"
                           "(保存できるようになるまで、このお知らせはもう表示しません)");
 }
@@ -64,7 +65,7 @@ Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const Q
     Prompter::FileDialog d;
     d.kind = kind;
     d.title = title;
-    d.filter = FileFilter;
+    d.filter = textFileFilter();
     d.filterIndex = 1;
     d.defaultExtension = QStringLiteral("TXT");
     const bool open = kind == Prompter::FileDialog::Kind::Open;
@@ -74,10 +75,12 @@ Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const Q
     return d;
 }
 
-Prompter::Message cannotWriteMessage(const QString &path)
+Prompter::Message cannotWriteMessage(const QString &path, const QString &reason)
 {
-    const QString text =
+    QString text =
         path.isEmpty() ? CannotWriteText : QDir::toNativeSeparators(path) + '\n' + CannotWriteText;
+    if (!reason.isEmpty())
+        text += QStringLiteral("\n(理由: %1)").arg(reason);
     return {SaveMessageTitle, text, Prompter::Buttons::Ok, Prompter::Icon::Exclamation,
             Prompter::Answer::Ok};
 }
@@ -118,19 +121,32 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
             wait.emplace(m_host);
         },
         &hash);
-    m_unreadable.noteRead(path, !read.opened && !path.isEmpty() && QFileInfo::exists(path)
-                                    ? DataFileRead::State::Unreadable
-                                    : DataFileRead::State::Read);
+    QString reason;
+    const bool missing = !read.opened && dataFileState(path, &reason) == DataFileState::Missing;
+    const bool unreadable = !read.opened && !missing;
+    m_unreadable.noteRead(path,
+                          unreadable ? DataFileRead::State::Unreadable : DataFileRead::State::Read);
     // The bytes just read stand for the file: it is not read a second time for its hash.
-    m_disk = read.opened                ? DiskImage::withHash(path, hash)
-             : !QFileInfo::exists(path) ? DiskImage::of(path)
-                                        : DiskImage();
+    m_disk = read.opened ? DiskImage::withHash(path, hash)
+             : missing   ? DiskImage::of(path)
+                         : DiskImage();
 
     const Date today = m_clock.today();
     if (read.opened)
         m_host.selectEntry(today.toText());
     m_list3 = m_list2.textsOf(today);
 
+    // Something that is there but could not be read (a FIFO, a device, a link that loops, no
+    // permission) is never written over; the user hears why the schedule is empty.
+    if (unreadable) {
+        wait.reset();
+        if (reason.isEmpty())
+            reason =
+                !QFileInfo(path).isReadable() ? systemReasonText(EACCES) : systemReasonText(EIO);
+        m_prompter.refuse(QStringLiteral("スケジュールファイルの読み込み"),
+                          QDir::toNativeSeparators(path) + '\n' + reason + '\n' +
+                              unreadableFileText());
+    }
     // Records that fit no entry are shown nowhere; without a word they would look lost.
     if (const qsizetype kept = m_list2.oddRecords().size(); kept > 0) {
         wait.reset();
@@ -153,6 +169,9 @@ void ScheduleFiles::startWrite(const QString &path, bool trimItem, bool checkDis
             m_unreadable.noteRead(path, DataFileRead::State::Read);
             if (path == m_disk.path)
                 m_disk = o.written;
+            m_writeError.clear();
+        } else if (o.result == SaveOutcome::Result::Failed) {
+            m_writeError = o.error;
         }
         then(o);
     });
@@ -210,8 +229,10 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
-        if (!m_unreadable.mayWrite(path))
+        if (!m_unreadable.mayWrite(path)) {
+            m_writeError = unreadableFileText();
             return SaveScheduleToNewFile();
+        }
         SaveOutcome o = write(path, true, true);
         if (o.result == SaveOutcome::Result::ChangedOnDisk) {
             switch (askChangedOnDisk(name)) {
@@ -249,7 +270,7 @@ bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
         if (cannotWrite) {
             // Told now; the saves after the next edits need not tell it again.
             m_autoSaveQuiet = true;
-            m_prompter.message(cannotWriteMessage());
+            m_prompter.message(cannotWriteMessage(QString(), m_writeError));
         }
         const std::optional<Chosen> chosen =
             chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
@@ -274,7 +295,7 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
                         ? QString()
                         : QDir::current().absoluteFilePath(cp932::toUnicode(m_dataFile));
     m_host.currentFileChanged();
-    m_host.setCaption(QByteArray("VELDA ") + " [" + m_dataFile + "]");
+    m_host.setCaption(caption());
     reload();
 }
 
@@ -286,6 +307,7 @@ bool ScheduleFiles::AutoSave()
         return true; // the next save asks for a name
     const QString path = pathOf(m_dataFile);
     if (!m_unreadable.mayWrite(path)) {
+        m_writeError = unreadableFileText();
         reportAutoSaveFailed();
         return true;
     }
@@ -329,7 +351,7 @@ void ScheduleFiles::reportAutoSaveFailed()
 {
     if (std::exchange(m_autoSaveQuiet, true))
         return;
-    m_prompter.refuse(SaveMessageTitle, autoSaveFailedText(m_dataFile));
+    m_prompter.refuse(SaveMessageTitle, autoSaveFailedText(m_dataFile, m_writeError));
 }
 
 void ScheduleFiles::reload()
@@ -376,7 +398,7 @@ void ScheduleFiles::SaveAsCommand()
         if (written)
             return;
         // No copy was made; say so instead of passing it over.
-        m_prompter.message(cannotWriteMessage());
+        m_prompter.message(cannotWriteMessage(QString(), m_writeError));
     }
 }
 

@@ -23,8 +23,9 @@
 // save asks before it replaces a file, an open takes only existing files.
 Prompter::FileDialog scheduleFileDialog(Prompter::FileDialog::Kind kind, const QString &title);
 // The message after a schedule file could not be written; with a path, that file is named
-// on the first line.
-Prompter::Message cannotWriteMessage(const QString &path = QString());
+// on the first line; with a reason (the system's, as the save gave it), it ends the message.
+Prompter::Message cannotWriteMessage(const QString &path = QString(),
+                                     const QString &reason = QString());
 
 class ScheduleFiles
 {
@@ -72,6 +73,8 @@ public:
     // The current file name as last given to SetCurrentFile: its one owner. DATAFILE holds it
     // without trailing blanks; the main window's Label7 follows it (currentFileChanged).
     const QByteArray &currentName() const { return m_current; }
+    // The main window's caption for the current file: "VELDA  [file]".
+    QByteArray caption() const { return QByteArray("VELDA ") + " [" + m_dataFile + "]"; }
     // The file a name stands for: the current file's own path for its name (resolved when it
     // became current, so a later change of folder does not move it), otherwise the name
     // resolved against the current folder.
@@ -128,6 +131,9 @@ private:
     bool m_loading = false;
     // The user has been told that the edits do not reach the file; cleared by the next save.
     bool m_autoSaveQuiet = false;
+    // Why the last write failed, in the user's words; empty when it did not fail or was not
+    // tried.
+    QString m_writeError;
     // Last, so a save still being written is waited for before the rest goes.
     ScheduleSaver m_saver;
 };

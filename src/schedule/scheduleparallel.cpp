@@ -22,6 +22,7 @@
 #include <thread>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -418,8 +419,16 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
                                     const std::function<void(qint64 size)> &beforeReading,
                                     size_t *contentHash)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    // Without blocking, and only a regular file: a FIFO or a device in the file's place would
+    // hang the program or never end.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    QFile file;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||
+        !file.open(fd, QIODevice::ReadOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0 && !file.isOpen())
+            ::close(fd);
         list.finishLoading();
         return {};
     }

@@ -82,12 +82,12 @@ SearchPanel::SearchPanel(WeekForm &form, MainState &state, QObject *parent)
     connect(form.need<QPushButton>("Command1"), &QPushButton::clicked, this,
             &SearchPanel::ExportSearchResults);
 
-    state.PrepareSearchPanel.set([this] { prepareSearchPanel(); });
+    state.prepareSearchPanel.set([this] { prepareSearchPanel(); });
     state.CloseSearchPanel.set([this] { CloseSearchPanel(); });
-    state.FillSearchItemBoxes.set(
+    state.fillSearchItemBoxes.set(
         [this](QList<QByteArray> mains, QList<QByteArray> subs) { fillItemBoxes(mains, subs); });
-    state.ResetSearchPanel.set([this] { reset(); });
-    state.WeekRebuilt.subscribe([this] {
+    state.resetSearchPanel.set([this] { reset(); });
+    state.weekRebuilt.subscribe([this] {
         if (m_date->backColor() == viewcolour::chosen())
             m_date->setBackColor(viewcolour::white());
     });
@@ -95,10 +95,10 @@ SearchPanel::SearchPanel(WeekForm &form, MainState &state, QObject *parent)
 
 SearchPanel::~SearchPanel()
 {
-    m_state.PrepareSearchPanel.set({});
+    m_state.prepareSearchPanel.set({});
     m_state.CloseSearchPanel.set({});
-    m_state.FillSearchItemBoxes.set({});
-    m_state.ResetSearchPanel.set({});
+    m_state.fillSearchItemBoxes.set({});
+    m_state.resetSearchPanel.set({});
 }
 
 void SearchPanel::fillItemBoxes(const QList<QByteArray> &mains, const QList<QByteArray> &subs)
@@ -111,6 +111,11 @@ void SearchPanel::reset()
 {
     m_year->clear();
     m_year->addItem(QString(), QByteArray());
+    clearResults();
+}
+
+void SearchPanel::clearResults()
+{
     m_model.clear();
     m_selected.clear();
     for (FormLabel *l : {m_text, m_date, m_line})
@@ -126,11 +131,8 @@ void SearchPanel::prepareSearchPanel()
 {
     for (QComboBox *box : {m_item, m_sub, m_year})
         box->clear();
-    m_model.clear();
-    m_selected.clear();
-    for (FormLabel *l : {m_text, m_date, m_line})
-        l->setCaption(QString());
-    m_state.FillSearchCategoryBoxes();
+    clearResults();
+    m_state.fillSearchCategoryBoxes();
     for (const QByteArray &y : search::yearChoices(m_state.services.clock.today().year()))
         m_year->addItem(cp932::toUnicode(y), y);
     m_year->setCurrentIndex(0);

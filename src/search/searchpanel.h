@@ -4,9 +4,9 @@
 // view (Jump), dragged onto a day as a copy, or the whole list saved as a schedule file.
 //
 // The panel reads List2 and never changes it. It registers on the main state:
-// PrepareSearchPanel (the opening from closed: criteria and results reset; the frame then
-// moves it into the right slot), CloseSearchPanel, FillSearchItemBoxes (the category panel's
-// items), ResetSearchPanel (the categories changed under the results); it handles WeekRebuilt
+// prepareSearchPanel (the opening from closed: criteria and results reset; the frame then
+// moves it into the right slot), CloseSearchPanel, fillSearchItemBoxes (the category panel's
+// items), resetSearchPanel (the categories changed under the results); it handles weekRebuilt
 // (the search's date serLabel3 no longer drives the view).
 
 #include "search/resultlistmodel.h"
@@ -62,6 +62,8 @@ private:
     void selectedLineChanged();
     void pressResult(QPoint pos);
     bool isOpen() const;
+    // The results and their three labels empty.
+    void clearResults();
 
     WeekForm &m_form;
     MainState &m_state;

@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "platform/files/atomicsave.h"
+#include "platform/files/datafileread.h"
 
 #include <QFile>
 #include <limits>
@@ -42,17 +43,16 @@ bool ProfileFile::load()
     m_lines.clear();
     m_modified = false;
     m_unreadable = false;
-    QFile file(m_path);
-    if (!file.exists())
+    m_unreadableReason.clear();
+    const DataFileRead file = readDataFile(m_path);
+    if (file.state == DataFileRead::State::Missing)
         return true;
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly))
-        bytes = file.readAll();
-    if (!file.isOpen() || file.error() != QFileDevice::NoError) {
+    if (!file.read()) {
         m_unreadable = true;
+        m_unreadableReason = file.error;
         return false;
     }
-    setContent(bytes);
+    setContent(file.data);
     m_modified = false;
     return true;
 }
@@ -61,6 +61,7 @@ void ProfileFile::setContent(QByteArrayView bytes)
 {
     m_lines.clear();
     m_unreadable = false;
+    m_unreadableReason.clear();
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = start;
@@ -154,7 +155,25 @@ QByteArray ProfileFile::readString(QByteArrayView section, QByteArrayView key, Q
                                    qsizetype size) const
 {
     const std::optional<QByteArray> v = value(section, key);
-    return cp932::cut(v ? QByteArrayView(*v) : def, size - 1);
+    const QByteArrayView whole = v ? QByteArrayView(*v) : def;
+    if (whole.size() < size)
+        return whole.toByteArray();
+    // A cut that ends in a blank would lose that blank at the next read of the saved value:
+    // the value is kept as it will read back.
+    QByteArray cut = cp932::cut(whole, size - 1);
+    while (!cut.isEmpty() && isBlank(cut.back()))
+        cut.chop(1);
+    return cut;
+}
+
+QByteArray ProfileFile::quotedIfNeeded(QByteArrayView value)
+{
+    const bool blankAtEdge = !value.isEmpty() && (isBlank(value.front()) || isBlank(value.back()));
+    const bool looksQuoted = value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+                             value.back() == value.front();
+    if (blankAtEdge || looksQuoted)
+        return '"' + value.toByteArray() + '"';
+    return value.toByteArray();
 }
 
 int ProfileFile::readInt(QByteArrayView section, QByteArrayView key, int def) const

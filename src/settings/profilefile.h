@@ -27,7 +27,10 @@ public:
     explicit ProfileFile(const QString &path);
 
     // Re-reads the file; false when it exists but cannot be read (the content is then empty).
+    // Only a regular file is read, without waiting on it (readDataFile).
     bool load();
+    // Why the file could not be read at the last load; empty when it was read or is missing.
+    const QString &unreadableReason() const { return m_unreadableReason; }
     // Writes the whole content through the atomic save; false (old file intact) on failure,
     // and also when the file exists but could not be read, so its content is never lost.
     bool save() const;
@@ -45,7 +48,9 @@ public:
     std::optional<QByteArray> value(QByteArrayView section, QByteArrayView key) const;
 
     // The value or def, at most size - 1 bytes, cut without splitting a double-byte
-    // character (size is the caller's buffer including its terminating byte).
+    // character (size is the caller's buffer including its terminating byte). A value that had
+    // to be cut loses the blanks the cut leaves at its end, so it reads back the same once
+    // saved.
     QByteArray readString(QByteArrayView section, QByteArrayView key, QByteArrayView def,
                           qsizetype size) const;
     // The decimal number at the start of the value (blanks and a sign allowed, the digits up
@@ -56,6 +61,9 @@ public:
     // Sets key in section in memory. Line breaks in the value would start new lines, so
     // each CR or LF byte of it is written as a blank.
     void writeString(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    // A text value as it is written so that it reads back as itself: in double quotes when it
+    // begins or ends with a blank or stands in quotes of its own, else as it is.
+    static QByteArray quotedIfNeeded(QByteArrayView value);
 
 private:
     struct Line
@@ -76,6 +84,7 @@ private:
     QList<Line> m_lines;
     bool m_modified = false;
     bool m_unreadable = false;
+    QString m_unreadableReason;
 };
 
 // One call, one whole read of path.

@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <sys/stat.h>
 
 QString settingsPathFor(const QString &folder)
 {
@@ -27,6 +29,9 @@ QString programFolderFor(const QString &exeDir)
     if (base.isEmpty() || !QDir::isAbsolutePath(base))
         base = QDir::homePath() + QStringLiteral("/.local/share");
     const QString folder = QDir::cleanPath(base + QStringLiteral("/velda"));
-    QDir().mkpath(folder);
+    // The schedule and the phone book are personal: a folder made here is the user's alone.
+    // One that exists keeps its mode.
+    QDir().mkpath(base);
+    ::mkdir(QFile::encodeName(folder).constData(), 0700);
     return folder;
 }

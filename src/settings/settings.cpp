@@ -139,6 +139,7 @@ void LoadSettings(Settings &s, const QString &folder)
 {
     s.settingsPath = settingsPathFor(folder);
     const ProfileFile file(s.settingsPath);
+    s.settingsUnreadable = file.unreadableReason();
     // This is the read at start-up: a number that fails leaves the value the program starts
     // with, 0 (a window far off the screen or a reminder days ahead would be worse).
     s.Top = in16Bits(file.readInt(settingsSection, "Top", 0)).value_or(0);
@@ -168,11 +169,12 @@ bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left)
         file.writeString(settingsSection, "Top", positionText(top));
         file.writeString(settingsSection, "Left", positionText(left));
     }
+    // Every text value is written so that the next start reads what this one held.
     for (const TextKey &k : textKeysBefore)
-        file.writeString(settingsSection, k.name, s.*k.value);
+        file.writeString(settingsSection, k.name, ProfileFile::quotedIfNeeded(s.*k.value));
     file.writeString(settingsSection, "beforetime", QByteArray::number(s.beforetime));
     for (const TextKey &k : textKeysAfter)
-        file.writeString(settingsSection, k.name, s.*k.value);
+        file.writeString(settingsSection, k.name, ProfileFile::quotedIfNeeded(s.*k.value));
     return file.save();
 }
 

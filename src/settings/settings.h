@@ -34,6 +34,9 @@ struct Settings
 
     // Not stored.
     QString settingsPath;
+    // Why velda.ini is there but could not be read (empty when it was read or is missing): it
+    // is then never written over.
+    QString settingsUnreadable;
     int smallClockMode = 0;         // 1 while the main window unloads for the small clock
     quint32 windowColor = 0x800000; // &H00BBGGRR
 };

@@ -7,6 +7,7 @@
 #include "forms/option3d.h"
 #include "forms/setform.h"
 #include "forms/twips.h"
+#include "platform/files/filefilter.h"
 #include "platform/services/prompter.h"
 #include "settingsdlg/leadtime.h"
 #include "state/mainstate.h"
@@ -21,15 +22,8 @@
 namespace {
 
 const QString openTitle = QStringLiteral("ファイルを開く");
-const QString textFilter = QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
+const QString textFilter = textFileFilter();
 const QString waveFilter = QStringLiteral("WAVE File (*.WAV)|*.WAV|All Files (*.*)|*.*|");
-
-template<class T> T *take(const SetForm &form, const QString &name)
-{
-    T *c = form.control<T>(name);
-    Q_ASSERT_X(c, "SettingsDialog", qPrintable(name));
-    return c;
-}
 
 quint32 bgrOf(const QColor &c)
 {
@@ -82,19 +76,19 @@ SettingsDialog::SettingsDialog(SetForm &form, MainState &state, QString programF
     connectGroup(Group::Chime, "Option3D3", 2);
     connectGroup(Group::Start, "Optionstart", 2);
 
-    m_chimeSound = take<QPushButton>(form, "Command5");
-    m_preview = take<FormShape>(form, "Shape1");
-    m_marker = take<FormLabel>(form, "Label1");
-    m_product = take<FormLabel>(form, "Label19");
+    m_chimeSound = form.need<QPushButton>("Command5");
+    m_preview = form.need<FormShape>("Shape1");
+    m_marker = form.need<FormLabel>("Label1");
+    m_product = form.need<FormLabel>("Label19");
 
-    m_leadTime = take<QLineEdit>(form, "Text1");
+    m_leadTime = form.need<QLineEdit>("Text1");
     // Every way in but typing goes around the character rules, so there is none.
     m_leadTime->setContextMenuPolicy(Qt::NoContextMenu);
     m_leadTime->setAcceptDrops(false);
     m_leadTime->installEventFilter(this);
     connect(m_leadTime, &QLineEdit::textChanged, this, &SettingsDialog::leadTimeChanged);
 
-    m_title = take<QLineEdit>(form, "Text2");
+    m_title = form.need<QLineEdit>("Text2");
     m_title->installEventFilter(this);
     connect(m_title, &QLineEdit::textEdited, this, &SettingsDialog::titleEdited);
 }
@@ -104,9 +98,9 @@ SettingsDialog::~SettingsDialog() = default;
 void SettingsDialog::load()
 {
     applyColour(m_settings.windowColor);
-    take<FormLabel>(m_form, "Label21")->setCaption(QString::fromLatin1(versionText));
-    take<FormLabel>(m_form, "Label7")->setBytes(m_settings.DATAFILE);
-    take<FormLabel>(m_form, "Label18")->setCaption(QDir::toNativeSeparators(m_programFolder));
+    m_form.need<FormLabel>("Label21")->setCaption(QString::fromLatin1(versionText));
+    m_form.need<FormLabel>("Label7")->setBytes(m_settings.DATAFILE);
+    m_form.need<FormLabel>("Label18")->setCaption(QDir::toNativeSeparators(m_programFolder));
 
     for (const auto &f : m_files)
         setFileName(*f, m_settings.*f->value);
@@ -126,14 +120,14 @@ void SettingsDialog::load()
 
 void SettingsDialog::connectFileChoice(FileChoice &f, const char *button, const char *label)
 {
-    f.label = take<FormLabel>(m_form, QLatin1String(label));
+    f.label = m_form.need<FormLabel>(QLatin1String(label));
     FileChoice *fp = &f;
     f.text.onChange([this, fp] {
         m_settings.*fp->value = cp932::rtrim(fp->text.text());
         if (fp->reloadsCategories)
-            m_state.LoadCategories();
+            m_state.loadCategories();
     });
-    connect(take<QPushButton>(m_form, QLatin1String(button)), &QPushButton::clicked, this,
+    connect(m_form.need<QPushButton>(QLatin1String(button)), &QPushButton::clicked, this,
             [this, fp] { chooseFile(*fp); });
 }
 
@@ -174,7 +168,7 @@ void SettingsDialog::chooseFile(FileChoice &f)
 void SettingsDialog::connectGroup(Group g, const char *name, int count)
 {
     for (int k = 0; k < count; ++k) {
-        Option3D *option = take<Option3D>(m_form, forms::indexed(QLatin1String(name), k));
+        Option3D *option = m_form.need<Option3D>(forms::indexed(QLatin1String(name), k));
         connect(option, &Option3D::valueClicked, this, [this, g, option](bool value) {
             if (value)
                 choose(g, option);
@@ -186,7 +180,7 @@ void SettingsDialog::selectFromSetting(Group g, const char *name, int count,
                                        const QByteArray &value)
 {
     for (int k = 0; k < count; ++k) {
-        Option3D *option = take<Option3D>(m_form, forms::indexed(QLatin1String(name), k));
+        Option3D *option = m_form.need<Option3D>(forms::indexed(QLatin1String(name), k));
         if (option->text().toLatin1() != value)
             continue;
         // "Note Style" is selected when the dialog is created; its choice step runs all the

@@ -6,7 +6,7 @@
 // application attaches this object to the dialog as it opens.
 //
 // Uses from the main state: the settings, the prompter (file dialogs, refusals) and
-// LoadCategories (the category table is read again when the category file changes).
+// loadCategories (the category table is read again when the category file changes).
 
 #include "base/statetext.h"
 #include "settings/settings.h"

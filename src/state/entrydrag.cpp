@@ -8,11 +8,26 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDrag>
+#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPixmap>
 
 namespace entrydrag {
+
+bool carriesEntry(const QMimeData *mime)
+{
+    return mime->hasFormat(mimeType);
+}
+
+bool answer(QDropEvent *event, bool takes)
+{
+    if (takes)
+        event->acceptProposedAction();
+    else if (event->type() != QEvent::Drop)
+        event->ignore();
+    return takes;
+}
 
 void arm(MainState &state, const QByteArray &entryString, int source, Mode mode)
 {

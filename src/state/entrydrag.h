@@ -29,6 +29,7 @@
 
 class MainState;
 class QEvent;
+class QDropEvent;
 class QMimeData;
 class QMouseEvent;
 class QPixmap;
@@ -49,6 +50,15 @@ enum class Mode
     Copy,
     Move
 };
+
+// True when a drag's data carries an entry.
+bool carriesEntry(const QMimeData *mime);
+
+// A drop target's answer to a drag entering it, moving over it or dropped on it, where `takes`
+// says whether this point takes the drop: a drag that enters or moves is accepted with its
+// proposed action, or else refused; a drop is accepted when taken and left alone otherwise.
+// Returns `takes`, so the caller runs the drop: `if (answer(e, ...)) dropOnDay(day);`.
+bool answer(QDropEvent *event, bool takes);
 
 // At the press on a line: the entry becomes the pending drag (Label8, Label28, Label29, in
 // this order; holders already holding the text run no handler).

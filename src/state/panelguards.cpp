@@ -9,9 +9,9 @@ PanelGuards::PanelGuards(WeekForm &form, MainState &state)
     : m_form(form)
     , m_state(state)
 {
-    state.GuardsAllow.set([this] { return inputGuard() && categoryGuard(); });
-    state.InputGuardAllows.set([this] { return inputGuard(); });
-    state.CategoryGuardAllows.set([this] { return categoryGuard(); });
+    state.guardsAllow.set([this] { return inputGuard() && categoryGuard(); });
+    state.inputGuardAllows.set([this] { return inputGuard(); });
+    state.categoryGuardAllows.set([this] { return categoryGuard(); });
 }
 
 bool PanelGuards::inputGuard()

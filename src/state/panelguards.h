@@ -2,7 +2,7 @@
 // The two guards of the main window: G1 refuses while the entry input panel is open, G2 while
 // the category panel is open; a refusal brings that panel to the front and shows its message.
 // The command strip, the week navigation, the panels and the drag and drop all ask these
-// through the state's GuardsAllow, InputGuardAllows and CategoryGuardAllows, which this
+// through the state's guardsAllow, inputGuardAllows and categoryGuardAllows, which this
 // registers; the frame owns one.
 
 #include <QString>

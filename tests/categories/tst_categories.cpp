@@ -60,12 +60,12 @@ class CategoryTest : public QObject
             if (!file.isNull())
                 writeAll(path, file);
             panel = std::make_unique<CategoryPanel>(form, state, table);
-            state.LoadCategories();
+            state.loadCategories();
             state.FillCategoryBoxes();
         }
         void open()
         {
-            state.PrepareCategoryPanel();
+            state.prepareCategoryPanel();
             panelslot::openRight(form, "catPicture1");
         }
         QListWidget *list(int k) const
@@ -208,7 +208,7 @@ private slots:
         QCOMPARE(p.table.at(0), "a");
         // A search result standing in the search panel.
         p.state.List2.insert("2024/05/02|A       |x");
-        p.state.PrepareSearchPanel();
+        p.state.prepareSearchPanel();
         auto *years = p.form.control<QComboBox>("serCombo3");
         years->setCurrentIndex(years->findText("2024"));
         p.search.RunSearch();
@@ -296,7 +296,7 @@ private slots:
         QTemporaryDir elsewhere;
         const QString before = QDir::currentPath();
         QDir::setCurrent(elsewhere.path());
-        p.state.LoadCategories();
+        p.state.loadCategories();
         const QList<QByteArray> items = p.table.mainItems();
         p.open();
         p.click(5);
@@ -343,7 +343,7 @@ private slots:
         const ino_t before = testfiles::inodeOf(path);
         Panel p;
         p.settings.CATEGORYFILE = path.toLocal8Bit();
-        p.state.LoadCategories();
+        p.state.loadCategories();
         p.open();
         QCOMPARE(p.list(1)->count(), 0);
         p.click(5);
@@ -361,7 +361,7 @@ private slots:
         // Compared with the file as written here: the freed inode of the first one may be
         // handed out again.
         const ino_t readable = testfiles::inodeOf(path);
-        p.state.LoadCategories();
+        p.state.loadCategories();
         QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a"}));
         QVERIFY(p.table.save(path));
         QVERIFY(testfiles::inodeOf(path) != readable);
@@ -396,7 +396,7 @@ private slots:
         const ino_t before = testfiles::inodeOf(path);
         Panel p;
         p.settings.CATEGORYFILE = path.toLocal8Bit();
-        p.state.LoadCategories();
+        p.state.loadCategories();
         p.open();
         for (const char *item : {"NEW", "NEW2"}) {
             p.click(5);

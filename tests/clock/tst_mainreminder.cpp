@@ -28,7 +28,7 @@ struct MainFixture : FakeServices
     {
         const DateTime now = clock.now();
         form.control<FormLabel>("Label13")->setBytes(clocktext::time12(now.hour, now.minute));
-        state.ReminderTick();
+        state.reminderTick();
     }
 };
 
@@ -96,9 +96,9 @@ void MainReminderTest::startInAFullHourMinuteChimes()
 void MainReminderTest::goneReminderLeavesTheTickUnregistered()
 {
     MainFixture f;
-    QVERIFY(f.state.ReminderTick.isSet());
+    QVERIFY(f.state.reminderTick.isSet());
     f.reminder.reset();
-    QVERIFY(!f.state.ReminderTick.isSet());
+    QVERIFY(!f.state.reminderTick.isSet());
     f.state.List3 = {"AM10:05 a"};
     f.tick(); // 10:00
     QVERIFY(f.prompter.messages.isEmpty());

@@ -6,6 +6,7 @@
 
 #include <QPoint>
 #include <QTest>
+#include <csignal>
 #include <memory>
 
 namespace {
@@ -72,6 +73,39 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
         checkWrittenFiles();
+    }
+
+    // The main window destroyed by the window system (xdotool windowclose destroys it as a
+    // desktop does when a client must go): the program saves as at Close and ends, so a later
+    // start is not handed over to a copy without a window.
+    void windowDestroyedFromOutsideEndsTheProgram()
+    {
+        QVERIFY(start());
+        QProcess &program = x().program();
+        const QString window = x().waitForMainWindow();
+        QVERIFY(!window.isEmpty());
+        QCOMPARE(x().xdotool({"windowclose", window}), 0);
+        QVERIFY(program.waitForFinished(15000));
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+        checkWrittenFiles();
+        QVERIFY(x().startCopy());
+        QVERIFY(!x().waitForMainWindow().isEmpty());
+    }
+
+    // A running copy that hangs (stopped here) does not keep the next start from showing its
+    // window: after about two seconds without an answer it starts on its own.
+    void hungCopyDoesNotBlockTheNextStart()
+    {
+        QVERIFY(start());
+        QProcess &hung = x().program();
+        QVERIFY(!x().waitForMainWindow().isEmpty());
+        QCOMPARE(::kill(pid_t(hung.processId()), SIGSTOP), 0);
+        QProcess *next = x().startCopy();
+        QVERIFY(next);
+        QVERIFY(QTest::qWaitFor([&] { return x().windows("^VELDA  \\[").size() == 2; }, 20000));
+        QCOMPARE(next->state(), QProcess::Running);
+        ::kill(pid_t(hung.processId()), SIGCONT);
     }
 
     // A file size limit (ulimit -f) below the schedule's size: the save fails with an error

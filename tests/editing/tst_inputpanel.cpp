@@ -298,7 +298,7 @@ private slots:
         Panel p;
         p.load({});
         // The calendar's way: left slot, no focus change, no mark, delete disabled.
-        p.state.OpenInputPanelFromCalendar("2024/05/09", 4);
+        p.state.openInputPanelFromCalendar("2024/05/09", 4);
         QCOMPARE(p.widget()->x(), forms::twipsToPx(panelslot::leftSlot));
         QCOMPARE(p.form.control<FormLabel>("inpLabel9")->caption(), "2024/05/09");
         QCOMPARE(p.state.inpLabel3.text(), "4");

@@ -200,7 +200,7 @@ private slots:
         f.state.Label6 = "2024/05/02";
         show(f, 2024, 5);
         int opened = 0;
-        f.state.OpenInputPanelFromCalendar.set([&](QByteArray, int) { ++opened; });
+        f.state.openInputPanelFromCalendar.set([&](QByteArray, int) { ++opened; });
         for (int n : {0, 2, 34, 38}) {
             QVERIFY(!f.cell(n)->isEnabled());
             QTest::mouseClick(f.cell(n), Qt::LeftButton);
@@ -218,7 +218,7 @@ private slots:
         show(f, 2024, 5);
         QByteArray date;
         int column = -1;
-        f.state.OpenInputPanelFromCalendar.set([&](QByteArray d, int c) {
+        f.state.openInputPanelFromCalendar.set([&](QByteArray d, int c) {
             date = d;
             column = c;
         });
@@ -244,7 +244,7 @@ private slots:
         QFETCH(int, offset);
         QFETCH(QString, result);
         ViewFixture f;
-        f.state.ResetDateCalculator();
+        f.state.resetDateCalculator();
         QCOMPARE(f.label("calendLabel8")->caption(), QString("2024/05/02"));
         const QStringList parts = base.split(' ');
         f.label("calendLabel1")->setCaption(parts[0]);
@@ -259,7 +259,7 @@ private slots:
     {
         ViewFixture f;
         f.state.Label6 = "2024/05/02";
-        f.state.ResetDateCalculator();
+        f.state.resetDateCalculator();
         f.form.control<QScrollBar>("calendHScroll1")->setValue(30);
         button(f, "calendCommand1")->click();
         QCOMPARE(f.state.Label5.text(), QByteArray("2024/05/26"));
@@ -285,7 +285,7 @@ private slots:
     {
         ViewFixture f;
         f.state.Label6 = "2025/02/01";
-        f.state.ResetDateCalculator();
+        f.state.resetDateCalculator();
         f.form.control<QScrollBar>("calendHScroll1")->setValue(2);
         show(f, 2022, 10);
         f.form.control<QScrollBar>("calendVScroll2")->setValue(5);
@@ -311,14 +311,14 @@ private slots:
         QFETCH(QByteArray, action);
         ViewFixture f;
         f.state.Label6 = "2025/02/01";
-        f.state.ResetDateCalculator();
+        f.state.resetDateCalculator();
         show(f, 2024, 5);
         panelslot::openRight(f.form, "calendPicture1");
         QWidget *input = f.form.control("inpPicture1");
         panelslot::moveTo(input, panelslot::leftSlot);
         panelslot::bringToFront(f.form.control("calendPicture1"));
         int opened = 0;
-        f.state.OpenInputPanelFromCalendar.set([&](QByteArray, int) { ++opened; });
+        f.state.openInputPanelFromCalendar.set([&](QByteArray, int) { ++opened; });
         if (action == "spinner")
             f.form.control<QScrollBar>("calendVScroll2")->setValue(3);
         else if (action == "offset")
@@ -368,7 +368,7 @@ private slots:
         // What each step finds: the chime must hear the new time before the date line is
         // written, and the reminder comes last.
         QStringList steps;
-        f.state.ReminderTick.set([&] { steps << "reminder"; });
+        f.state.reminderTick.set([&] { steps << "reminder"; });
         QCOMPARE(f.label("Label13")->caption(), QString());
         QCOMPARE(f.label("Label17")->caption(), QString());
         auto *timer = f.form.control<QTimer>("Timer1");

@@ -111,7 +111,7 @@ private slots:
     {
         Open f;
         int asked = 0;
-        f.state.GuardsAllow.set([&] {
+        f.state.guardsAllow.set([&] {
             ++asked;
             return false;
         });
@@ -127,7 +127,7 @@ private slots:
         QCOMPARE(asked, 1);
         QCOMPARE(f.label("lastLabel3")->caption(), QString("2023/04"));
         // Nor is it filled by a rebuild.
-        f.state.GuardsAllow.set([] { return true; });
+        f.state.guardsAllow.set([] { return true; });
         f.state.Label6 = "2024/06/05";
         QCOMPARE(f.label("lastLabel3")->caption(), QString("2023/04"));
         for (int j = 0; j < 7; ++j)

@@ -67,10 +67,10 @@ private slots:
         file.close();
 
         QStringList order;
-        f.state.ResetDateCalculator.set([&] { order << "calculator"; });
+        f.state.resetDateCalculator.set([&] { order << "calculator"; });
         f.state.ClearWeekView.set([&] { order << "clear week"; });
         f.state.BuildWeekView.set([&] { order << "build week"; });
-        f.state.LoadCategories.set([&] { order << "categories"; });
+        f.state.loadCategories.set([&] { order << "categories"; });
         f.state.Label6.onChange([&] { order << "Label6 " + QString::fromLatin1(f.state.Label6); });
         f.state.FillCategoryBoxes.set([&] { order << "boxes"; });
 
@@ -263,9 +263,9 @@ private slots:
         QFETCH(QString, panel);
         Frame f;
         int prepared = 0;
-        for (Operation<void()> *op : {&f.state.PrepareCategoryPanel, &f.state.BuildLastYearView,
-                                      &f.state.PrepareCalendarPanel, &f.state.PrepareSearchPanel,
-                                      &f.state.PreparePhonePanel})
+        for (Operation<void()> *op : {&f.state.prepareCategoryPanel, &f.state.BuildLastYearView,
+                                      &f.state.prepareCalendarPanel, &f.state.prepareSearchPanel,
+                                      &f.state.preparePhonePanel})
             op->set([&] { ++prepared; });
         f.window.load();
         const int afterLoad = prepared;

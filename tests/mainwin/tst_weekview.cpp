@@ -227,7 +227,7 @@ private slots:
         ViewFixture f;
         f.state.Label6 = "2024/05/02"; // the window's load
         f.clockLine.tick();            // the calendar shows May 2024
-        f.state.ResetDateCalculator();
+        f.state.resetDateCalculator();
         QTest::mouseClick(f.label(control, index), Qt::LeftButton);
         QCOMPARE(f.state.Label5.text(), start);
         if (back == "date line")
@@ -319,8 +319,8 @@ private slots:
                 .arg(f.dayList(4)->count())
                 .arg(f.form.control<QListWidget>("lastList1", 3)->count());
         };
-        f.state.BeginWait.set([&] { seen << "wait " + shown(); });
-        f.state.EndWait.set([&] { seen << "done " + shown(); });
+        f.state.beginWaitPointer.set([&] { seen << "wait " + shown(); });
+        f.state.endWaitPointer.set([&] { seen << "done " + shown(); });
         f.state.Label6 = "2024/05/02";
         QCOMPARE(seen,
                  QStringList({"wait   0/0", "done  28 0/1", "wait  28 0/1", "done 28 28 1/1"}));
@@ -372,7 +372,7 @@ private slots:
         ViewFixture f;
         f.state.Label6 = "2024/05/02";
         int asked = 0;
-        f.state.GuardsAllow.set([&] {
+        f.state.guardsAllow.set([&] {
             ++asked;
             return false;
         });

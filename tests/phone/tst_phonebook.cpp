@@ -176,8 +176,8 @@ private slots:
         QFETCH(QByteArray, prefix);
         QFETCH(QByteArray, startNo);
         QFETCH(QByteArray, dialled);
-        QCOMPARE(ComposeDialText(prefix, "03-1234-5678    "), dialled);
-        QCOMPARE(StartNoFromBox(prefix), startNo);
+        QCOMPARE(composeDialText(prefix, "03-1234-5678    "), dialled);
+        QCOMPARE(startNoFromBox(prefix), startNo);
     }
 };
 

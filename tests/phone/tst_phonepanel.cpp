@@ -68,7 +68,7 @@ class PhonePanelTest : public QObject
                 dials.append({text, port, tone});
             });
         }
-        void open() { state.PreparePhonePanel(); }
+        void open() { state.preparePhonePanel(); }
         void close() { button(2)->click(); }
         bool isOpen() const { return panelslot::isOpen(form.control("telePicture1")); }
         QListWidget *list() const { return form.control<QListWidget>("telelist1"); }

@@ -5,10 +5,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -144,4 +148,113 @@ void AtomicSaveTest::noFileAndNoTemporaryFileFails()
     QVERIFY(!QFile::exists(path));
     QVERIFY(!atomicSave(folder, QByteArray("new")));
     QVERIFY(QFileInfo(folder).isDir());
+}
+
+void AtomicSaveTest::newFileIsTheOwnersAlone()
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath("new.txt");
+    const QString kept = dir.filePath("kept.txt");
+    writeAll(kept, "old");
+    QVERIFY(QFile::setPermissions(kept, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                            QFile::ReadOther));
+    const mode_t oldMask = ::umask(0);
+    const bool saved = atomicSave(made, QByteArray("x")) && atomicSave(kept, QByteArray("y"));
+    ::umask(oldMask);
+    QVERIFY(saved);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0600));
+    QCOMPARE(::stat(QFile::encodeName(kept).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0644));
+}
+
+void AtomicSaveTest::reasonIsTheSystems()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.txt");
+    QString error;
+    {
+        testfiles::FileSizeLimit limit(4096);
+        QVERIFY(limit.active());
+        QVERIFY(!atomicSave(path, pieces(2000), &error));
+    }
+    // In the program's words, then the system's.
+    QCOMPARE(error, QStringLiteral("ファイルが大きすぎます。 (%1)").arg(strerror(EFBIG)));
+    QVERIFY(!atomicSave(dir.filePath("none/v.txt"), QByteArray("x"), &error));
+    QVERIFY(error.startsWith(QStringLiteral("フォルダーが見つかりません。 (")));
+}
+
+// Saves killed where unnamed files cannot be made leave files of the temporary pattern; the
+// next start removes those, but no file of the user's and none a save under way still writes.
+void AtomicSaveTest::staleTemporaryFilesAreRemoved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("s.txt");
+    writeAll(path, "schedule");
+    const QStringList stale = {"s.txt.velda-tmp-a1B2c3", "s.txt.velda-tmp-ZZZZZZ"};
+    const QStringList kept = {"s.txt.backup", "s.txt.velda-tmp-12345", "t.txt.velda-tmp-abcdef",
+                              "s.txt.velda-tmp-abcdef.txt", "s.txt.velda-tmp-Live00"};
+    for (const QString &name : stale + kept)
+        writeAll(dir.filePath(name), "part");
+    // Another copy writing its save holds the lock of its temporary file.
+    const int live =
+        ::open(QFile::encodeName(dir.filePath("s.txt.velda-tmp-Live00")).constData(), O_RDWR);
+    QVERIFY(live >= 0);
+    QCOMPARE(::flock(live, LOCK_EX), 0);
+    QCOMPARE(removeStaleTemporaryFiles(path), 2);
+    ::close(live);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files);
+    left.sort();
+    QStringList expected = kept + QStringList{"s.txt"};
+    expected.sort();
+    QCOMPARE(left, expected);
+}
+
+void AtomicSaveTest::linkIsFollowedNotReplaced()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.txt");
+    QVERIFY(QFile::link("real/v.txt", path));
+    QVERIFY(QDir(dir.path()).mkdir("real"));
+    QVERIFY(atomicSave(path, QByteArray("new"))); // a link to nowhere: its target is made
+    QVERIFY(QFileInfo(path).isSymLink());
+    QCOMPARE(readAll(dir.filePath("real/v.txt")), QByteArray("new"));
+    // A link that loops and a FIFO are never replaced.
+    const QString loop = dir.filePath("loop.txt");
+    QCOMPARE(::symlink("loop.txt", QFile::encodeName(loop).constData()), 0);
+    QString error;
+    QVERIFY(!atomicSave(loop, QByteArray("new"), &error));
+    QVERIFY(QFileInfo(loop).isSymLink());
+    QVERIFY(!error.isEmpty());
+    const QString fifo = dir.filePath("fifo.txt");
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QVERIFY(!atomicSave(fifo, QByteArray("new"), &error));
+    QCOMPARE(error, QStringLiteral("通常のファイルではありません。"));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::System);
+    left.sort();
+    QCOMPARE(left, (QStringList{"fifo.txt", "loop.txt", "v.txt"}));
+}
+
+// What another program writes while a save is made is seen at the last look, right before the
+// rename: the save then replaces nothing.
+void AtomicSaveTest::lastLookComesRightBeforeTheRename()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.txt");
+    writeAll(path, "old");
+    int looks = 0;
+    setBeforeReplaceHookForTesting([&](const QString &saved) {
+        QCOMPARE(saved, path);
+        writeAll(path, "theirs");
+    });
+    auto unhook = qScopeGuard([] { setBeforeReplaceHookForTesting({}); });
+    const bool saved = atomicSave(path, QByteArray("ours"), nullptr, [&] {
+        ++looks;
+        return readAll(path) == "old";
+    });
+    QVERIFY(!saved);
+    QCOMPARE(looks, 1);
+    QCOMPARE(readAll(path), QByteArray("theirs"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"v.txt"});
 }

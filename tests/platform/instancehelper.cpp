@@ -15,10 +15,13 @@ int main(int argc, char **argv)
     if (argc < 2)
         return 2;
     LocalSocketInstance instance(QString::fromLocal8Bit(argv[1]));
-    if (instance.claim() == SingleInstance::Claim::AnotherRuns) {
+    const SingleInstance::Claim claim = instance.claim();
+    if (claim == SingleInstance::Claim::AnotherRuns) {
         std::puts("another");
         return 3;
     }
+    if (claim == SingleInstance::Claim::PassedHungCopy)
+        std::puts("passed a hung copy");
     instance.setRaiseHandler([] {
         std::puts("raised");
         std::fflush(stdout);

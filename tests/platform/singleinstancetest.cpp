@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
 #include <memory>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -73,6 +74,32 @@ void SingleInstanceTest::secondStartRaisesFirstAndEnds()
     QByteArray nextOut;
     QVERIFY(saw(*next, "first\n", nextOut));
     stop(*next);
+}
+
+// A copy that no longer runs its event loop (stopped here) takes the connection but never
+// answers: the next start runs on its own after about two seconds, and the start after that
+// finds the new copy.
+void SingleInstanceTest::hungCopyIsPassedBy()
+{
+    QTemporaryDir folder;
+    auto hung = start(folder.path());
+    QByteArray hungOut;
+    QVERIFY(saw(*hung, "first\n", hungOut));
+    QCOMPARE(::kill(pid_t(hung->processId()), SIGSTOP), 0);
+
+    auto next = start(folder.path());
+    QByteArray nextOut;
+    QVERIFY(saw(*next, "first\n", nextOut));
+    QCOMPARE(nextOut, QByteArray("passed a hung copy\nfirst\n"));
+
+    auto third = start(folder.path());
+    QVERIFY(third->waitForFinished(10000));
+    QCOMPARE(third->exitCode(), 3);
+    QVERIFY(saw(*next, "raised\n", nextOut));
+
+    ::kill(pid_t(hung->processId()), SIGCONT);
+    stop(*next);
+    stop(*hung);
 }
 
 void SingleInstanceTest::otherFolderIsAnotherProgram()

@@ -12,6 +12,20 @@ private slots:
     void writesInPlaceWithoutATemporaryFile();
     void inPlaceFailureWritesTheOldContentBack();
     void noFileAndNoTemporaryFileFails();
+    void newFileIsTheOwnersAlone();
+    void reasonIsTheSystems();
+    void staleTemporaryFilesAreRemoved();
+    void linkIsFollowedNotReplaced();
+    void lastLookComesRightBeforeTheRename();
+};
+
+class DataFileReadTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void whatStandsAtThePath_data();
+    void whatStandsAtThePath();
+    void cappedAtALimit();
 };
 
 class CalculatorTest : public QObject
@@ -70,6 +84,7 @@ class SingleInstanceTest : public QObject
 private slots:
     void socketNameIsShortAndPerFolder();
     void secondStartRaisesFirstAndEnds();
+    void hungCopyIsPassedBy();
     void otherFolderIsAnotherProgram();
     void staleSocketOfDeadCopyIsTakenOver();
     void neverInASharedFolder_data();

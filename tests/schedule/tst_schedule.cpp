@@ -23,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -126,6 +128,8 @@ private slots:
     void changeDuringASaveGoesWithTheNextSave();
     void closeWaitsForASaveBeingWritten();
     void changeAfterASaveIsToldByTheBytesWritten();
+    void onlyARegularFileIsReadAndReplaced_data();
+    void onlyARegularFileIsReadAndReplaced();
 };
 
 void TestSchedule::goldenFiles_data()
@@ -910,9 +914,11 @@ void TestSchedule::saveIntoUnwritableFolder()
     s.prompter.files = {s.path("notadir/again.txt"), s.path("saved.txt")};
     QVERIFY(s.files.SaveSchedule(s.dataFile));
     QCOMPARE(s.prompter.messages.size(), 2); // asked again after the second failure
-    QCOMPARE(s.prompter.messages[0].text,
-             QStringLiteral("パスの変更等によりデータを保存するファイルがなくなりました。\n"
-                            "現在のデータを保存するファイル名を入力してください。"));
+    // The system's reason ends the message.
+    QVERIFY(s.prompter.messages[0].text.startsWith(
+        QStringLiteral("パスの変更等によりデータを保存するファイルがなくなりました。\n"
+                       "現在のデータを保存するファイル名を入力してください。\n"
+                       "(理由: フォルダーが見つかりません。 (")));
     QCOMPARE(readAll(s.path("saved.txt")), line("2024/05/02", sj("会議") + "    ", "1"));
     QCOMPARE(s.dataFile, s.name("saved.txt"));
     QCOMPARE(s.host.caption, "VELDA  [" + s.name("saved.txt") + "]");
@@ -965,6 +971,8 @@ void TestSchedule::saveFailingHalfWayKeepsOldFile()
     }
     QVERIFY(!written);
     QCOMPARE(s.prompter.messages.size(), 1); // the cannot-write path, its dialog cancelled
+    QVERIFY(
+        s.prompter.messages[0].text.contains(QStringLiteral("(理由: ファイルが大きすぎます。")));
     QCOMPARE(readAll(s.path("v.txt")), old);
     QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{"v.txt"});
     QCOMPARE(s.list2.size(), 2001);
@@ -1126,9 +1134,13 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
         QVERIFY(s.files.AutoSave());
         s.files.waitForSave();
     }
-    QCOMPARE(s.prompter.messages.size(), 1);
-    QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::Ok);
-    QCOMPARE(s.prompter.messages[0].text.startsWith(s.dataFile), !savedFirst);
+    // A file that could not be read is named with the reason when it loads.
+    const int atLoad = unreadable ? 1 : 0;
+    if (unreadable)
+        QVERIFY(s.prompter.messages[0].text.startsWith(s.path("v.txt") + '\n'));
+    QCOMPARE(s.prompter.messages.size(), 1 + atLoad);
+    QCOMPARE(s.prompter.messages[atLoad].buttons, Prompter::Buttons::Ok);
+    QCOMPARE(s.prompter.messages[atLoad].text.startsWith(s.dataFile), !savedFirst);
     // No file dialog pops up after an edit.
     QCOMPARE(s.prompter.dialogs.size(), savedFirst ? 1 : 0);
 
@@ -1298,6 +1310,50 @@ void TestSchedule::changeAfterASaveIsToldByTheBytesWritten()
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
     QCOMPARE(entries(s.list2), QList<QByteArray>{MakeEntry("2024/05/03", "b", "MINE")});
+}
+
+void TestSchedule::onlyARegularFileIsReadAndReplaced_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("link that loops") << "loop" << false;
+    QTest::newRow("FIFO") << "fifo" << false;
+    QTest::newRow("endless device") << "zero" << false;
+    // Writing makes the file the link points to; the link stays.
+    QTest::newRow("link to nowhere") << "dangling" << true;
+}
+
+// What stands in the schedule's place but is no file (or no file that can be reached) is
+// named when it loads, is not waited on, and is never replaced, whatever save comes.
+void TestSchedule::onlyARegularFileIsReadAndReplaced()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, usable);
+    Store s;
+    const QByteArray native = QFile::encodeName(s.path("v.txt"));
+    if (kind == "loop")
+        QCOMPARE(::symlink("v.txt", native.constData()), 0);
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+    else if (kind == "zero")
+        QVERIFY(QFile::link("/dev/zero", s.path("v.txt")));
+    else
+        QVERIFY(QFile::link("target.txt", s.path("v.txt")));
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    QCOMPARE(s.list2.size(), 0);
+    QCOMPARE(s.prompter.messages.size(), usable ? 0 : 1);
+    if (!usable)
+        QVERIFY(s.prompter.messages[0].text.startsWith(s.path("v.txt") + '\n'));
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    QVERIFY(s.files.AutoSave());
+    QCOMPARE(s.files.SaveSchedule(s.dataFile), usable); // the other name's dialog cancelled
+    struct stat st;
+    QCOMPARE(::lstat(native.constData(), &st), 0);
+    QCOMPARE(S_ISLNK(st.st_mode), kind != "fifo");
+    QCOMPARE(S_ISFIFO(st.st_mode), kind == "fifo");
+    if (usable)
+        QCOMPARE(readAll(s.path("target.txt")), line("2024/05/03", "b", "1"));
 }
 
 VELDA_REGISTER_TEST(TestSchedule)

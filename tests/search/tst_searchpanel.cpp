@@ -272,8 +272,8 @@ private slots:
         f.pick(3, "1997");
         f.prompter.files = {QStringLiteral("found.txt")};
         int waiting = 0, waited = 0;
-        f.state.BeginWait.set([&] { ++waiting; });
-        f.state.EndWait.set([&] { ++waited; });
+        f.state.beginWaitPointer.set([&] { ++waiting; });
+        f.state.endWaitPointer.set([&] { ++waited; });
         QTest::mouseClick(f.get<QPushButton>("Command1"), Qt::LeftButton);
         QCOMPARE(waiting, 1);
         QCOMPARE(waited, 1);

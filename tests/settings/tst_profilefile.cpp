@@ -2,7 +2,9 @@
 #include "settings/profilefile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 // Marks a case whose file does not exist.
@@ -220,6 +222,23 @@ private slots:
         QVERIFY(!file.save());
         QVERIFY(QFileInfo(path).isDir());
         QVERIFY(!writeProfileString("VELDA", "k", "v", path));
+    }
+
+    // A FIFO or an endless device as velda.ini is not waited on, not read and not replaced.
+    void noRegularFileIsNeverWaitedOnOrOverwritten()
+    {
+        const QString fifo = m_dir.filePath(QStringLiteral("fifo.ini"));
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        const QString zero = m_dir.filePath(QStringLiteral("zero.ini"));
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        for (const QString &path : {fifo, zero}) {
+            ProfileFile file(path);
+            QVERIFY(!file.unreadableReason().isEmpty());
+            file.writeString("VELDA", "k", "v");
+            QVERIFY(!file.save());
+            QVERIFY(!QFileInfo(path).isFile());
+        }
+        QVERIFY(QFileInfo(zero).isSymLink());
     }
 
     void saveIntoMissingFolderFails()

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 namespace {
 QByteArray readBytes(const QString &path)
@@ -143,6 +144,43 @@ private slots:
         // Written back whole, so the next start reads the same name.
         QVERIFY(SaveSettings(s, false, 0, 0));
         QVERIFY(readBytes(iniPath()).contains("\r\n" + key + "=" + expected + "\r\n"));
+    }
+
+    // What one start reads, the next start reads again after the save in between, and the
+    // file stays as that save wrote it.
+    void valuesReadBackAfterASave_data()
+    {
+        QTest::addColumn<QByteArray>("key");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("cut that ends in a blank")
+            << QByteArray("VELDATITLE") << QByteArray(97, 'A') + " B" << QByteArray(97, 'A');
+        QTest::newRow("quotes inside quotes")
+            << QByteArray("VELDATITLE") << QByteArray("\"'x'\"") << QByteArray("'x'");
+        QTest::newRow("blanks inside quotes")
+            << QByteArray("STARTNO") << QByteArray("\" a \"") << QByteArray(" a ");
+        QTest::newRow("file name with a leading blank")
+            << QByteArray("DATAFILE") << QByteArray("\" my.txt\"") << QByteArray(" my.txt");
+    }
+    void valuesReadBackAfterASave()
+    {
+        QFETCH(QByteArray, key);
+        QFETCH(QByteArray, stored);
+        QFETCH(QByteArray, expected);
+        auto valueOf = [&key](Settings &s) -> QByteArray & {
+            return key == "VELDATITLE" ? s.VELDATITLE : key == "STARTNO" ? s.STARTNO : s.DATAFILE;
+        };
+        writeBytes(iniPath(), "[VELDA]\r\n" + key + "=" + stored + "\r\n");
+        Settings first;
+        LoadSettings(first, folder());
+        QCOMPARE(valueOf(first), expected);
+        QVERIFY(SaveSettings(first, false, 0, 0));
+        const QByteArray once = readBytes(iniPath());
+        Settings second;
+        LoadSettings(second, folder());
+        QCOMPARE(valueOf(second), expected);
+        QVERIFY(SaveSettings(second, false, 0, 0));
+        QCOMPARE(readBytes(iniPath()), once);
     }
 
     void fileNameWithNulGetsDefault_data()
@@ -338,6 +376,15 @@ private slots:
         // No velda.ini beside the executable: the per-user folder, created on first use.
         QCOMPARE(programFolderFor(exeDir), dataHome + QStringLiteral("/velda"));
         QVERIFY(QFileInfo(dataHome + QStringLiteral("/velda")).isDir());
+        // The user's alone, whatever the umask; a folder that was there keeps its mode.
+        const QString made = dataHome + QStringLiteral("/velda");
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QVERIFY(QFile::setPermissions(made, QFileInfo(made).permissions() | QFile::ReadOther |
+                                                QFile::ExeOther));
+        QCOMPARE(programFolderFor(exeDir), made);
+        QVERIFY(QFileInfo(made).permissions() & QFile::ReadOther);
         // A portable copy: the executable's folder.
         writeBytes(exeDir + QStringLiteral("/velda.ini"), "[VELDA]\r\n");
         QCOMPARE(programFolderFor(exeDir), exeDir);

@@ -33,7 +33,7 @@ struct Dialog : FakeServices
         QDir::setCurrent(dir.path());
         settings.settingsPath = dir.filePath("velda.ini");
         settings.basecolor = basecolor;
-        state.LoadCategories.set([this] {
+        state.loadCategories.set([this] {
             ++reloads;
             if (whileReloading)
                 whileReloading();

@@ -170,7 +170,7 @@ struct Week : Stand
         categories.setMainItems(sjisList({"仕事", "私用", "会議", "電話", "旅行"}));
         categories.setSubItems(sjisList({"来客", "外出", "出張"}));
         state.FillCategoryBoxes();
-        state.ResetDateCalculator();
+        state.resetDateCalculator();
         state.Label6 = clock.today().toText();
         clockLine.tick();
     }
@@ -271,7 +271,7 @@ int main(int argc, char **argv)
         Stand stand;
         stand.settings.VELDATITLE = "VELDA";
         StartForm w;
-        FillStartWindow(w, stand.settings);
+        fillStartWindow(w, stand.settings);
         ok &= save(w, out.filePath("START.png"), scale);
     }
     {
@@ -291,7 +291,7 @@ int main(int argc, char **argv)
         // The change of the first main item, picked in the open category panel.
         Week week;
         fillWeek(week);
-        week.state.PrepareCategoryPanel();
+        week.state.prepareCategoryPanel();
         auto *items = week.w.need<QListWidget>("catList1");
         emit items->itemClicked(items->item(0));
         week.w.need<QPushButton>("catCommand1")->click();
@@ -306,7 +306,7 @@ int main(int argc, char **argv)
         // The change of the entry the search for 山田 selected.
         Week week;
         fillWeek(week);
-        week.state.PreparePhonePanel();
+        week.state.preparePhonePanel();
         typeInto(week.w.need<QLineEdit>("teleText1"), QStringLiteral("山田"));
         week.w.need<QPushButton>("teleCommand3")->click();
         InpTelForm *dialog = week.phone.dialog();
@@ -328,14 +328,14 @@ int main(int argc, char **argv)
             emit w.need<FormLabel>(forms::indexed("Label1", 4))->clicked();
         } else {
             if (panel == "catPicture1")
-                week.state.PrepareCategoryPanel();
+                week.state.prepareCategoryPanel();
             if (panel == "telePicture1") {
                 // Opened from its command, then the beginning of a name typed into the search.
-                week.state.PreparePhonePanel();
+                week.state.preparePhonePanel();
                 typeInto(w.need<QLineEdit>("teleText1"), QStringLiteral("山田"));
             }
             if (panel == "serPicture1")
-                week.state.PrepareSearchPanel();
+                week.state.prepareSearchPanel();
             panelslot::openRight(w, panel);
             if (panel == "serPicture1") {
                 // A real search: the item 仕事 picked in the item box.

@@ -1,6 +1,7 @@
 #include "platform/adapters/localsocketinstance.h"
 
 #include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -99,39 +100,49 @@ SingleInstance::Claim LocalSocketInstance::claim()
     // A lock nobody gives back within seconds belongs to a hung start: go on without it.
     lock.tryLock(5000);
 
-    if (askRunningCopy())
+    const Answer answer = askRunningCopy();
+    if (answer == Answer::Answered)
         return Claim::AnotherRuns;
+    const Claim claimed = answer == Answer::Silent ? Claim::PassedHungCopy : Claim::First;
 
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_path)) {
-        // Nobody answered: what is left is the socket of a copy that died.
+        // Nobody answered: what is left is the socket of a copy that died, or of one that
+        // hangs, which will not serve it again.
         QLocalServer::removeServer(m_path);
         if (!server->listen(m_path)) {
             // No way to tell a second start about us; run without it rather than not at all.
             delete server;
-            return Claim::First;
+            return claimed;
         }
     }
     m_server = server;
     connect(m_server, &QLocalServer::newConnection, this, &LocalSocketInstance::serveRequest);
-    return Claim::First;
+    return claimed;
 }
 
-bool LocalSocketInstance::askRunningCopy()
+LocalSocketInstance::Answer LocalSocketInstance::askRunningCopy()
 {
     QLocalSocket socket;
     socket.connectToServer(m_path);
     if (!socket.waitForConnected(answerWaitMs))
-        return false;
+        return Answer::Nobody;
     if (!peerIsUs(socket))
-        return false;
+        return Answer::Nobody;
     socket.write(raiseRequest);
     socket.waitForBytesWritten(answerWaitMs);
-    // Somebody answered on the socket: a copy runs even if it is too busy to confirm.
-    socket.waitForReadyRead(answerWaitMs);
+    // The kernel takes the connection even for a copy that no longer runs its event loop; only
+    // the answer shows that it is alive. One that is merely busy answers within the wait.
+    QByteArray answer;
+    QDeadlineTimer deadline(answerWaitMs);
+    while (!answer.contains('\n') && !deadline.hasExpired() &&
+           socket.state() == QLocalSocket::ConnectedState) {
+        if (socket.waitForReadyRead(int(deadline.remainingTime())))
+            answer += socket.readAll();
+    }
     socket.disconnectFromServer();
-    return true;
+    return answer.startsWith(raiseAnswer) ? Answer::Answered : Answer::Silent;
 }
 
 void LocalSocketInstance::serveRequest()

@@ -10,7 +10,8 @@ class QLocalServer;
 // folder of its own in the user's cache folder; never a shared folder), named from the user
 // and the program's folder, reachable by that user only; a peer of another user is not
 // believed and not obeyed, and one that sends nothing is dropped after two seconds. A socket
-// left by a copy that died is removed only when nobody answers on it.
+// left by a copy that died is removed only when nobody answers on it; a copy that takes the
+// request and gives no answer within two seconds hangs, and its socket is taken over too.
 class LocalSocketInstance
     : public QObject
     , public SingleInstance
@@ -29,7 +30,13 @@ public:
     QString serverPath() const { return m_path; }
 
 private:
-    bool askRunningCopy();
+    enum class Answer
+    {
+        Nobody,
+        Answered,
+        Silent,
+    };
+    Answer askRunningCopy();
     void serveRequest();
 
     QString m_path;

@@ -4,6 +4,11 @@
 // file is an empty start, while an unreadable one must never be written over, since what the
 // failed read gave (nothing) would replace what the file holds.
 //
+// Only a regular file is read: a FIFO, a device or a folder in the file's place is refused
+// without waiting on it (and never written over), as is a link that cannot be followed; a link
+// to nowhere counts as missing, since writing creates its target. What is read is capped at
+// a size no real settings, category or phone file reaches.
+//
 // A file's owner reads it with readDataFile(), keeps an UnreadableFileGuard, passes every
 // read to noteRead() and asks mayWrite() before each save; when the guard refuses, the save
 // is not made and the user is told (unreadableFileText() says why).
@@ -26,7 +31,24 @@ struct DataFileRead
     bool read() const { return state == State::Read; }
 };
 
-DataFileRead readDataFile(const QString &path);
+// Far more than any settings, category or phone-book file holds.
+constexpr qint64 DataFileMaxBytes = 16 << 20;
+
+DataFileRead readDataFile(const QString &path, qint64 maxBytes = DataFileMaxBytes);
+
+// What stands at a data file's path, without opening it.
+enum class DataFileState
+{
+    Regular,
+    Missing, // nothing, or a link to nowhere
+    Unusable // a FIFO, a device, a folder, a link that cannot be followed, no permission
+};
+DataFileState dataFileState(const QString &path, QString *reason = nullptr);
+
+// The system's reason for errno error, in the program's words, for the messages.
+QString systemReasonText(int error);
+// "Not a regular file", for the messages.
+QString notRegularFileText();
 
 // The file of one owner that could not be read the last time it was read.
 class UnreadableFileGuard

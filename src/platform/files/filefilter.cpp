@@ -34,3 +34,8 @@ QStringList qtNameFilters(const QString &pipeFilter)
     }
     return filters;
 }
+
+QString textFileFilter()
+{
+    return QStringLiteral("Text File (*.TXT)|*.TXT|All Files (*.*)|*.*|");
+}

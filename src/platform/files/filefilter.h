@@ -10,3 +10,6 @@
 // them in Qt's form there. A pair without patterns is dropped; "*.*" becomes "*", every
 // file, with or without a dot.
 QStringList qtNameFilters(const QString &pipeFilter);
+
+// The filter of the program's text files (schedule, phone book, categories).
+QString textFileFilter();

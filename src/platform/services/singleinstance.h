@@ -10,6 +10,9 @@ public:
     {
         First,       // this is the running copy now
         AnotherRuns, // a running copy answered and was asked to come to the front: end now
+        // A copy took the request but did not answer within about 2 s: it hangs. This is the
+        // running copy now; a later start finds this one.
+        PassedHungCopy,
     };
 
     virtual ~SingleInstance() = default;
