@@ -78,8 +78,10 @@ void MainSession::createPanels(CategoryTable &categories)
 bool MainSession::unload(const QString &programFolder, bool mayStay)
 {
     Settings &s = m_state->settings;
-    if (panelslot::isOpen(m_form->need(sidepanel::phone)))
-        m_state->ClosePhonePanel();
+    // The user may go back to phone book edits that could not be saved.
+    if (panelslot::isOpen(m_form->need(sidepanel::phone)) && !m_state->ClosePhonePanel(mayStay) &&
+        mayStay)
+        return false;
 
     if (!m_window->files().SaveSchedule(s.DATAFILE)) {
         const bool holdsEntries =
@@ -94,6 +96,8 @@ bool MainSession::unload(const QString &programFolder, bool mayStay)
                 Prompter::Answer::Yes)
             return false;
     }
+    // The schedule is no longer open in this copy: another copy may have it now.
+    m_window->files().closeFile();
 
     QDir::setCurrent(programFolder);
 

@@ -13,6 +13,7 @@
 #include "state/mainstate.h"
 #include "state/panelslots.h"
 
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -148,6 +149,22 @@ void CategoryPanel::preparePanel()
 {
     fillList(m_main, m_table.mainItems());
     fillList(m_sub, m_table.subItems());
+    // The edits belong to this file and this table, whatever file the settings name later.
+    m_editBase = m_table;
+    m_editPath = categoryPath();
+}
+
+QString CategoryPanel::categoryPath() const
+{
+    return settingsFilePath(m_state.settings, m_state.settings.CATEGORYFILE);
+}
+
+CategoryTable CategoryPanel::editedTable() const
+{
+    CategoryTable edited = m_editBase;
+    edited.setMainItems(bytelist::lines(m_main.list));
+    edited.setSubItems(bytelist::lines(m_sub.list));
+    return edited;
 }
 
 bool CategoryPanel::isOpen() const
@@ -164,15 +181,13 @@ void CategoryPanel::markChanged()
 
 void CategoryPanel::autoSave()
 {
-    const QString path = settingsFilePath(m_state.settings, m_state.settings.CATEGORYFILE);
+    const QString path = m_editPath;
     if (!isOpen() || m_changed->caption() != QLatin1String("1") || path.isEmpty())
         return;
-    // The table itself changes at Close only; the file gets the image Close will write.
-    CategoryTable edited = m_table;
-    edited.setMainItems(bytelist::lines(m_main.list));
-    edited.setSubItems(bytelist::lines(m_sub.list));
+    // The table itself changes at Close only; the file the edits were made for gets the image
+    // Close will write.
     QString error;
-    if (edited.save(path, &error))
+    if (editedTable().save(path, &error))
         m_autoSaveQuiet = false;
     else if (!std::exchange(m_autoSaveQuiet, true))
         reportSaveFailed(path, error);
@@ -289,15 +304,33 @@ void CategoryPanel::closePanel()
     m_autoSaveQuiet = false;
     const bool open = isOpen();
     if (m_changed->caption() == QLatin1String("1") && open) {
-        m_table.setMainItems(bytelist::lines(m_main.list));
-        m_table.setSubItems(bytelist::lines(m_sub.list));
-        m_state.resetSearchPanel();
-        fillCategoryBoxes();
-        const QString path = settingsFilePath(m_state.settings, m_state.settings.CATEGORYFILE);
+        const QString path = m_editPath;
         QString error;
-        // The table and the boxes already hold the new items; only the file is behind.
-        if (!m_table.save(path, &error))
-            reportSaveFailed(path, error);
+        if (path == categoryPath()) {
+            m_table = editedTable();
+            m_state.resetSearchPanel();
+            fillCategoryBoxes();
+            // The table and the boxes already hold the new items; only the file is behind.
+            if (!m_table.save(path, &error))
+                reportSaveFailed(path, error);
+        } else {
+            // Another category file was chosen while the panel held edits: the table holds that
+            // file's items now. The edits go into the file they were made for, never into the
+            // new one.
+            m_state.resetSearchPanel();
+            fillCategoryBoxes();
+            if (editedTable().save(path, &error)) {
+                m_state.services.prompter.message(
+                    {QStringLiteral("入力項目の保存"),
+                     QStringLiteral("入力項目の変更は、変更を始めたときの項目ファイルに"
+                                    "保存しました。\n%1\n"
+                                    "これからは新しく指定された項目ファイルの項目を使います。")
+                         .arg(QDir::toNativeSeparators(path)),
+                     Prompter::Buttons::Ok, Prompter::Icon::Information, Prompter::Answer::Ok});
+            } else {
+                reportSaveFailed(path, error);
+            }
+        }
     }
     if (open) {
         panelslot::closePanel(m_form, sidepanel::category);

@@ -9,13 +9,12 @@
 // fillInputItemBoxes and fillSearchItemBoxes)
 // and prepareCategoryPanel (fill the panel's lists before the frame moves it into the slot).
 
+#include "categories/categorytable.h"
 #include "forms/inpcategform.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
-
-class CategoryTable;
 
 class MainState;
 class QLineEdit;
@@ -75,6 +74,10 @@ private:
     void markChanged();
     bool isOpen() const;
     void autoSave();
+    // The file CATEGORYFILE names now.
+    QString categoryPath() const;
+    // The table the panel opened with, its lists put in.
+    CategoryTable editedTable() const;
     void reportSaveFailed(const QString &path, const QString &error);
 
     WeekForm &m_form;
@@ -84,6 +87,9 @@ private:
     FormLabel *m_changed = nullptr; // catLabel35
     QPointer<InpCategForm> m_dialog;
     Half *m_dialogHalf = nullptr;
+    // The table and its file as they were when the panel opened: what its edits are for.
+    CategoryTable m_editBase;
+    QString m_editPath;
     QTimer m_autoSave;
     // A failed save after an edit has been reported; the next ones stay silent until one
     // succeeds or the panel closes.

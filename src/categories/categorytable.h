@@ -4,6 +4,7 @@
 // The application owns one table for the whole run; the main window and the settings dialog
 // share it. Texts are code page 932 bytes; texts read from the file are taken unchanged.
 
+#include "base/records.h"
 #include "platform/files/datafileread.h"
 
 #include <QByteArray>
@@ -31,12 +32,17 @@ public:
     void setMainItems(const QList<QByteArray> &lines) { setHalf(0, lines); }
     void setSubItems(const QList<QByteArray> &lines) { setHalf(SubStart, lines); }
 
-    // Reads the file: every field in turn fills the next slot, up to 40. A file that cannot be
+    // Reads the file: every field in turn fills the next slot, up to 40, by the rule of the
+    // data files (base/records.h): a line of whole fields gives them all, a damaged line none;
+    // it is kept as its bytes, as is every line after the table is full. A file that cannot be
     // opened or read leaves all slots empty; nothing is reported. An empty path gives an
     // empty table.
     void load(const QString &path);
-    // The file image: 40 lines, one double-quoted slot text per line, CR LF.
+    // The file image: 40 lines, one double-quoted slot text per line, CR LF; then the lines
+    // kept at the load, unchanged.
     QByteArray fileImage() const;
+    // The lines of the file read last that gave no slot.
+    const QList<records::KeptLine> &keptLines() const { return m_kept; }
     // Writes the file image through the atomic save; false (old file intact) on failure. A
     // file that exists but could not be read at the last load is not written over.
     bool save(const QString &path, QString *error = nullptr) const;
@@ -46,6 +52,7 @@ private:
     void setHalf(int first, const QList<QByteArray> &lines);
 
     std::array<QByteArray, SlotCount> m_slots;
+    QList<records::KeptLine> m_kept;
     UnreadableFileGuard m_unreadable;
 };
 

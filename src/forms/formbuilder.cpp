@@ -7,6 +7,7 @@
 #include "forms/formshape.h"
 #include "forms/frame3d.h"
 #include "forms/images.h"
+#include "forms/modellistbox.h"
 #include "forms/option3d.h"
 #include "forms/panel3d.h"
 #include "forms/plainpanel.h"
@@ -22,6 +23,8 @@
 #include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
+#include <algorithm>
+#include <functional>
 
 namespace forms {
 
@@ -75,6 +78,8 @@ QWidget *createTextBox(const ControlRow &s, QWidget *parent)
         t->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         t->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         t->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // Tab goes on to the next control; an entry holds no TAB.
+        t->setTabChangesFocus(true);
         setColours(t, s, QPalette::Text, QPalette::Base);
         setIme(t, s);
         return t;
@@ -91,25 +96,9 @@ QWidget *createTextBox(const ControlRow &s, QWidget *parent)
 
 QWidget *createModelList(const ControlRow &s, QWidget *parent)
 {
-    // A one-column table without headers or grid looks and acts like a list box, and
-    // its rows of one fixed height cost nothing to lay out: a million lines show at
-    // once.
-    auto *v = new QTableView(parent);
-    v->horizontalHeader()->hide();
-    v->horizontalHeader()->setStretchLastSection(true);
-    v->verticalHeader()->hide();
-    v->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    v->verticalHeader()->setMinimumSectionSize(1);
-    v->verticalHeader()->setDefaultSectionSize(
-        QFontMetrics(formFont(s.face, s.points, s.bold)).height());
-    v->setShowGrid(false);
-    v->setWordWrap(false);
-    v->setTextElideMode(Qt::ElideNone);
-    v->setSelectionBehavior(QAbstractItemView::SelectRows);
-    v->setSelectionMode(QAbstractItemView::SingleSelection);
-    v->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    v->setTabKeyNavigation(false);
-    v->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A one-column table without headers or grid looks and acts like a list box, and its rows
+    // of one fixed height cost nothing to lay out: a million lines show at once.
+    auto *v = new ModelListBox(QFontMetrics(formFont(s.face, s.points, s.bold)).height(), parent);
     setColours(v, s, QPalette::Text, QPalette::Base);
     return v;
 }
@@ -247,6 +236,27 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
     return nullptr;
 }
 
+void setLayoutTabOrder(QWidget *root, const QHash<QWidget *, QList<QWidget *>> &children)
+{
+    // Tab follows the layout, not the table (whose order says what covers what): in each
+    // container top to bottom, then left to right, a container's own controls where it stands.
+    QList<QWidget *> chain;
+    std::function<void(QWidget *)> walk = [&](QWidget *container) {
+        QList<QWidget *> kids = children.value(container);
+        std::stable_sort(kids.begin(), kids.end(), [](const QWidget *a, const QWidget *b) {
+            return std::pair(a->y(), a->x()) < std::pair(b->y(), b->x());
+        });
+        for (QWidget *w : kids) {
+            if (w->focusPolicy() & Qt::TabFocus)
+                chain.append(w);
+            walk(w);
+        }
+    };
+    walk(root);
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 } // namespace
 
 QObject *createControl(const ControlRow &s, QWidget *parent)
@@ -276,7 +286,7 @@ void buildForm(QWidget *root, const QList<ControlRow> &table)
 {
     QHash<QString, QWidget *> containers;
     // Front to back per container, window-like children first.
-    QHash<QWidget *, QList<QWidget *>> windowed, drawn;
+    QHash<QWidget *, QList<QWidget *>> windowed, drawn, all;
     QList<QWidget *> order;
     for (const ControlRow &s : table) {
         QWidget *parent = root;
@@ -295,6 +305,7 @@ void buildForm(QWidget *root, const QList<ControlRow> &table)
         if (!order.contains(parent))
             order.append(parent);
         (isDrawnOnSurface(s.kind) ? drawn : windowed)[parent].append(w);
+        all[parent].append(w);
     }
     // raise() puts a widget in front of all its siblings: go from the back to the front.
     for (QWidget *parent : order) {
@@ -302,6 +313,7 @@ void buildForm(QWidget *root, const QList<ControlRow> &table)
         for (auto it = front.crbegin(); it != front.crend(); ++it)
             (*it)->raise();
     }
+    setLayoutTabOrder(root, all);
 }
 
 } // namespace forms

@@ -37,6 +37,12 @@ void FormWindow::becomeDialog(const QString &name, const QString &title)
 
 void FormWindow::keyPressEvent(QKeyEvent *event)
 {
+    // Escape closes a dialog as its close button does (each dialog's close is its cancel).
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        windowType() == Qt::Dialog) {
+        close();
+        return;
+    }
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         for (QPushButton *b : findChildren<QPushButton *>()) {
             if (b->isDefault() && b->isVisible() && b->isEnabled()) {

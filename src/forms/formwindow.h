@@ -57,7 +57,8 @@ protected:
     // A small sizeable dialog of the program (its name, title and icon) without minimize
     // and maximize buttons.
     void becomeDialog(const QString &name, const QString &title);
-    // Enter that no control takes presses the window's default button, as in a dialog.
+    // Enter that no control takes presses the window's default button, as in a dialog; Escape
+    // closes a dialog.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "ical/icalendar.h"
 
 #include "base/cp932.h"
+#include "ical/contentline.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
@@ -9,7 +10,11 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QHash>
+#include <QStringDecoder>
 #include <QStringList>
+#include <QTimeZone>
+#include <algorithm>
+#include <ctime>
 #include <libical/ical.h>
 #include <memory>
 
@@ -21,30 +26,6 @@ constexpr char EntryProp[] = "X-VELDA-ENTRY";
 constexpr char ItemFieldProp[] = "X-VELDA-ITEM-FIELD";
 constexpr char KeptAsideProp[] = "X-VELDA-KEPT-ASIDE";
 constexpr char UndatedProp[] = "X-VELDA-UNDATED";
-
-struct ComponentFree
-{
-    void operator()(icalcomponent *c) const { icalcomponent_free(c); }
-};
-using Component = std::unique_ptr<icalcomponent, ComponentFree>;
-
-void addX(icalcomponent *c, const char *name, const QByteArray &value)
-{
-    icalproperty *p = icalproperty_new_x(value.constData());
-    icalproperty_set_x_name(p, name);
-    icalcomponent_add_property(c, p);
-}
-
-QList<QByteArray> xValues(icalcomponent *c, const char *name)
-{
-    QList<QByteArray> values;
-    for (icalproperty *p = icalcomponent_get_first_property(c, ICAL_X_PROPERTY); p;
-         p = icalcomponent_get_next_property(c, ICAL_X_PROPERTY)) {
-        if (qstricmp(icalproperty_get_x_name(p), name) == 0)
-            values.append(QByteArray(icalproperty_get_x(p)));
-    }
-    return values;
-}
 
 QByteArray rtrimmed(QByteArrayView item)
 {
@@ -61,117 +42,151 @@ std::optional<Date> calendarDate(QByteArrayView text)
     return d;
 }
 
+// The text of an entry as its event's title: a timed entry's time prefix and the blank after
+// it are left out, since the event's start says the time.
+QByteArray summaryText(QByteArrayView text)
+{
+    if (!timeprefix::timeOfDay(text))
+        return text.toByteArray();
+    qsizetype n = text.indexOf(':') + 3;
+    if (n < text.size() && text[n] == ' ')
+        ++n;
+    return text.sliced(n).toByteArray();
+}
+
+QByteArray utf8(QByteArrayView cp932Bytes)
+{
+    return cp932::toUnicode(cp932Bytes).toUtf8();
+}
+
+QByteArray dateValue(const Date &d)
+{
+    return QByteArray::number(d.year()).rightJustified(4, '0') +
+           QByteArray::number(d.month()).rightJustified(2, '0') +
+           QByteArray::number(d.day()).rightJustified(2, '0');
+}
+
+QByteArray stampNow()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    gmtime_r(&now, &utc);
+    char text[32];
+    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+    return QByteArray(text);
+}
+
+void appendEvent(QByteArray &out, QByteArrayView e, const Date &date, QByteArrayView uid,
+                 const QByteArray &stamp)
+{
+    const QByteArrayView text = entry::text(e);
+    appendLine(out, "BEGIN:VEVENT");
+    appendLine(out, "UID:" + escapeText(uid));
+    appendLine(out, "DTSTAMP:" + stamp);
+    if (const std::optional<int> minutes = timeprefix::timeOfDay(text)) {
+        appendLine(out, "DTSTART:" + dateValue(date) + 'T' +
+                            QByteArray::number(*minutes / 60).rightJustified(2, '0') +
+                            QByteArray::number(*minutes % 60).rightJustified(2, '0') + "00");
+    } else {
+        appendLine(out, "DTSTART;VALUE=DATE:" + dateValue(date));
+    }
+    // Written also when empty: an event without a title makes some calendars fail.
+    appendLine(out, "SUMMARY:" + escapeText(utf8(summaryText(text))));
+    const QByteArray item = rtrimmed(entry::item(e));
+    if (!item.isEmpty())
+        appendLine(out, "CATEGORIES:" + escapeText(utf8(item)));
+    appendLine(out, QByteArray(EntryProp) + ':' + e.toByteArray().toBase64());
+    appendLine(out, "END:VEVENT");
+}
+
+void beginCalendar(QByteArray &out)
+{
+    appendLine(out, "BEGIN:VCALENDAR");
+    appendLine(out, "VERSION:2.0");
+    appendLine(out, "PRODID:-//VELDA//velda-tool 2.2//JA");
+}
+
 } // namespace
+
+QByteArray entryUid(QByteArrayView entry, int ordinal)
+{
+    return QCryptographicHash::hash(entry, QCryptographicHash::Sha1).toHex().left(20) + '-' +
+           QByteArray::number(ordinal) + "@velda.invalid";
+}
+
+std::optional<QByteArray> entryEvent(QByteArrayView e, QByteArrayView uid)
+{
+    const std::optional<Date> date = calendarDate(entry::date(e));
+    if (!date || e.size() < entry::TextPos)
+        return std::nullopt;
+    QByteArray out;
+    appendEvent(out, e, *date, uid, stampNow());
+    return out;
+}
+
+std::optional<QByteArray> entryCalendar(QByteArrayView e, QByteArrayView uid)
+{
+    const std::optional<QByteArray> event = entryEvent(e, uid);
+    if (!event)
+        return std::nullopt;
+    QByteArray out;
+    beginCalendar(out);
+    out += *event;
+    appendLine(out, "END:VCALENDAR");
+    return out;
+}
+
+bool itemsPadded(QByteArrayView data, const ScheduleList &list)
+{
+    if (data.endsWith('\x1A'))
+        data.chop(1);
+    return !list.isEmpty() && data == scheduleFileData(list, false) &&
+           data != scheduleFileData(list, true);
+}
 
 QByteArray exportSchedule(const QByteArray &scheduleData, QList<QString> *notes)
 {
     ScheduleList list;
     readScheduleData(scheduleData, list);
-    Component cal(icalcomponent_new_vcalendar());
-    icalcomponent_add_property(cal.get(), icalproperty_new_version("2.0"));
-    icalcomponent_add_property(cal.get(), icalproperty_new_prodid("-//VELDA//velda-tool 2.2//JA"));
-    QByteArrayView data(scheduleData);
-    if (data.endsWith('\x1A'))
-        data.chop(1);
-    const bool padded = !list.isEmpty() && data == scheduleFileData(list, false) &&
-                        data != scheduleFileData(list, true);
-    addX(cal.get(), ItemFieldProp, padded ? "PADDED" : "TRIMMED");
+    QByteArray out;
+    beginCalendar(out);
+    appendLine(out, QByteArray(ItemFieldProp) +
+                        (itemsPadded(scheduleData, list) ? ":PADDED" : ":TRIMMED"));
     if (!list.oddRecords().isEmpty()) {
         ScheduleList odd;
         for (const OddRecord &r : list.oddRecords())
             odd.addOddRecord(r);
-        addX(cal.get(), KeptAsideProp, scheduleFileData(odd, true).toBase64());
+        appendLine(out, QByteArray(KeptAsideProp) + ':' + scheduleFileData(odd, true).toBase64());
+    }
+    for (qsizetype i = 0; i < list.size(); ++i) {
+        const QByteArrayView e = list.at(i);
+        if (calendarDate(entry::date(e)))
+            continue;
+        appendLine(out, QByteArray(UndatedProp) + ':' + e.toByteArray().toBase64());
+        if (notes)
+            notes->append(QStringLiteral("entry %1 (%2): no calendar date, carried in %3 only")
+                              .arg(i + 1)
+                              .arg(cp932::toUnicode(entry::date(e)), UndatedProp));
     }
 
-    const icaltimetype stamp =
-        icaltime_from_timet_with_zone(time(nullptr), 0, icaltimezone_get_utc_timezone());
+    const QByteArray stamp = stampNow();
     QHash<QByteArray, int> seen;
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QByteArray e = list.entry(i);
-        const std::optional<Date> date = calendarDate(entry::date(e));
-        if (!date) {
-            addX(cal.get(), UndatedProp, e.toBase64());
-            if (notes)
-                notes->append(QStringLiteral("entry %1 (%2): no calendar date, carried in %3 only")
-                                  .arg(i + 1)
-                                  .arg(cp932::toUnicode(entry::date(e)), UndatedProp));
-            continue;
-        }
-        const QByteArrayView text = entry::text(e);
-        icalcomponent *ev = icalcomponent_new_vevent();
-        const QByteArray hash =
-            QCryptographicHash::hash(e, QCryptographicHash::Sha1).toHex().left(20);
-        const QByteArray uid = hash + '-' + QByteArray::number(seen[e]++) + "@velda.invalid";
-        icalcomponent_add_property(ev, icalproperty_new_uid(uid.constData()));
-        icalcomponent_add_property(ev, icalproperty_new_dtstamp(stamp));
-        icaltimetype start = icaltime_null_time();
-        start.is_date = 1;
-        start.year = date->year();
-        start.month = date->month();
-        start.day = date->day();
-        if (const std::optional<int> minutes = timeprefix::timeOfDay(text)) {
-            start.is_date = 0;
-            start.hour = *minutes / 60;
-            start.minute = *minutes % 60;
-        }
-        icalcomponent_add_property(ev, icalproperty_new_dtstart(start));
-        // An empty text has no SUMMARY: a property without a value is not iCalendar.
-        if (!text.isEmpty())
-            icalcomponent_add_property(
-                ev, icalproperty_new_summary(cp932::toUnicode(text).toUtf8().constData()));
-        const QByteArray item = rtrimmed(entry::item(e));
-        if (!item.isEmpty())
-            icalcomponent_add_property(
-                ev, icalproperty_new_categories(cp932::toUnicode(item).toUtf8().constData()));
-        addX(ev, EntryProp, e.toBase64());
-        icalcomponent_add_component(cal.get(), ev);
+        if (const std::optional<Date> date = calendarDate(entry::date(e)))
+            appendEvent(out, e, *date, entryUid(e, seen[e]++), stamp);
     }
-    char *text = icalcomponent_as_ical_string_r(cal.get());
-    QByteArray out(text);
-    icalmemory_free_buffer(text);
+    appendLine(out, "END:VCALENDAR");
     return out;
 }
 
 namespace {
 
-// Where each VEVENT and its properties stand in the file, for the reports: the nth VEVENT
-// libical gives is the nth "BEGIN:VEVENT" of the text.
-struct EventLines
+struct ComponentFree
 {
-    int begin = 0;
-    QHash<QByteArray, int> properties; // upper-case name -> first line
+    void operator()(icalcomponent *c) const { icalcomponent_free(c); }
 };
-
-QList<EventLines> eventLines(const QByteArray &data)
-{
-    QList<EventLines> events;
-    const QList<QByteArray> lines = data.split('\n');
-    int depth = 0; // inside a VEVENT, counting nested components
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray &l = lines[i];
-        if (l.startsWith(' ') || l.startsWith('\t'))
-            continue; // a folded line goes on the property above
-        const QByteArray upper = l.trimmed().toUpper();
-        qsizetype end = upper.size();
-        for (char c : {':', ';'}) {
-            const qsizetype k = upper.indexOf(c);
-            if (k >= 0 && k < end)
-                end = k;
-        }
-        const QByteArray name = upper.left(end);
-        if (upper == "BEGIN:VEVENT" && depth == 0) {
-            events.append(EventLines{int(i + 1), {}});
-            depth = 1;
-        } else if (depth > 0 && name == "BEGIN") {
-            ++depth;
-        } else if (depth > 0 && name == "END") {
-            --depth;
-        } else if (depth == 1 && !events.last().properties.contains(name)) {
-            events.last().properties.insert(name, int(i + 1));
-        }
-    }
-    return events;
-}
+using IcalComponent = std::unique_ptr<icalcomponent, ComponentFree>;
 
 struct Moment
 {
@@ -179,102 +194,361 @@ struct Moment
     std::optional<int> minutes; // time of day, local
 };
 
-std::optional<Moment> localMoment(icaltimetype t)
+// How a property's wall time is read: as it is (floating), in UTC, in a VTIMEZONE of the
+// file, or in a zone of the system's time-zone data.
+struct Zone
 {
-    if (icaltime_is_null_time(t) || !icaltime_is_valid_time(t))
+    enum class Kind
+    {
+        Floating,
+        Utc,
+        Ical,
+        System
+    } kind = Kind::Floating;
+    icaltimezone *ical = nullptr;
+    QTimeZone system;
+};
+
+std::optional<Moment> momentOf(icaltimetype t, const Zone &zone)
+{
+    if (icaltime_is_null_time(t))
         return std::nullopt;
     if (t.is_date)
         return Moment{Date::fromYmd(t.year, t.month, t.day), std::nullopt};
-    if (icaltime_is_utc(t) || t.zone) {
-        const QDateTime local =
+    QDateTime local;
+    switch (zone.kind) {
+    case Zone::Kind::Floating:
+        return Moment{Date::fromYmd(t.year, t.month, t.day), t.hour * 60 + t.minute};
+    case Zone::Kind::Utc:
+    case Zone::Kind::Ical:
+        local =
             QDateTime::fromSecsSinceEpoch(
-                icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone()))
+                icaltime_as_timet_with_zone(
+                    t, zone.kind == Zone::Kind::Utc ? icaltimezone_get_utc_timezone() : zone.ical))
                 .toLocalTime();
-        const QDate d = local.date();
-        return Moment{Date::fromYmd(d.year(), d.month(), d.day()),
-                      local.time().hour() * 60 + local.time().minute()};
+        break;
+    case Zone::Kind::System:
+        local =
+            QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second), zone.system)
+                .toLocalTime();
+        break;
     }
-    return Moment{Date::fromYmd(t.year, t.month, t.day), t.hour * 60 + t.minute};
+    const QDate d = local.date();
+    return Moment{Date::fromYmd(d.year(), d.month(), d.day()),
+                  local.time().hour() * 60 + local.time().minute()};
 }
+
+// A date or time that no calendar has: month 13, 30 February, hour 25, minute 60.
+bool possible(const icaltimetype &t)
+{
+    if (t.month < 1 || t.month > 12 || t.day < 1 || t.day > icaltime_days_in_month(t.month, t.year))
+        return false;
+    return t.is_date || (t.hour >= 0 && t.hour < 24 && t.minute >= 0 && t.minute < 60 &&
+                         t.second >= 0 && t.second <= 60);
+}
+
+// Where the reports point and what the schedule cannot keep, gathered by kind.
+struct Dropped
+{
+    QString what;
+    QList<int> lines;
+};
 
 class Importer
 {
 public:
-    Importer(const QByteArray &data, const std::optional<Range> &range)
-        : m_lines(eventLines(data))
+    Importer(bool version1, const std::optional<Range> &range)
+        : m_v1(version1)
         , m_range(range)
     {}
 
-    void calendar(icalcomponent *cal);
+    void calendar(const Component &src, icalcomponent *cal);
     ImportResult finish();
+    void refuseFile(const QString &text) { m_result.refusals.append({0, text}); }
 
 private:
-    void event(icalcomponent *ev, const EventLines &at);
-    void add(icalcomponent *ev, const EventLines &at, const Moment &m, bool exactAllowed);
-    void refuse(const EventLines &at, const char *property, const QString &text)
+    struct Texts
     {
-        m_result.refusals.append({at.properties.value(property, at.begin), text});
+        QString summary;
+        QStringList categories;
+    };
+    void event(const Component &src, icalcomponent *ev, icalcomponent *cal);
+    void add(const Component &src, const Texts &texts, const Moment &m, bool exactAllowed,
+             TakenEvent &taken);
+    std::optional<Zone> zoneOf(const Component &src, icalproperty *p, const icaltimetype &t,
+                               icalcomponent *cal);
+    std::optional<Texts> texts(const Component &src);
+    void noteDropped(const Component &src, bool timed);
+    void drop(const QString &what, int line);
+    void refuse(const Component &src, QByteArrayView property, const QString &text)
+    {
+        const ContentLine *p = src.property(property);
+        m_result.refusals.append({p ? p->line : src.begin, text});
     }
 
-    QList<EventLines> m_lines;
+    bool m_v1;
     std::optional<Range> m_range;
+    std::optional<QTimeZone> m_v1Zone; // a vCalendar 1.0 TZ: the offset of its floating times
     QHash<QByteArray, QList<Moment>> m_replaced; // UID -> the occurrences changed on their own
-    qsizetype m_next = 0;
     ScheduleList m_list;
-    QByteArray m_keptAside;
     bool m_padded = false;
+    QList<Dropped> m_dropped;
     ImportResult m_result;
 };
 
-void Importer::calendar(icalcomponent *cal)
+void Importer::drop(const QString &what, int line)
 {
-    for (const QByteArray &v : xValues(cal, ItemFieldProp))
-        m_padded = v.trimmed().toUpper() == "PADDED";
-    for (const QByteArray &v : xValues(cal, KeptAsideProp))
-        m_keptAside += QByteArray::fromBase64(v);
-    for (const QByteArray &v : xValues(cal, UndatedProp)) {
-        const QByteArray e = QByteArray::fromBase64(v);
-        if (e.size() >= entry::TextPos && e[entry::ItemPos - 1] == '|' &&
-            e[entry::TextPos - 1] == '|')
-            m_list.appendUnsorted(entry::date(e), entry::item(e), entry::text(e));
+    auto it = std::find_if(m_dropped.begin(), m_dropped.end(),
+                           [&](const Dropped &d) { return d.what == what; });
+    if (it == m_dropped.end()) {
+        m_dropped.append({what, {}});
+        it = m_dropped.end() - 1;
     }
-    // A changed occurrence of a repeating event is an event of its own with the same UID and
-    // a RECURRENCE-ID; it stands in for the occurrence the rule gives on that day.
-    for (icalcomponent *ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
-         ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
-        if (!icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY))
+    it->lines.append(line);
+}
+
+void Importer::noteDropped(const Component &src, bool timed)
+{
+    for (const ContentLine &p : src.properties) {
+        if (p.value.trimmed().isEmpty())
             continue;
-        if (const std::optional<Moment> m = localMoment(icalcomponent_get_recurrenceid(ev)))
-            m_replaced[QByteArray(icalcomponent_get_uid(ev))].append(*m);
+        for (const char *name : {"DESCRIPTION", "LOCATION", "ATTENDEE", "ORGANIZER", "URL",
+                                 "ATTACH", "COMMENT", "CONTACT", "RESOURCES", "GEO"}) {
+            if (p.name == name)
+                drop(QString::fromLatin1(name), p.line);
+        }
+        if (p.name == "AALARM" || p.name == "DALARM" || p.name == "PALARM" || p.name == "MALARM")
+            drop(QStringLiteral("alarm (%1)").arg(QString::fromLatin1(p.name)), p.line);
+        if (timed && (p.name == "DTEND" || p.name == "DURATION"))
+            drop(QStringLiteral("end time (DTEND, DURATION)"), p.line);
     }
-    for (icalcomponent *ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
-         ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT)) {
-        const EventLines at = m_next < m_lines.size() ? m_lines[m_next] : EventLines{};
-        ++m_next;
-        ++m_result.events;
-        event(ev, at);
+    for (const Component &c : src.children) {
+        if (c.name == "VALARM")
+            drop(QStringLiteral("alarm (VALARM)"), c.begin);
     }
 }
 
-void Importer::event(icalcomponent *ev, const EventLines &at)
+std::optional<Zone> Importer::zoneOf(const Component &src, icalproperty *p, const icaltimetype &t,
+                                     icalcomponent *cal)
 {
+    Zone zone;
+    if (t.is_date)
+        return zone;
+    if (icaltime_is_utc(t)) {
+        zone.kind = Zone::Kind::Utc;
+        return zone;
+    }
+    icalparameter *param = icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER);
+    if (!param) {
+        if (m_v1Zone) {
+            zone.kind = Zone::Kind::System;
+            zone.system = *m_v1Zone;
+        }
+        return zone;
+    }
+    const char *tzid = icalparameter_get_tzid(param);
+    if (icaltimezone *own = cal ? icalcomponent_get_timezone(cal, tzid) : nullptr) {
+        zone.kind = Zone::Kind::Ical;
+        zone.ical = own;
+        return zone;
+    }
+    // A zone named without its VTIMEZONE: an IANA name ("America/New_York") or a Windows one
+    // ("Eastern Standard Time"), as the system's time-zone data knows them.
+    const QByteArray name(tzid);
+    QTimeZone system(name);
+    if (!system.isValid()) {
+        const QByteArray iana = QTimeZone::windowsIdToDefaultIanaId(name);
+        if (!iana.isEmpty())
+            system = QTimeZone(iana);
+    }
+    if (!system.isValid()) {
+        refuse(src, icalproperty_get_property_name(p),
+               QStringLiteral("unknown time zone \"%1\" (no VTIMEZONE for it in the file, and "
+                              "not a zone the system knows)")
+                   .arg(QString::fromUtf8(name)));
+        return std::nullopt;
+    }
+    zone.kind = Zone::Kind::System;
+    zone.system = system;
+    return zone;
+}
+
+std::optional<Importer::Texts> Importer::texts(const Component &src)
+{
+    Texts t;
+    QString error;
+    auto decode = [&](const ContentLine &p, QByteArrayView value) -> std::optional<QString> {
+        // vCalendar 1.0 has no backslash escapes; its values may be quoted-printable in a
+        // charset of their own.
+        if (m_v1)
+            return decodedText(p, value, &error);
+        return QString::fromUtf8(unescapeText(value));
+    };
+    if (const ContentLine *p = src.property("SUMMARY")) {
+        const std::optional<QString> s = decode(*p, p->value);
+        if (!s) {
+            m_result.refusals.append({p->line, error});
+            return std::nullopt;
+        }
+        t.summary = *s;
+    }
+    for (const ContentLine &p : src.properties) {
+        if (p.name != "CATEGORIES")
+            continue;
+        if (m_v1) {
+            const std::optional<QString> s = decode(p, p.value);
+            if (!s) {
+                m_result.refusals.append({p.line, error});
+                return std::nullopt;
+            }
+            for (const QString &c : s->split(QLatin1Char(';'), Qt::SkipEmptyParts))
+                t.categories.append(c);
+        } else {
+            for (const QByteArray &c : splitList(p.value))
+                t.categories.append(QString::fromUtf8(unescapeText(c)));
+        }
+    }
+    return t;
+}
+
+void Importer::calendar(const Component &src, icalcomponent *cal)
+{
+    for (const ContentLine &p : src.properties) {
+        if (p.name == ItemFieldProp)
+            m_padded = p.value.trimmed().toUpper() == "PADDED";
+        else if (p.name == KeptAsideProp)
+            m_result.keptAside += QByteArray::fromBase64(p.value);
+        else if (p.name == UndatedProp) {
+            const QByteArray e = QByteArray::fromBase64(p.value);
+            if (e.size() >= entry::TextPos && e[entry::ItemPos - 1] == '|' &&
+                e[entry::TextPos - 1] == '|')
+                m_list.appendUnsorted(entry::date(e), entry::item(e), entry::text(e));
+        } else if (m_v1 && p.name == "TZ") {
+            // "+09:00", "-0500"
+            QByteArray v = p.value.trimmed();
+            v.replace(':', QByteArray());
+            bool ok = false;
+            const int hhmm = v.mid(1).toInt(&ok);
+            if (ok && (v.startsWith('+') || v.startsWith('-')))
+                m_v1Zone =
+                    QTimeZone((v[0] == '-' ? -1 : 1) * (hhmm / 100 * 3600 + hhmm % 100 * 60));
+        }
+    }
+    QList<const Component *> events;
+    for (const Component &c : src.children) {
+        if (c.name == "VEVENT") {
+            events.append(&c);
+        } else if (c.name != "VTIMEZONE") {
+            const QString kind = QString::fromLatin1(c.name);
+            auto it = std::find_if(m_result.skipped.begin(), m_result.skipped.end(),
+                                   [&](const auto &s) { return s.first == kind; });
+            if (it == m_result.skipped.end())
+                m_result.skipped.append({kind, 1});
+            else
+                ++it->second;
+        }
+    }
+    QList<icalcomponent *> own;
+    if (cal) {
+        for (icalcomponent *ev = icalcomponent_get_first_component(cal, ICAL_VEVENT_COMPONENT); ev;
+             ev = icalcomponent_get_next_component(cal, ICAL_VEVENT_COMPONENT))
+            own.append(ev);
+    }
+    if (own.size() != events.size()) {
+        m_result.refusals.append(
+            {src.begin, QStringLiteral("the events of this calendar could not be read")});
+        return;
+    }
+    // A changed occurrence of a repeating event is an event of its own with the same UID and
+    // a RECURRENCE-ID; it stands in for the occurrence the rule gives on that day.
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        icalproperty *p = icalcomponent_get_first_property(own[i], ICAL_RECURRENCEID_PROPERTY);
+        if (!p)
+            continue;
+        const icaltimetype t = icalproperty_get_recurrenceid(p);
+        if (!possible(t))
+            continue; // refused with its event
+        if (const std::optional<Zone> zone = zoneOf(*events[i], p, t, cal)) {
+            if (const std::optional<Moment> m = momentOf(t, *zone))
+                m_replaced[QByteArray(icalcomponent_get_uid(own[i]))].append(*m);
+        }
+    }
+    for (qsizetype i = 0; i < own.size(); ++i) {
+        ++m_result.events;
+        event(*events[i], own[i], cal);
+    }
+}
+
+void Importer::event(const Component &src, icalcomponent *ev, icalcomponent *cal)
+{
+    const qsizetype refusedBefore = m_result.refusals.size();
     for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY); p;
          p = icalcomponent_get_next_property(ev, ICAL_XLICERROR_PROPERTY)) {
-        // Other calendars write properties without a value ("SUMMARY:"); they mean nothing.
+        // Other calendars write properties without a value ("SUMMARY:"); read here as empty.
         if (QByteArray(icalproperty_get_xlicerror(p)).startsWith("No value for"))
             continue;
         m_result.refusals.append(
-            {at.begin, QStringLiteral("event not readable: %1")
-                           .arg(QString::fromUtf8(icalproperty_get_xlicerror(p)))});
+            {src.begin, QStringLiteral("event not readable: %1")
+                            .arg(QString::fromUtf8(icalproperty_get_xlicerror(p)))});
+        return;
+    }
+    if (m_v1 && src.property("RRULE")) {
+        refuse(src, "RRULE",
+               QStringLiteral("repeating event in the vCalendar 1.0 form: not taken"));
         return;
     }
     icalproperty *dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
-    const std::optional<Moment> start =
-        dtstart ? localMoment(icalcomponent_get_dtstart(ev)) : std::nullopt;
-    if (!start) {
-        refuse(at, "DTSTART", QStringLiteral("event without a date (no DTSTART)"));
+    if (!dtstart) {
+        refuse(src, "DTSTART", QStringLiteral("event without a date (no DTSTART)"));
         return;
     }
+    // Every date and time the event gives must be one a calendar has.
+    for (icalproperty_kind kind :
+         {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_RECURRENCEID_PROPERTY,
+          ICAL_EXDATE_PROPERTY, ICAL_RDATE_PROPERTY}) {
+        for (icalproperty *p = icalcomponent_get_first_property(ev, kind); p;
+             p = icalcomponent_get_next_property(ev, kind)) {
+            icaltimetype t = icaltime_null_time();
+            if (kind == ICAL_RDATE_PROPERTY)
+                t = icalproperty_get_rdate(p).time;
+            else if (kind == ICAL_EXDATE_PROPERTY)
+                t = icalproperty_get_exdate(p);
+            else
+                t = icalvalue_get_datetime(icalproperty_get_value(p));
+            if (icaltime_is_null_time(t) || possible(t))
+                continue;
+            const QByteArray name = icalproperty_get_property_name(p);
+            const ContentLine *line = src.property(name);
+            refuse(src, name,
+                   QStringLiteral("impossible date or time in %1: %2")
+                       .arg(QString::fromLatin1(name),
+                            line ? QString::fromUtf8(line->value) : QString()));
+            return;
+        }
+    }
+    const icaltimetype first = icalproperty_get_dtstart(dtstart);
+    const std::optional<Zone> startZone = zoneOf(src, dtstart, first, cal);
+    if (!startZone)
+        return;
+    const std::optional<Moment> start = momentOf(first, *startZone);
+    if (!start) {
+        refuse(src, "DTSTART", QStringLiteral("event without a date (no DTSTART)"));
+        return;
+    }
+    const std::optional<Texts> texts = this->texts(src);
+    if (!texts)
+        return;
+
+    TakenEvent taken;
+    taken.uid = icalcomponent_get_uid(ev) ? QByteArray(icalcomponent_get_uid(ev)) : QByteArray();
+    taken.line = src.begin;
+    auto done = [&] {
+        if (m_result.refusals.size() == refusedBefore) {
+            noteDropped(src, start->minutes.has_value());
+            m_result.taken.append(std::move(taken));
+        }
+    };
+
     icalproperty *rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
     icalproperty *rdate = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
     if (!rrule && !rdate) {
@@ -282,7 +556,7 @@ void Importer::event(icalcomponent *ev, const EventLines &at)
         if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY) && m_range &&
             (start->date < m_range->from || start->date > m_range->to))
             return;
-        add(ev, at, *start, true);
+        add(src, *texts, *start, true, taken);
         // An all-day event over several days (DTEND is the day after the last) is an entry on
         // each of them.
         const icaltimetype end = icalcomponent_get_dtend(ev);
@@ -290,170 +564,315 @@ void Importer::event(icalcomponent *ev, const EventLines &at)
             const Date last = Date::fromYmd(end.year, end.month, end.day).addDays(-1);
             for (Date d = start->date.addDays(1); d <= last && start->date.daysTo(d) < 366;
                  d = d.addDays(1))
-                add(ev, at, Moment{d, std::nullopt}, false);
+                add(src, *texts, Moment{d, std::nullopt}, false, taken);
         }
+        done();
         return;
     }
     if (!m_range) {
-        refuse(at, rrule ? "RRULE" : "RDATE",
+        refuse(src, rrule ? "RRULE" : "RDATE",
                QStringLiteral("recurring event; give --from YYYY/MM/DD --to YYYY/MM/DD to "
                               "expand it over those days"));
         return;
     }
     // Every occurrence from the rule and the extra dates, less the excluded ones, that falls
     // into the range.
-    QList<icaltimetype> occurrences;
-    const icaltimetype first = icalcomponent_get_dtstart(ev);
+    icaltimetype ruleStart = first;
+    if (startZone->kind == Zone::Kind::Ical)
+        ruleStart.zone = startZone->ical;
+    QList<std::pair<icaltimetype, Zone>> occurrences;
     if (rrule) {
-        icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), first);
+        icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), ruleStart);
         if (!it) {
-            refuse(at, "RRULE", QStringLiteral("recurrence rule not understood"));
+            refuse(src, "RRULE", QStringLiteral("recurrence rule not understood"));
             return;
         }
         for (int n = 0; n < 1000000; ++n) {
             const icaltimetype t = icalrecur_iterator_next(it);
             if (icaltime_is_null_time(t))
                 break;
-            const std::optional<Moment> m = localMoment(t);
+            const std::optional<Moment> m = momentOf(t, *startZone);
             if (m && m->date > m_range->to)
                 break;
-            occurrences.append(t);
+            occurrences.append({t, *startZone});
         }
         icalrecur_iterator_free(it);
     } else {
-        occurrences.append(first);
+        occurrences.append({first, *startZone});
     }
+    // A date without a zone of its own is in the zone of the start.
+    auto zoneFor = [&](icalproperty *p, const icaltimetype &t) -> std::optional<Zone> {
+        if (!icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) && !icaltime_is_utc(t))
+            return t.is_date ? Zone{} : *startZone;
+        return zoneOf(src, p, t, cal);
+    };
     // (libical keeps one property cursor per component: reading DTSTART above moved it.)
     for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
-        icaltimetype t = icalproperty_get_rdate(p).time;
-        if (!icaltime_is_null_time(t)) {
-            if (!t.is_date && !t.zone && !icaltime_is_utc(t))
-                t.zone = first.zone;
-            occurrences.append(t);
-        }
+        const icaltimetype t = icalproperty_get_rdate(p).time;
+        if (icaltime_is_null_time(t))
+            continue;
+        const std::optional<Zone> zone = zoneFor(p, t);
+        if (!zone)
+            return;
+        occurrences.append({t, *zone});
     }
-    QList<Moment> excluded = m_replaced.value(QByteArray(icalcomponent_get_uid(ev)));
+    QList<Moment> excluded = m_replaced.value(taken.uid);
     for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
          p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
-        if (const std::optional<Moment> m = localMoment(icalproperty_get_exdate(p)))
+        const icaltimetype t = icalproperty_get_exdate(p);
+        const std::optional<Zone> zone = zoneFor(p, t);
+        if (!zone)
+            return;
+        if (const std::optional<Moment> m = momentOf(t, *zone))
             excluded.append(*m);
     }
-    QList<Date> done;
-    for (const icaltimetype &t : occurrences) {
-        const std::optional<Moment> m = localMoment(t);
+    QList<Date> days;
+    for (const auto &[t, zone] : occurrences) {
+        const std::optional<Moment> m = momentOf(t, zone);
         if (!m || m->date < m_range->from || m->date > m_range->to)
             continue;
         const bool skip = std::any_of(excluded.begin(), excluded.end(), [&](const Moment &x) {
             return x.date == m->date && (!x.minutes || x.minutes == m->minutes);
         });
-        if (skip || done.contains(m->date))
+        if (skip || days.contains(m->date))
             continue;
-        done.append(m->date);
-        add(ev, at, *m, m->date == start->date);
+        days.append(m->date);
+        add(src, *texts, *m, m->date == start->date, taken);
     }
+    done();
 }
 
-void Importer::add(icalcomponent *ev, const EventLines &at, const Moment &m, bool exactAllowed)
+void Importer::add(const Component &src, const Texts &texts, const Moment &m, bool exactAllowed,
+                   TakenEvent &taken)
 {
-    const QString summary = QString::fromUtf8(icalcomponent_get_summary(ev));
-    // libical writes an item's comma as a list separator and reads each value as a property of
-    // its own: joined again they give the item. Of another calendar's list the first is the item.
-    QStringList values;
-    for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_CATEGORIES_PROPERTY); p;
-         p = icalcomponent_get_next_property(ev, ICAL_CATEGORIES_PROPERTY))
-        values.append(QString::fromUtf8(icalproperty_get_categories(p)));
-    const QString categories = values.join(QLatin1Char(','));
-    const QString category = values.value(0);
     const QByteArray date = m.date.toText();
+    const QString &summary = texts.summary;
+    const QString category = texts.categories.value(0);
 
-    // The exact bytes, as long as the event still says what they say.
-    for (const QByteArray &v : xValues(ev, EntryProp)) {
-        const QByteArray e = QByteArray::fromBase64(v);
+    // The exact bytes, as long as every field they encode still says the same: the date, the
+    // time of a timed entry, the title and the item. (Earlier exports wrote the title with
+    // its time and an item's comma as a list separator; they count too.)
+    for (const ContentLine &p : src.properties) {
+        if (p.name != EntryProp)
+            continue;
+        const QByteArray e = QByteArray::fromBase64(p.value);
         if (!exactAllowed || e.size() < entry::TextPos || e[entry::ItemPos - 1] != '|' ||
             e[entry::TextPos - 1] != '|')
             break;
-        if (entry::date(e) == date && cp932::toUnicode(entry::text(e)) == summary &&
-            cp932::toUnicode(rtrimmed(entry::item(e))) == categories) {
-            m_list.appendUnsorted(entry::date(e), entry::item(e), entry::text(e));
+        const QByteArrayView text = entry::text(e);
+        const QString item = cp932::toUnicode(rtrimmed(entry::item(e)));
+        const bool sameItem = item.isEmpty() ? texts.categories.isEmpty()
+                                             : (texts.categories == QStringList{item} ||
+                                                texts.categories.join(QLatin1Char(',')) == item);
+        const QString wholeText = cp932::toUnicode(text);
+        if (entry::date(e) == date && timeprefix::timeOfDay(text) == m.minutes && sameItem &&
+            (cp932::toUnicode(summaryText(text)) == summary || wholeText == summary)) {
+            m_list.appendUnsorted(entry::date(e), entry::item(e), text);
+            taken.entries.append(MakeEntry(entry::date(e), entry::item(e), text));
             return;
         }
+        break;
     }
 
     if (m.date.year() < 1000 || m.date.year() > 9999) {
-        refuse(at, "DTSTART", QStringLiteral("date outside the years 1000 to 9999"));
+        refuse(src, "DTSTART", QStringLiteral("date outside the years 1000 to 9999"));
         return;
     }
     const std::optional<QByteArray> item = cp932::fromUnicode(category);
     if (!item) {
-        refuse(at, "CATEGORIES",
+        refuse(src, "CATEGORIES",
                QStringLiteral("code page 932 cannot hold \"%1\" in CATEGORIES")
                    .arg(cp932::firstUnencodable(category)));
         return;
     }
     if (item->size() > entry::ItemLength) {
-        refuse(at, "CATEGORIES",
+        refuse(src, "CATEGORIES",
                QStringLiteral("category \"%1\" longer than 8 bytes").arg(category));
         return;
     }
     if (summary.contains(QLatin1Char('\n')) || summary.contains(QLatin1Char('\r'))) {
-        refuse(at, "SUMMARY", QStringLiteral("SUMMARY holds a line break"));
+        refuse(src, "SUMMARY", QStringLiteral("SUMMARY holds a line break"));
         return;
     }
-    std::optional<QByteArray> text = cp932::fromUnicode(summary);
-    if (!text) {
-        refuse(at, "SUMMARY",
+    const std::optional<QByteArray> title = cp932::fromUnicode(summary);
+    if (!title) {
+        refuse(src, "SUMMARY",
                QStringLiteral("code page 932 cannot hold \"%1\" in SUMMARY")
                    .arg(cp932::firstUnencodable(summary)));
         return;
     }
-    // A timed event from elsewhere gets its time at the start of the text, as the clock writes
-    // it, so the reminder finds it.
-    if (m.minutes && !timeprefix::timeOfDay(*text)) {
+    // The event's start decides the time in front of the text, as the clock writes it, so the
+    // reminder rings then; a time the title itself starts with (an earlier export's) gives way.
+    QByteArray text = summaryText(*title);
+    if (m.minutes) {
         const QByteArray time = clocktext::time12(*m.minutes / 60, *m.minutes % 60);
-        text = text->isEmpty() ? time : time + ' ' + *text;
+        text = text.isEmpty() ? time : time + ' ' + text;
     }
-    m_list.appendUnsorted(date, *item, *text);
+    m_list.appendUnsorted(date, *item, text);
+    taken.entries.append(MakeEntry(date, *item, text));
 }
 
 ImportResult Importer::finish()
 {
     m_list.finishLoading();
-    if (m_result.refusals.isEmpty())
-        m_result.scheduleData = scheduleFileData(m_list, !m_padded) + m_keptAside;
+    if (m_result.refusals.isEmpty()) {
+        m_result.scheduleData = scheduleFileData(m_list, !m_padded) + m_result.keptAside;
+        m_result.entries.reserve(m_list.size());
+        for (qsizetype i = 0; i < m_list.size(); ++i)
+            m_result.entries.append(m_list.entry(i));
+        for (const Dropped &d : m_dropped) {
+            QStringList lines;
+            for (qsizetype i = 0; i < d.lines.size() && i < 10; ++i)
+                lines.append(QString::number(d.lines[i]));
+            if (d.lines.size() > 10)
+                lines.append(QStringLiteral("..."));
+            m_result.dropped.append(
+                QStringLiteral("%1 not kept, the schedule has no place for it (%2 %3 %4)")
+                    .arg(d.what)
+                    .arg(d.lines.size())
+                    .arg(d.lines.size() == 1 ? QStringLiteral("time, line")
+                                             : QStringLiteral("times, lines"))
+                    .arg(lines.join(QStringLiteral(", "))));
+        }
+    } else {
+        m_result.taken.clear();
+        m_result.keptAside.clear();
+    }
     std::stable_sort(m_result.refusals.begin(), m_result.refusals.end(),
                      [](const Report &a, const Report &b) { return a.line < b.line; });
     return std::move(m_result);
 }
 
+// vCalendar 1.0 for libical, which reads only iCalendar: the calendars and events with the
+// properties that give dates (their values are plain ASCII in both), the texts being read from
+// the file's own lines.
+QByteArray version2Dates(const QList<Component> &top)
+{
+    QByteArray out;
+    for (const Component &cal : top) {
+        if (cal.name != "VCALENDAR")
+            continue;
+        out += "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//vCalendar 1.0//\r\n";
+        for (const Component &c : cal.children) {
+            if (c.name != "VEVENT")
+                continue;
+            out += "BEGIN:VEVENT\r\n";
+            for (const ContentLine &p : c.properties) {
+                if (p.name != "UID" && p.name != "DTSTART" && p.name != "DTEND" &&
+                    p.name != "EXDATE" && p.name != "RDATE")
+                    continue;
+                QByteArray value = p.value.trimmed();
+                if (p.name == "EXDATE" || p.name == "RDATE")
+                    value.replace(';', ',');
+                out += p.name + ':' + value + "\r\n";
+            }
+            out += "END:VEVENT\r\n";
+        }
+        out += "END:VCALENDAR\r\n";
+    }
+    return out;
+}
+
 } // namespace
+
+QString ImportResult::summary() const
+{
+    QString s = QStringLiteral("%1 %2 taken as %3 %4")
+                    .arg(events)
+                    .arg(events == 1 ? QStringLiteral("event") : QStringLiteral("events"))
+                    .arg(entries.size())
+                    .arg(entries.size() == 1 ? QStringLiteral("entry") : QStringLiteral("entries"));
+    if (!skipped.isEmpty()) {
+        QStringList kinds;
+        for (const auto &[kind, n] : skipped)
+            kinds.append(QStringLiteral("%1 %2").arg(n).arg(kind));
+        s += QStringLiteral("; skipped: ") + kinds.join(QStringLiteral(", "));
+    }
+    return s;
+}
+
+bool ImportResult::nothingToTake() const
+{
+    return entries.isEmpty() && keptAside.isEmpty();
+}
 
 ImportResult importCalendar(const QByteArray &icsData, const std::optional<Range> &range)
 {
+    QByteArrayView data(icsData);
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+    const QList<Component> top = readComponents(data);
+    bool version1 = false;
+    bool anyCalendar = false;
+    for (const Component &c : top) {
+        if (c.name != "VCALENDAR")
+            continue;
+        anyCalendar = true;
+        if (const ContentLine *v = c.property("VERSION"); v && v->value.trimmed() == "1.0")
+            version1 = true;
+    }
+    Importer importer(version1, range);
     ImportResult failed;
-    if (QString::fromUtf8(icsData).toUtf8() != icsData) {
-        failed.refusals.append({0, QStringLiteral("not UTF-8 text")});
+    if (!anyCalendar) {
+        failed.refusals.append({0, QStringLiteral("no iCalendar data (no VCALENDAR)")});
         return failed;
     }
-    Component root(icalparser_parse_string(icsData.constData()));
-    if (!root) {
-        failed.refusals.append({0, QStringLiteral("no iCalendar data")});
-        return failed;
+    // iCalendar is UTF-8; vCalendar 1.0 says the charset of each value.
+    QByteArray libicalText;
+    if (version1) {
+        libicalText = version2Dates(top);
+    } else {
+        QStringDecoder decoder(QStringDecoder::Utf8);
+        (void)QString(decoder(data));
+        if (decoder.hasError()) {
+            failed.refusals.append({0, QStringLiteral("not UTF-8 text")});
+            return failed;
+        }
+        libicalText = data.toByteArray();
     }
-    Importer importer(icsData, range);
-    const icalcomponent_kind kind = icalcomponent_isa(root.get());
-    if (kind == ICAL_VCALENDAR_COMPONENT) {
-        importer.calendar(root.get());
-    } else if (kind == ICAL_XROOT_COMPONENT) {
+    IcalComponent root(icalparser_parse_string(libicalText.constData()));
+    QList<icalcomponent *> calendars;
+    if (root && icalcomponent_isa(root.get()) == ICAL_VCALENDAR_COMPONENT) {
+        calendars.append(root.get());
+    } else if (root && icalcomponent_isa(root.get()) == ICAL_XROOT_COMPONENT) {
         for (icalcomponent *c =
                  icalcomponent_get_first_component(root.get(), ICAL_VCALENDAR_COMPONENT);
              c; c = icalcomponent_get_next_component(root.get(), ICAL_VCALENDAR_COMPONENT))
-            importer.calendar(c);
-    } else {
-        failed.refusals.append({0, QStringLiteral("no VCALENDAR")});
-        return failed;
+            calendars.append(c);
+    }
+    qsizetype k = 0;
+    for (const Component &c : top) {
+        if (c.name != "VCALENDAR")
+            continue;
+        importer.calendar(c, k < calendars.size() ? calendars[k] : nullptr);
+        ++k;
     }
     return importer.finish();
+}
+
+QList<QByteArray> entriesToAdd(const ScheduleList &list, const QList<QByteArray> &entries,
+                               int *present)
+{
+    QList<QByteArray> add;
+    QHash<QByteArray, int> matched;
+    int found = 0;
+    for (const QByteArray &e : entries) {
+        const auto [first, last] = list.range(entry::date(e));
+        int equal = 0;
+        for (qsizetype i = first; i < last; ++i)
+            equal += list.at(i) == e;
+        int &used = matched[e];
+        if (used < equal) {
+            ++used;
+            ++found;
+        } else {
+            add.append(e);
+        }
+    }
+    if (present)
+        *present = found;
+    return add;
 }
 
 } // namespace ics

@@ -72,6 +72,7 @@ MainWindow::MainWindow(WeekForm &form, MainState &state, QObject *parent)
     m_state.Label7.onChange([this] { m_files.SetCurrentFile(m_state.Label7.text()); });
 
     connectCommands();
+    connectCommandKeys();
     connectHistory();
     m_form.installEventFilter(this);
 }
@@ -182,6 +183,42 @@ void MainWindow::connectCommands()
             &MainWindow::closeLastYearPanel);
 }
 
+void MainWindow::connectCommandKeys()
+{
+    // The keys of the tab strip's commands and of the week arrows, as desktop programs have
+    // them. A key clicks its label, so it does what a click does, guards and all.
+    static const struct
+    {
+        const char *control;
+        QKeyCombination keys;
+    } commandKeys[] = {
+        {"Label10", Qt::CTRL | Qt::Key_N},                 // New
+        {"Label18", Qt::CTRL | Qt::Key_O},                 // Open
+        {"Label19", Qt::CTRL | Qt::SHIFT | Qt::Key_S},     // Save As
+        {"Label20", Qt::CTRL | Qt::Key_I},                 // Category (items)
+        {"Label26", Qt::CTRL | Qt::Key_Comma},             // Setting
+        {"Label14", Qt::CTRL | Qt::Key_M},                 // Small
+        {"Label21", Qt::CTRL | Qt::Key_L},                 // LastYear
+        {"Label22", Qt::CTRL | Qt::Key_D},                 // Calender
+        {"Label23", Qt::CTRL | Qt::SHIFT | Qt::Key_C},     // Calc
+        {"Label24", Qt::CTRL | Qt::Key_F},                 // Search
+        {"Label25", Qt::CTRL | Qt::Key_T},                 // TEL
+        {"Label15", Qt::CTRL | Qt::Key_Q},                 // Close
+        {"Label15", Qt::CTRL | Qt::Key_W},                 // Close
+        {"Label16(0)", Qt::CTRL | Qt::Key_PageUp},         // << a year back
+        {"Label16(1)", QKeyCombination(Qt::Key_PageUp)},   // <  a week back
+        {"Label16(2)", QKeyCombination(Qt::Key_PageDown)}, // >  a week on
+        {"Label16(3)", Qt::CTRL | Qt::Key_PageDown},       // >> a year on
+        {"Label17", Qt::CTRL | Qt::Key_Home},              // the date line: today's week
+    };
+    for (const auto &k : commandKeys) {
+        FormLabel *label = m_form.need<FormLabel>(QLatin1String(k.control));
+        auto *shortcut = new QShortcut(QKeySequence(k.keys), &m_form);
+        shortcut->setObjectName(QStringLiteral("key ") + QLatin1String(k.control));
+        connect(shortcut, &QShortcut::activated, label, &FormLabel::clicked);
+    }
+}
+
 void MainWindow::connectHistory()
 {
     m_autoSave.setSingleShot(true);
@@ -269,8 +306,9 @@ void MainWindow::openSettingsDialog()
     if (m_setForm)
         return;
     // An open category panel stays open.
-    if (panelOpen(sidepanel::phone))
-        m_state.ClosePhonePanel();
+    // Edits of the phone book the user went back to keep the main window where it is.
+    if (panelOpen(sidepanel::phone) && !m_state.ClosePhonePanel(true))
+        return;
     closeLastYearPanel();
     if (panelOpen(sidepanel::search))
         m_state.CloseSearchPanel();
@@ -347,6 +385,12 @@ void MainWindow::clearWeekView()
 void MainWindow::clearLastYearView()
 {
     m_state.ClearLastYearView();
+}
+
+void MainWindow::clearSearchResults()
+{
+    // A result of the old list dragged onto a day would copy an entry of another file.
+    m_state.clearSearchResults();
 }
 
 bool MainWindow::lastYearViewOpen() const

@@ -72,6 +72,7 @@ public:
     void setCaption(const QByteArray &caption) override;
     void clearWeekView() override;
     void clearLastYearView() override;
+    void clearSearchResults() override;
     bool lastYearViewOpen() const override;
     void buildLastYearView() override;
     void buildWeekView() override;
@@ -93,6 +94,7 @@ protected:
 
 private:
     void connectCommands();
+    void connectCommandKeys();
     void openRightPanel(const QString &panel, const std::function<void()> &prepare);
     void openSettingsDialog();
     void settingsDialogClosed();

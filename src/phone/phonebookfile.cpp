@@ -11,17 +11,13 @@
 PhoneBookRead readPhoneBookData(const QByteArray &data)
 {
     PhoneBookRead out;
-    FieldReader reader(data);
-    FieldReader::Field name, number;
-    bool paired = true;
-    while (paired && reader.next(name)) {
-        paired = reader.next(number); // false: a name without its number
-        if (paired)
-            out.lines.append(MakePhoneLine(name.text, number.text));
-    }
+    records::read(data, 2, out.kept, [&](const FieldReader::FieldView *f) {
+        out.lines.append(MakePhoneLine(f[0].text, f[1].text));
+    });
     // The list shows the book in its order whatever order the file was written in.
     std::stable_sort(out.lines.begin(), out.lines.end(), phoneline::lessInBook);
-    out.complete = paired;
+    // A name without its number at the end.
+    out.complete = out.kept.isEmpty() || out.kept.last().damage != records::Damage::Incomplete;
     return out;
 }
 
@@ -33,20 +29,22 @@ PhoneBookRead readPhoneBook(const QString &path)
     return out;
 }
 
-QByteArray phoneBookData(const QList<QByteArray> &lines)
+QByteArray phoneBookData(const QList<QByteArray> &lines, const QList<records::KeptLine> &kept)
 {
     QByteArray out;
-    for (const QByteArray &line : lines)
-        fields::appendRecord(out, {phoneline::name(line), phoneline::number(line)});
+    records::writeBack(out, lines.size(), kept, 2, [&](QByteArray &o, qsizetype i) {
+        fields::appendRecord(o, {phoneline::name(lines[i]), phoneline::number(lines[i])});
+    });
     return out;
 }
 
-bool writePhoneBook(const QString &path, const QList<QByteArray> &lines, QString *error)
+bool writePhoneBook(const QString &path, const QList<QByteArray> &lines,
+                    const QList<records::KeptLine> &kept, QString *error)
 {
     if (path.isEmpty()) {
         if (error)
             *error = QStringLiteral("no file name");
         return false;
     }
-    return atomicSave(path, phoneBookData(lines), error);
+    return atomicSave(path, phoneBookData(lines, kept), error);
 }

@@ -29,6 +29,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <utility>
 
 const QString PhonePanel::addTitle = QStringLiteral("電話番号の追加");
 const QString PhonePanel::changeTitle = QStringLiteral("電話番号の変更");
@@ -117,7 +118,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     connect(m_list, &QListWidget::itemClicked, this, &PhonePanel::selectLine);
     connect(m_list, &QListWidget::itemDoubleClicked, this, [this] { DialSelectedEntry(); });
     connect(m_tel, &QPushButton::clicked, this, &PhonePanel::DialSelectedEntry);
-    connect(m_close, &QPushButton::clicked, this, &PhonePanel::ClosePhonePanel);
+    connect(m_close, &QPushButton::clicked, this, [this] { ClosePhonePanel(true); });
     connect(m_insert, &QPushButton::clicked, this, [this] { openDialog(true); });
     connect(m_change, &QPushButton::clicked, this, [this] { openDialog(false); });
     connect(m_delete, &QPushButton::clicked, this, &PhonePanel::deleteEntry);
@@ -127,7 +128,7 @@ PhonePanel::PhonePanel(WeekForm &form, MainState &state, QObject *parent)
     m_tel->installEventFilter(this);
 
     state.preparePhonePanel.set([this] { OpenPhonePanel(); });
-    state.ClosePhonePanel.set([this] { ClosePhonePanel(); });
+    state.ClosePhonePanel.set([this](bool mayStay) { return ClosePhonePanel(mayStay); });
 }
 
 PhonePanel::~PhonePanel()
@@ -223,15 +224,28 @@ void PhonePanel::OpenPhonePanel()
         port->setValue(port->tag().toLatin1() == s.TELcom);
 
     PhoneBookRead read;
+    const QString path = settingsFilePath(s, s.telFile);
     {
         WaitScope wait(m_state);
-        const QString path = settingsFilePath(s, s.telFile);
         read = readPhoneBook(path);
         m_unreadable.noteRead(path, read.file);
         fillList(read.lines);
+        m_kept = read.kept;
     }
     if (!read.complete || m_list->count() == 0)
         askAboutFile();
+    else if (!m_kept.isEmpty() && std::exchange(m_keptNoted, path) != path)
+        tellKeptLines(path);
+}
+
+void PhonePanel::tellKeptLines(const QString &path)
+{
+    m_state.services.prompter.refuse(
+        fileQuestionTitle,
+        QStringLiteral(" %1 の %2 行は電話帳の形に合わないため表示していません。\n"
+                       "これらの行は変更せずにファイルに残し、保存のたびにそのまま書き戻します。")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(m_kept.size()));
 }
 
 void PhonePanel::askAboutFile()
@@ -245,12 +259,17 @@ void PhonePanel::askAboutFile()
         m_state.settings.telFile.clear();
 }
 
-void PhonePanel::ClosePhonePanel()
+bool PhonePanel::ClosePhonePanel(bool mayStay)
 {
     if (!isOpen())
-        return;
-    if (m_changed->caption() == QLatin1String("1"))
-        saveBook();
+        return true;
+    if (m_changed->caption() == QLatin1String("1")) {
+        // Written: a later Close without a new edit has nothing to write. Not written: the
+        // edits go with the list, so the user says first whether to go back to them.
+        if (!saveBook() && mayStay && !confirmDropEdits())
+            return false;
+        m_changed->setCaption(QStringLiteral("0"));
+    }
 
     WaitScope wait(m_state);
     Settings &s = m_state.settings;
@@ -268,36 +287,47 @@ void PhonePanel::ClosePhonePanel()
     m_name->clear();
     m_number->clear();
     m_search->clear();
+    m_kept.clear();
+    return true;
 }
 
-void PhonePanel::saveBook()
+bool PhonePanel::confirmDropEdits()
+{
+    return m_state.services.prompter.message(
+               {saveTitle,
+                QStringLiteral("電話帳の変更はファイルに保存されていません。\n"
+                               "保存しないで閉じると、変更は失われます。\n"
+                               "保存しないで閉じますか？"),
+                Prompter::Buttons::YesNo, Prompter::Icon::Question, Prompter::Answer::No}) ==
+           Prompter::Answer::Yes;
+}
+
+bool PhonePanel::saveBook()
 {
     const QString path = settingsFilePath(m_state.settings, m_state.settings.telFile);
     if (path.isEmpty()) {
         // The file question was answered No: ask for a name rather than drop the edits.
-        saveAs();
-        return;
+        return saveAs();
     }
     if (!m_unreadable.mayWrite(path)) {
         // What the failed read gave would replace what the file holds.
         m_state.services.prompter.refuse(
             saveTitle, QStringLiteral("%1\n%2\n別のファイル名を指定してください。")
                            .arg(QDir::toNativeSeparators(path), unreadableFileText()));
-        saveAs();
-        return;
+        return saveAs();
     }
     bool written;
     {
         WaitScope wait(m_state);
-        written = writePhoneBook(path, lines());
+        written = writePhoneBook(path, lines(), m_kept);
     }
-    if (!written) {
-        m_state.services.prompter.refuse(saveTitle,
-                                         QStringLiteral("電話帳ファイルに書き込めませんでした。\n"
-                                                        "%1\n別のファイル名を指定してください。")
-                                             .arg(QDir::toNativeSeparators(path)));
-        saveAs();
-    }
+    if (written)
+        return true;
+    m_state.services.prompter.refuse(saveTitle,
+                                     QStringLiteral("電話帳ファイルに書き込めませんでした。\n"
+                                                    "%1\n別のファイル名を指定してください。")
+                                         .arg(QDir::toNativeSeparators(path)));
+    return saveAs();
 }
 
 bool PhonePanel::saveAs()
@@ -324,7 +354,7 @@ bool PhonePanel::saveAs()
         bool written;
         {
             WaitScope wait(m_state);
-            written = writePhoneBook(path, lines());
+            written = writePhoneBook(path, lines(), m_kept);
         }
         if (written) {
             m_state.settings.telFile = *name;

@@ -8,6 +8,7 @@
 // Registers on the main state: preparePhonePanel (the phone book command opens the panel)
 // and ClosePhonePanel (its Close button, the settings command and the unload).
 
+#include "base/records.h"
 #include "forms/inptelform.h"
 #include "platform/files/datafileread.h"
 #include "state/entrydrag.h"
@@ -42,7 +43,10 @@ public:
     QList<QByteArray> lines() const;
 
     void OpenPhonePanel();
-    void ClosePhonePanel();
+    // Writes the book when it was edited. When it could not be written (a dialog cancelled),
+    // asks whether to close without it; false, the panel still open with its edits, when the
+    // user goes back. Without mayStay (the program ends whatever happens) it does not ask.
+    bool ClosePhonePanel(bool mayStay = true);
     void FindPhoneEntry();
     void DialSelectedEntry();
 
@@ -63,8 +67,11 @@ private:
     int position() const;
     void updateEditButtons(const QString &text);
     void askAboutFile();
-    void saveBook();
+    // True when the book reached a file.
+    bool saveBook();
     bool saveAs();
+    bool confirmDropEdits();
+    void tellKeptLines(const QString &path);
     void openDialog(bool add);
     void dialogOk();
     void deleteEntry();
@@ -90,6 +97,10 @@ private:
 
     // The phone book that could not be read at the last opening: never written over.
     UnreadableFileGuard m_unreadable;
+    // The lines of the book that made no entry, written back after the entries.
+    QList<records::KeptLine> m_kept;
+    // The book whose kept lines the user was told of in this run.
+    QString m_keptNoted;
     QPointer<InpTelForm> m_dialog;
     bool m_dialogAdds = false;
 

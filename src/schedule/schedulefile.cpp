@@ -1,6 +1,7 @@
 #include "schedule/schedulefile.h"
 
 #include "base/fields.h"
+#include "base/records.h"
 #include "platform/files/atomicsave.h"
 #include "schedule/linescan.h"
 #include "schedule/scheduleentry.h"
@@ -82,67 +83,11 @@ CanonicalLine buildCanonicalLine(char *p, const char *end)
     return {textEnd + 3 - p, entry::TextPos + textLength};
 }
 
-LineSpan lineAt(const char *d, qsizetype pos, qsizetype n)
-{
-    const qsizetype end = linescan::findLineEnd(d + pos, d + n) - d;
-    qsizetype next = end;
-    if (next < n)
-        next += d[next] == '\r' && next + 1 < n && d[next + 1] == '\n' ? 2 : 1;
-    return {pos, end, next};
-}
-
 } // namespace scheduleformat
 
 namespace {
 
 using namespace scheduleformat;
-
-struct LineFields
-{
-    int count = 0; // fields read
-    // Set when a field is not whole: a quoted field not closed on its line (UnclosedQuote),
-    // or one with text after its closing quote (AfterQuote). Reading stops there.
-    std::optional<OddRecord::Kind> broken;
-};
-
-// Reads the fields of one line (its bytes without the line end) into f[have] to f[2]; fields
-// beyond the third are only counted. A comma at the end of the line is followed by an empty
-// field, whether a line end follows or the data ends, so a line reads the same once a save
-// has given it its CR LF.
-LineFields readLineFields(QByteArrayView bytes, FieldReader::FieldView *f, int have)
-{
-    LineFields r;
-    FieldReader reader(bytes);
-    FieldReader::FieldView extra;
-    bool commaAtEnd = false;
-    for (;;) {
-        FieldReader::FieldView &v = have + r.count < 3 ? f[have + r.count] : extra;
-        if (!reader.next(v))
-            break;
-        ++r.count;
-        if (v.quoted && (!v.closed || v.afterQuote)) {
-            r.broken = v.closed ? OddRecord::Kind::AfterQuote : OddRecord::Kind::UnclosedQuote;
-            return r;
-        }
-        commaAtEnd = !v.endsLine;
-    }
-    if (commaAtEnd) {
-        FieldReader::FieldView &v = have + r.count < 3 ? f[have + r.count] : extra;
-        v.text = QByteArrayView();
-        v.quoted = false;
-        ++r.count;
-    }
-    return r;
-}
-
-// A kept-aside line that would join the lines next to it into a record: one or two whole
-// fields.
-bool joinable(QByteArrayView bytes)
-{
-    FieldReader::FieldView f[3];
-    const LineFields r = readLineFields(bytes, f, 0);
-    return !r.broken && r.count < 3;
-}
 
 // ---- The record reader ----
 
@@ -175,70 +120,28 @@ void keepAside(OddRecord r, ReadPosition &at, ScheduleList &list, ScheduleReadRe
     list.addOddRecord(std::move(r));
 }
 
-// The fields of one record, gathered from the line at `at` and, while they are fewer than
-// three, the lines after it (empty ones pass).
-struct GatheredRecord
+OddRecord::Kind oddKind(records::Damage d)
 {
-    FieldReader::FieldView f[3];
-    LineSpan first; // the line it began on
-    LineSpan last;  // the line it ended on
-    int lastLine = 0;
-    int lines = 0; // lines that gave fields
-    std::optional<OddRecord::Kind> damage;
-};
-
-// A record is exactly three whole fields ending at a line end; a field is whole unless it is
-// quoted and either not closed on its line or followed by text after its closing quote. A
-// record that would reach the line at nextBuilt (one already built into an entry, so three
-// fields of its own) has too many.
-void gatherRecord(const char *d, qsizetype n, const ReadPosition &at, qsizetype nextBuilt,
-                  GatheredRecord &g)
-{
-    using Kind = OddRecord::Kind;
-    int got = 0;
-    g.first = lineAt(d, at.pos, n);
-    g.last = g.first;
-    g.lastLine = at.line;
-    for (;;) {
-        const LineSpan &l = g.last;
-        if (l.end > l.begin) {
-            ++g.lines;
-            const LineFields r =
-                readLineFields(QByteArrayView(d + l.begin, l.end - l.begin), g.f, got);
-            got += r.count;
-            if (r.broken) {
-                g.damage = g.lines == 1 ? *r.broken : Kind::FieldCount;
-                return;
-            }
-            if (got >= 3) {
-                if (got > 3)
-                    g.damage = Kind::FieldCount;
-                return;
-            }
-        }
-        if (l.next >= n) {
-            g.damage = Kind::Incomplete;
-            return;
-        }
-        if (l.next == nextBuilt) {
-            Q_ASSERT(got > 0);
-            g.damage = Kind::FieldCount;
-            return;
-        }
-        g.last = lineAt(d, l.next, n);
-        ++g.lastLine;
+    switch (d) {
+    case records::Damage::UnclosedQuote:
+        return OddRecord::Kind::UnclosedQuote;
+    case records::Damage::AfterQuote:
+        return OddRecord::Kind::AfterQuote;
+    case records::Damage::FieldCount:
+        return OddRecord::Kind::FieldCount;
+    case records::Damage::None:
+    case records::Damage::Incomplete:
+        break;
     }
+    return OddRecord::Kind::Incomplete;
 }
 
-// Three whole fields: an entry, or a record kept aside when they do not fit the entry layout.
-void takeRecord(const GatheredRecord &g, int line, ReadPosition &at, ScheduleList &list,
+// Three whole fields, begun on `line`: an entry, or a record kept aside when they do not fit
+// the entry layout.
+void takeRecord(const FieldReader::FieldView *f, int line, ReadPosition &at, ScheduleList &list,
                 ScheduleReadResult &result)
 {
     using Kind = OddRecord::Kind;
-    const FieldReader::FieldView *f = g.f;
-    ++result.records;
-    if (g.lines > 1)
-        result.notes.append({ScheduleReadNote::Kind::FieldsAcrossLines, line});
     std::optional<Kind> odd;
     if (f[0].text.size() != entry::DateLength && !isOldDateField(f[0].text))
         odd = Kind::OddDate;
@@ -267,33 +170,36 @@ void takeRecord(const GatheredRecord &g, int line, ReadPosition &at, ScheduleLis
 
 namespace scheduleformat {
 
-// When the line makes no record, it alone is damaged: it is kept aside as the bytes it had and
-// reading goes on with the next line, so the lines after it are read as if it were not there.
+// The record rule is that of every data file (base/records.h). When the line makes no record,
+// it alone is damaged: it is kept aside as the bytes it had and reading goes on with the next
+// line, so the lines after it are read as if it were not there.
 void readRecord(const char *d, qsizetype n, ReadPosition &at, ScheduleList &list,
                 ScheduleReadResult &result, qsizetype nextBuilt)
 {
-    GatheredRecord g;
-    gatherRecord(d, n, at, nextBuilt, g);
-    if (g.damage) {
+    FieldReader::FieldView f[3];
+    const records::Record rec = records::readRecord(d, n, at.pos, 3, f, nextBuilt);
+    if (rec.damage != records::Damage::None) {
         OddRecord r;
-        r.kind = *g.damage;
+        r.kind = oddKind(rec.damage);
         r.line = at.line;
-        r.bytes = QByteArray(d + g.first.begin, g.first.end - g.first.begin);
+        r.bytes = QByteArray(d + rec.first.begin, rec.first.end - rec.first.begin);
         keepAside(std::move(r), at, list, result);
-        at.pos = g.first.next;
+        at.pos = rec.next;
         ++at.line;
         return;
     }
     const int line = at.line;
-    at.pos = g.last.next;
-    at.line = g.lastLine + 1;
-    takeRecord(g, line, at, list, result);
+    at.pos = rec.next;
+    at.line += rec.lines;
+    ++result.records;
+    if (rec.fieldLines > 1)
+        result.notes.append({ScheduleReadNote::Kind::FieldsAcrossLines, line});
+    takeRecord(f, line, at, list, result);
 }
 
 void dropEndOfFileMark(QByteArray &data)
 {
-    if (data.endsWith('\x1A'))
-        data.chop(1);
+    data.truncate(records::dataSize(data));
 }
 
 void readLines(char *buf, qsizetype n, ScheduleList &list, ScheduleReadResult &result)
@@ -404,8 +310,8 @@ void appendEntryLine(QByteArray &out, QByteArrayView e, bool trimItem)
 // one stood between them in the file.
 bool needsEntryBetween(const OddRecord &before, const OddRecord &r)
 {
-    return r.isLine() && r.afterEntry && before.isLine() && joinable(before.bytes) &&
-           joinable(r.bytes);
+    return r.isLine() && r.afterEntry && before.isLine() && records::joinable(before.bytes, 3) &&
+           records::joinable(r.bytes, 3);
 }
 
 void appendOddRecord(QByteArray &out, const OddRecord &r)

@@ -62,11 +62,13 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
 // The file's bytes for list: every entry first to last, then the odd records. With trimItem
 // the item field is written without its trailing blanks, otherwise in its 8-byte form.
 QByteArray scheduleFileData(const ScheduleList &list, bool trimItem);
-// Writes through the atomic save; false, and the old file as it was, on any failure. With
-// contentHash, the hash of the bytes written (scheduleContentHash) is put there, so the file
-// need not be read again to be known by it.
+// Writes through the atomic save; false, and the old file as it was, on any failure. mayReplace
+// is the atomic save's last look at the file, right before the rename. With contentHash, the
+// hash of the bytes written (scheduleContentHash) is put there, so the file need not be read
+// again to be known by it.
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem,
-                       QString *error = nullptr, size_t *contentHash = nullptr);
+                       QString *error = nullptr, const std::function<bool()> &mayReplace = {},
+                       size_t *contentHash = nullptr);
 
 // One record of a schedule file as it is written: three fields, each put in double quotes.
 struct ScheduleRecord

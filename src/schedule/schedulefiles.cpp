@@ -4,6 +4,7 @@
 #include "platform/files/filefilter.h"
 #include "platform/services/waitsignal.h"
 #include "schedule/schedulehash.h"
+#include "schedule/threewaymerge.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,10 +27,33 @@ QString changedOnDiskText(const QByteArray &name)
 {
     return cp932::toUnicode(name) +
            QStringLiteral(" は、読み込んだ後にほかのプログラムによって変更されています。\n"
+                          "はい: 両方の変更を残す (ここで加えた予定も、ほかのプログラムで"
+                          "加えた予定も残します)\n"
+                          "いいえ: どちらか一方の変更だけを残す\n"
+                          "キャンセル: 別の名前で保存する");
+}
+
+QString oneSideText(const QByteArray &name)
+{
+    return cp932::toUnicode(name) +
+           QStringLiteral(" のどちらの変更を残しますか。\n"
                           "はい: 上書きして保存する (ほかのプログラムによる変更は失われます)\n"
                           "いいえ: ファイルを読み込み直す (ここでの変更は失われます)\n"
                           "キャンセル: 別の名前で保存する");
 }
+
+QString heldElsewhereText(const QString &path)
+{
+    return QDir::toNativeSeparators(path) +
+           QStringLiteral(" は、ほかの VELDA で開かれています。\n"
+                          "読み取り専用で開きますか？\n"
+                          "はい: 読み取り専用で開く (ここでの変更はこのファイルに保存しません)\n"
+                          "いいえ: そのまま開く (保存のときに、ほかの VELDA による変更があれば"
+                          "お尋ねします)");
+}
+
+const QString ReadOnlyText = QStringLiteral("ほかの VELDA で開かれているため、読み取り専用で"
+                                            "開いています。");
 
 QString autoSaveFailedText(const QByteArray &name, const QString &reason)
 {
@@ -131,6 +155,8 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
              : missing   ? DiskImage::of(path)
                          : DiskImage();
 
+    noteBase();
+
     const Date today = m_clock.today();
     if (read.opened)
         m_host.selectEntry(today.toText());
@@ -155,34 +181,100 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     }
 }
 
-void ScheduleFiles::startWrite(const QString &path, bool trimItem, bool checkDisk, bool background,
+void ScheduleFiles::startWrite(const QString &path, bool trimItem, bool background,
                                ScheduleSaver::Done then)
 {
-    ScheduleSaver::Job job{path, m_list2, trimItem, std::nullopt, background};
-    if (checkDisk && path == m_disk.path)
+    // The file loaded here is looked at before the save and right before the rename; it is
+    // left alone when another program changed it meanwhile.
+    const bool loadedHere = path == m_disk.path;
+    ScheduleSaver::Job job{path, m_list2, trimItem, std::nullopt, background, loadedHere};
+    if (loadedHere)
         job.expect = m_disk;
     m_saver.start(std::move(job), [this, path, then = std::move(then)](const SaveOutcome &o) {
+        m_changedAtLastLook = o.result == SaveOutcome::Result::ChangedOnDisk;
+        if (o.result == SaveOutcome::Result::Failed)
+            m_writeError = o.error;
         if (o.result == SaveOutcome::Result::Written) {
+            m_writeError.clear();
             if (path == m_currentPath)
                 m_autoSaveQuiet = false;
-            // The file now holds the list, as if just read.
+            // The file now holds what was written, as if just read: the entries written are
+            // the base of a later merge, whatever was changed since.
             m_unreadable.noteRead(path, DataFileRead::State::Read);
-            if (path == m_disk.path)
+            if (path == m_disk.path) {
                 m_disk = o.written;
-            m_writeError.clear();
-        } else if (o.result == SaveOutcome::Result::Failed) {
-            m_writeError = o.error;
+                m_base = o.base;
+            }
         }
         then(o);
     });
 }
 
-SaveOutcome ScheduleFiles::write(const QString &path, bool trimItem, bool checkDisk)
+bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
 {
-    SaveOutcome outcome;
-    startWrite(path, trimItem, checkDisk, false, [&outcome](const SaveOutcome &o) { outcome = o; });
+    bool written = false;
+    startWrite(path, trimItem, false, [&written](const SaveOutcome &o) {
+        written = o.result == SaveOutcome::Result::Written;
+    });
     m_saver.wait();
-    return outcome;
+    return written;
+}
+
+void ScheduleFiles::noteBase()
+{
+    QList<QByteArrayView> entries;
+    entries.reserve(m_list2.size());
+    for (qsizetype i = 0; i < m_list2.size(); ++i)
+        entries.append(m_list2.at(i));
+    m_base = threeway::baseKeys(entries);
+}
+
+bool ScheduleFiles::changedSinceBase() const
+{
+    QList<QByteArrayView> entries;
+    entries.reserve(m_list2.size());
+    for (qsizetype i = 0; i < m_list2.size(); ++i)
+        entries.append(m_list2.at(i));
+    return threeway::baseKeys(entries) != m_base;
+}
+
+bool ScheduleFiles::mergeWithDisk(const QString &path)
+{
+    ScheduleList theirs;
+    size_t hash = 0;
+    if (!ReadScheduleFile(path, theirs, {}, &hash).opened)
+        return false;
+    QList<QByteArrayView> ours, their;
+    ours.reserve(m_list2.size());
+    for (qsizetype i = 0; i < m_list2.size(); ++i)
+        ours.append(m_list2.at(i));
+    their.reserve(theirs.size());
+    for (qsizetype i = 0; i < theirs.size(); ++i)
+        their.append(theirs.at(i));
+    const threeway::Merge merge = threeway::mergeThreeWay(m_base, ours, their);
+    ours.clear();
+    // One edit of the list, so it can be undone as one.
+    for (auto it = merge.removeFromOurs.rbegin(); it != merge.removeFromOurs.rend(); ++it)
+        m_list2.removeAt(*it);
+    for (const QByteArrayView e : merge.addFromTheirs)
+        m_list2.insert(e);
+    // Records that fit no entry cannot be changed here: the file's stand.
+    m_list2.setOddRecords(theirs.oddRecords());
+    // What the file holds now is the base of the next merge, and the file to compare with.
+    m_base = threeway::baseKeys(their);
+    m_disk = DiskImage::withHash(path, hash);
+    refreshViews();
+    return true;
+}
+
+void ScheduleFiles::refreshViews()
+{
+    m_host.clearWeekView();
+    m_host.clearLastYearView();
+    m_list3 = m_list2.textsOf(m_clock.today());
+    if (m_host.lastYearViewOpen())
+        m_host.buildLastYearView();
+    m_host.buildWeekView();
 }
 
 ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name)
@@ -191,12 +283,30 @@ ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name
                                 Prompter::Buttons::YesNoCancel, Prompter::Icon::Question,
                                 Prompter::Answer::Cancel})) {
     case Prompter::Answer::Yes:
+        return BeforeSave::Merge;
+    case Prompter::Answer::No:
+        break;
+    default:
+        return BeforeSave::Elsewhere;
+    }
+    switch (m_prompter.message({SaveMessageTitle, oneSideText(name), Prompter::Buttons::YesNoCancel,
+                                Prompter::Icon::Question, Prompter::Answer::Cancel})) {
+    case Prompter::Answer::Yes:
+        // What the user agreed to overwrite is the file as it is now; a change after that
+        // is asked about again.
+        m_disk = DiskImage::of(m_disk.path);
         return BeforeSave::Write;
     case Prompter::Answer::No:
         return BeforeSave::Reload;
     default:
         return BeforeSave::Elsewhere;
     }
+}
+
+ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QByteArray &name)
+{
+    // The saving thread looks at the file; what it found is asked about here.
+    return m_changedAtLastLook ? askChangedOnDisk(name) : BeforeSave::Write;
 }
 
 std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDialog::Kind kind,
@@ -226,6 +336,7 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
     // A save after an edit still being written is done first: it is never lost, and this
     // save, with everything since, comes after it.
     m_saver.wait();
+    m_changedAtLastLook = false;
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
@@ -233,12 +344,27 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
             m_writeError = unreadableFileText();
             return SaveScheduleToNewFile();
         }
-        SaveOutcome o = write(path, true, true);
-        if (o.result == SaveOutcome::Result::ChangedOnDisk) {
-            switch (askChangedOnDisk(name)) {
+        if (m_readOnly && path == m_currentPath) {
+            // Nothing to keep when nothing was changed here; else another file takes it.
+            if (!changedSinceBase())
+                return true;
+            m_writeError = ReadOnlyText;
+            return SaveScheduleToNewFile();
+        }
+        for (;;) {
+            switch (checkChangedOnDisk(name)) {
             case BeforeSave::Write:
-                o = write(path, true, false);
-                break;
+                if (writeTo(path, true))
+                    return true;
+                if (m_changedAtLastLook)
+                    continue; // changed while the save was made: asked again
+                return SaveScheduleToNewFile();
+            case BeforeSave::Merge:
+                m_changedAtLastLook = false;
+                if (mergeWithDisk(path))
+                    continue; // written once nothing changed since the merge
+                m_writeError = unreadableFileText();
+                return SaveScheduleToNewFile();
             case BeforeSave::Reload:
                 reload();
                 return true;
@@ -246,7 +372,6 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
                 return saveToOtherFile(false);
             }
         }
-        return o.result == SaveOutcome::Result::Written || SaveScheduleToNewFile();
     }
     m_prompter.refuse(SaveMessageTitle, NoNameText);
     const std::optional<Chosen> chosen = chooseFile(Prompter::FileDialog::Kind::Save, SaveTitle);
@@ -284,6 +409,14 @@ bool ScheduleFiles::saveToOtherFile(bool cannotWrite)
     }
 }
 
+QByteArray ScheduleFiles::caption() const
+{
+    QByteArray text = QByteArray("VELDA ") + " [" + m_dataFile + "]";
+    if (m_readOnly)
+        text += cp932::fromUnicode(QStringLiteral(" (読み取り専用)")).value_or(QByteArray());
+    return text;
+}
+
 void ScheduleFiles::SetCurrentFile(const QByteArray &name)
 {
     if (name == m_current)
@@ -294,6 +427,14 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     m_currentPath = m_dataFile.isEmpty()
                         ? QString()
                         : QDir::current().absoluteFilePath(cp932::toUnicode(m_dataFile));
+    m_lock.release();
+    m_readOnly = false;
+    if (!m_currentPath.isEmpty() && m_lock.take(m_currentPath) == FileLock::Result::HeldElsewhere) {
+        m_readOnly = m_prompter.message({QStringLiteral("VELDA ファイルを開く"),
+                                         heldElsewhereText(m_currentPath), Prompter::Buttons::YesNo,
+                                         Prompter::Icon::Question, Prompter::Answer::Yes}) ==
+                     Prompter::Answer::Yes;
+    }
     m_host.currentFileChanged();
     m_host.setCaption(caption());
     reload();
@@ -311,40 +452,44 @@ bool ScheduleFiles::AutoSave()
         reportAutoSaveFailed();
         return true;
     }
-    const QByteArray name = m_dataFile;
-    startWrite(path, true, true, true,
-               [this, name](const SaveOutcome &o) { autoSaveDone(name, o); });
+    if (m_readOnly && path == m_currentPath)
+        return true; // the save at the end offers another file
+    startAutoSave(m_dataFile, path);
     return true;
 }
 
-void ScheduleFiles::autoSaveDone(const QByteArray &name, const SaveOutcome &outcome)
+void ScheduleFiles::startAutoSave(const QByteArray &name, const QString &path)
 {
-    if (outcome.result == SaveOutcome::Result::Failed) {
-        reportAutoSaveFailed();
-        return;
-    }
-    // Never written over without the user's word, and asked once only: after a "no" to
-    // every way out, the next save that asks is the one at the end. Not asked once the
-    // schedule has another file.
-    if (outcome.result != SaveOutcome::Result::ChangedOnDisk || m_autoSaveQuiet ||
-        name != m_dataFile)
-        return;
-    const QScopedValueRollback saving(m_saving, true);
-    switch (askChangedOnDisk(name)) {
-    case BeforeSave::Write:
-        startWrite(pathOf(name), true, false, true, [this](const SaveOutcome &o) {
-            if (o.result == SaveOutcome::Result::Failed)
-                reportAutoSaveFailed();
-        });
-        break;
-    case BeforeSave::Reload:
-        reload();
-        break;
-    case BeforeSave::Elsewhere:
-        if (!saveToOtherFile(false))
-            m_autoSaveQuiet = true;
-        break;
-    }
+    startWrite(path, true, true, [this, name, path](const SaveOutcome &o) {
+        if (o.result == SaveOutcome::Result::Failed)
+            reportAutoSaveFailed();
+        // Never written over without the user's word, and asked once only: after a "no" to
+        // every way out, the next save that asks is the one at the end. Not asked once the
+        // schedule has another file.
+        if (o.result != SaveOutcome::Result::ChangedOnDisk || m_autoSaveQuiet || name != m_dataFile)
+            return;
+        const QScopedValueRollback saving(m_saving, true);
+        switch (askChangedOnDisk(name)) {
+        case BeforeSave::Write:
+            startAutoSave(name, path);
+            break;
+        case BeforeSave::Merge:
+            if (mergeWithDisk(path)) {
+                startAutoSave(name, path);
+                break;
+            }
+            m_writeError = unreadableFileText();
+            reportAutoSaveFailed();
+            break;
+        case BeforeSave::Reload:
+            reload();
+            break;
+        case BeforeSave::Elsewhere:
+            if (!saveToOtherFile(false))
+                m_autoSaveQuiet = true;
+            break;
+        }
+    });
 }
 
 void ScheduleFiles::reportAutoSaveFailed()
@@ -359,6 +504,7 @@ void ScheduleFiles::reload()
     m_autoSaveQuiet = false;
     m_host.clearWeekView();
     m_host.clearLastYearView();
+    m_host.clearSearchResults();
     LoadSchedule(m_dataFile);
     if (m_host.lastYearViewOpen())
         m_host.buildLastYearView();

@@ -4,6 +4,7 @@
 // a failed save leaves the old file whole and takes the path that asks for another file.
 
 #include "platform/files/datafileread.h"
+#include "platform/files/filelock.h"
 #include "platform/services/clock.h"
 #include "platform/services/prompter.h"
 #include "schedule/diskimage.h"
@@ -17,6 +18,7 @@
 #include <QList>
 #include <QString>
 #include <optional>
+#include <vector>
 
 // The file dialog of the main window for schedule files, one set-up for every use (open, save,
 // save as and the export of search results): text files first, default extension "TXT"; a
@@ -49,22 +51,33 @@ public:
     // The cannot-write path: asks for another file until one is written or the dialog is
     // cancelled; the written file becomes current. True when the list reached a file.
     bool SaveScheduleToNewFile();
-    // When name differs from the current file name: makes it current and reloads.
+    // When name differs from the current file name: makes it current and reloads. The file is
+    // marked as open in this copy (FileLock); when another copy of the program has it open, the
+    // user chooses between opening it read-only and opening it all the same.
     void SetCurrentFile(const QByteArray &name);
+    // The current file was opened read-only (another copy has it): nothing is written into it;
+    // a list changed here is offered another file at the end.
+    bool readOnly() const { return m_readOnly; }
+    // The end of the file's use here (the main window unloads after its save): another copy
+    // may open it from now on without being told.
+    void closeFile() { m_lock.release(); }
     // The save after an edit: the list into the current file exactly as SaveSchedule writes it,
     // without a word while that goes well; nothing while the schedule has no file name. The
     // file changed by another program is asked about as before a save. A file that cannot be
     // written (or could not be read at load) is reported once; until a save succeeds again the
     // later tries stay silent, and a file another program changed is not written meanwhile.
-    // The file is written on the saving thread from a copy of the list, and what it finds
-    // (a failure, a changed file) is told once it is written. True when there was nothing to
-    // do or the save has started; false while another save is under way (being written, or
-    // waiting for an answer), so the caller tries again later.
+    // True when there was nothing to do or it is done; false while another save is under way
+    // (it waits for an answer), so the caller tries again later.
     bool AutoSave();
     // A save is being written, or what it found not yet told.
     bool saveUnderWay() const { return m_saver.busy(); }
-    // Returns once a save being written is done and told (the window keeps painting).
-    void waitForSave() { m_saver.wait(); }
+    // Returns once no save is being written, each told (the window keeps painting meanwhile);
+    // what a save found may start another, which is waited for too.
+    void waitForSave()
+    {
+        while (m_saver.busy())
+            m_saver.wait();
+    }
 
     void OpenScheduleCommand();
     void SaveAsCommand();
@@ -74,7 +87,8 @@ public:
     // without trailing blanks; the main window's Label7 follows it (currentFileChanged).
     const QByteArray &currentName() const { return m_current; }
     // The main window's caption for the current file: "VELDA  [file]".
-    QByteArray caption() const { return QByteArray("VELDA ") + " [" + m_dataFile + "]"; }
+    // A file opened read-only says so after it.
+    QByteArray caption() const;
     // The file a name stands for: the current file's own path for its name (resolved when it
     // became current, so a later change of folder does not move it), otherwise the name
     // resolved against the current folder.
@@ -88,27 +102,34 @@ private:
     };
     enum class BeforeSave
     {
-        Write,     // the user chose to overwrite the file another program changed
+        Write,     // the file is as loaded, or the user chose to overwrite it
+        Merge,     // the user chose to keep both sides' changes
         Reload,    // the user chose the file's new content over the list
         Elsewhere, // the user chose to save under another name
     };
+    // What to do after the last write found the file changed (m_changedAtLastLook): asked.
+    BeforeSave checkChangedOnDisk(const QByteArray &name);
     BeforeSave askChangedOnDisk(const QByteArray &name);
     void reportAutoSaveFailed();
-    void autoSaveDone(const QByteArray &name, const SaveOutcome &outcome);
+    // Merges the file as it is now into the list, over the file as loaded or last saved here;
+    // false when it cannot be read.
+    bool mergeWithDisk(const QString &path);
+    // The list as it now stands becomes the base of a later merge.
+    void noteBase();
+    bool changedSinceBase() const;
+    void refreshViews();
     bool saveToOtherFile(bool cannotWrite);
     void reload();
     std::optional<Chosen> chooseFile(Prompter::FileDialog::Kind kind, const QString &title);
-    // Starts writing the list into path on the saving thread; with checkDisk, the file loaded
-    // here is written only while no other program has changed it. then runs with the outcome.
-    // A save nobody waits for runs in the background (ScheduleSaver::Job::background).
-    void startWrite(const QString &path, bool trimItem, bool checkDisk, bool background,
-                    ScheduleSaver::Done then);
-    // The same, waited for (the window keeps painting).
-    SaveOutcome write(const QString &path, bool trimItem, bool checkDisk);
-    bool writeTo(const QString &path, bool trimItem)
-    {
-        return write(path, trimItem, false).result == SaveOutcome::Result::Written;
-    }
+    // Starts writing the list into path on the saving thread; a write into the file loaded
+    // here looks at it before and once more right before it takes the file's place, and is
+    // dropped (m_changedAtLastLook) when another program changed it. then runs with the
+    // outcome. A save nobody waits for runs in the background (ScheduleSaver::Job).
+    void startWrite(const QString &path, bool trimItem, bool background, ScheduleSaver::Done then);
+    // The same, waited for (the window keeps painting); true when written.
+    bool writeTo(const QString &path, bool trimItem);
+    // The save after an edit, and what it found told once it is written.
+    void startAutoSave(const QByteArray &name, const QString &path);
     bool holdsEntries() const { return !m_list2.isEmpty() || !m_list2.oddRecords().isEmpty(); }
 
     ScheduleList &m_list2;
@@ -131,6 +152,14 @@ private:
     bool m_loading = false;
     // The user has been told that the edits do not reach the file; cleared by the next save.
     bool m_autoSaveQuiet = false;
+    // The file marked as open in this copy, and whether it was opened read-only instead.
+    FileLock m_lock;
+    bool m_readOnly = false;
+    // The entries of the file as loaded or last written here (their keys), the common base of
+    // the merge with another program's changes.
+    std::vector<quint64> m_base;
+    // The last write found the file changed right before it would have replaced it.
+    bool m_changedAtLastLook = false;
     // Why the last write failed, in the user's words; empty when it did not fail or was not
     // tried.
     QString m_writeError;

@@ -2,6 +2,7 @@
 // The schedule file's format as the load and save of a large file use it (schedulefile.cpp):
 // the line rules, the record reader and the line writer, each on the thread that calls it.
 
+#include "base/records.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
 
@@ -23,15 +24,9 @@ struct CanonicalLine
 };
 CanonicalLine buildCanonicalLine(char *p, const char *end);
 
-// One line of the data: its bytes [begin, end), and next, where the line after it starts (its
-// line end is CR LF, CR or LF, as for the field reader).
-struct LineSpan
-{
-    qsizetype begin = 0;
-    qsizetype end = 0;
-    qsizetype next = 0;
-};
-LineSpan lineAt(const char *d, qsizetype pos, qsizetype n);
+// One line of the data: its bytes [begin, end), and next, where the line after it starts.
+using LineSpan = records::Line;
+using records::lineAt;
 
 // Where reading stands: the position (at the start of a line), its line number, and whether an
 // entry was read since the last record kept aside.

@@ -19,6 +19,9 @@ public:
     virtual bool lastYearViewOpen() const = 0;
     virtual void buildLastYearView() = 0; // for its base date Label30
     virtual void buildWeekView() = 0;     // for its week start Label5
+    // The list holds another file's entries (or the file's own anew): what was found in the
+    // old ones goes.
+    virtual void clearSearchResults() = 0;
     // Label8 := text; its change selects the first entry beginning with it.
     virtual void selectEntry(const QByteArray &text) = 0;
     // The two guards of the command strip: show the refusal and return false while the entry

@@ -115,6 +115,7 @@ public:
 
     const QList<OddRecord> &oddRecords() const { return m_odd; }
     void addOddRecord(OddRecord r) { m_odd.append(std::move(r)); }
+    void setOddRecords(QList<OddRecord> records) { m_odd = std::move(records); }
 
     // Bytes held for the entries: buffers and position table.
     qsizetype memoryUsed() const;

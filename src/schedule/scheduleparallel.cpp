@@ -519,7 +519,7 @@ private:
 } // namespace
 
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error,
-                       size_t *contentHash)
+                       const std::function<bool()> &mayReplace, size_t *contentHash)
 {
     PieceWriter writer(list, trimItem);
     ContentHasher hasher;
@@ -531,7 +531,7 @@ bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimI
                 hasher.add(piece);
             return more;
         },
-        error);
+        error, mayReplace);
     if (written && contentHash)
         *contentHash = hasher.value();
     return written;

@@ -2,6 +2,7 @@
 
 #include "base/parallel.h"
 #include "schedule/schedulefile.h"
+#include "schedule/threewaymerge.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -33,10 +34,27 @@ SaveOutcome write(ScheduleSaver::Job &job)
     }
     if (beforeWriteHook())
         beforeWriteHook()();
+    bool changedMeanwhile = false;
+    std::function<bool()> lastLook;
+    if (job.expect) {
+        lastLook = [&] {
+            changedMeanwhile = job.expect->changedOnDisk();
+            return !changedMeanwhile;
+        };
+    }
     size_t hash = 0;
-    if (WriteScheduleFile(job.path, job.entries, job.trimItem, &out.error, &hash)) {
+    if (WriteScheduleFile(job.path, job.entries, job.trimItem, &out.error, lastLook, &hash)) {
         out.result = SaveOutcome::Result::Written;
         out.written = DiskImage::withHash(job.path, hash);
+        if (job.wantBase) {
+            QList<QByteArrayView> entries;
+            entries.reserve(job.entries.size());
+            for (qsizetype i = 0; i < job.entries.size(); ++i)
+                entries.append(job.entries.at(i));
+            out.base = threeway::baseKeys(entries);
+        }
+    } else if (changedMeanwhile) {
+        out.result = SaveOutcome::Result::ChangedOnDisk;
     }
     return out;
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 struct SaveOutcome
 {
@@ -19,11 +20,14 @@ struct SaveOutcome
     {
         Written,
         Failed,        // nothing written; the old file as it was
-        ChangedOnDisk, // not written: another program changed the file (Job::expect)
+        ChangedOnDisk, // not written: another program changed the file (Job::expect), before
+                       // the save or while it was being written
     };
     Result result = Result::Failed;
     QString error;     // Failed: the system's reason
     DiskImage written; // Written: the file now, known by the hash of the bytes written
+    // Written, with Job::wantBase: the keys of the entries written (threeway::baseKeys).
+    std::vector<quint64> base;
 };
 
 class ScheduleSaver
@@ -34,11 +38,14 @@ public:
         QString path;
         ScheduleList entries; // the copy to write
         bool trimItem = true;
-        // When set, the file is written only while it is still as this image says.
+        // When set, the file is written only while it is still as this image says: before the
+        // save and once more right before the new file takes its place.
         std::optional<DiskImage> expect;
         // Nobody waits for it (the save after an edit): written on one core, below the
         // window's thread in priority, so the window keeps its share of the machine.
         bool background = false;
+        // The keys of the entries written are wanted, as the base of a later merge.
+        bool wantBase = false;
     };
     using Done = std::function<void(const SaveOutcome &)>;
 

@@ -87,6 +87,7 @@ SearchPanel::SearchPanel(WeekForm &form, MainState &state, QObject *parent)
     state.fillSearchItemBoxes.set(
         [this](QList<QByteArray> mains, QList<QByteArray> subs) { fillItemBoxes(mains, subs); });
     state.resetSearchPanel.set([this] { reset(); });
+    state.clearSearchResults.set([this] { clearResults(); });
     state.weekRebuilt.subscribe([this] {
         if (m_date->backColor() == viewcolour::chosen())
             m_date->setBackColor(viewcolour::white());
@@ -99,6 +100,7 @@ SearchPanel::~SearchPanel()
     m_state.CloseSearchPanel.set({});
     m_state.fillSearchItemBoxes.set({});
     m_state.resetSearchPanel.set({});
+    m_state.clearSearchResults.set({});
 }
 
 void SearchPanel::fillItemBoxes(const QList<QByteArray> &mains, const QList<QByteArray> &subs)
@@ -253,7 +255,11 @@ void SearchPanel::ExportSearchResults()
         }
         if (written)
             return;
-        prompter.message(cannotWriteMessage(path));
+        // The results are what could not be saved; the schedule itself is not touched.
+        prompter.refuse(ExportTitle,
+                        QStringLiteral("%1\n検索結果をファイルに保存できませんでした。\n"
+                                       "別のファイル名を指定してください。")
+                            .arg(QDir::toNativeSeparators(path)));
     }
 }
 

@@ -6,7 +6,8 @@
 // The panel reads List2 and never changes it. It registers on the main state:
 // prepareSearchPanel (the opening from closed: criteria and results reset; the frame then
 // moves it into the right slot), CloseSearchPanel, fillSearchItemBoxes (the category panel's
-// items), resetSearchPanel (the categories changed under the results); it handles weekRebuilt
+// items), resetSearchPanel (the categories changed under the results), clearSearchResults (the
+// schedule file was opened, created or switched); it handles weekRebuilt
 // (the search's date serLabel3 no longer drives the view).
 
 #include "search/resultlistmodel.h"
@@ -48,6 +49,8 @@ public:
     void fillItemBoxes(const QList<QByteArray> &mains, const QList<QByteArray> &subs);
     // The year box holds one blank line, the results and their labels are empty.
     void reset();
+    // The results and their labels empty; the criteria stay.
+    void clearResults();
 
     const ResultListModel &results() const { return m_model; }
 
@@ -62,8 +65,6 @@ private:
     void selectedLineChanged();
     void pressResult(QPoint pos);
     bool isOpen() const;
-    // The results and their three labels empty.
-    void clearResults();
 
     WeekForm &m_form;
     MainState &m_state;

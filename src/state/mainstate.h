@@ -73,6 +73,9 @@ public:
     // Search panel: the year box back to its one blank line, the results and their labels
     // empty (the categories changed under them).
     Operation<void()> resetSearchPanel;
+    // Search panel: the results and their labels empty, the criteria kept (the schedule list
+    // was replaced under them).
+    Operation<void()> clearSearchResults;
     // Week view: raised after every new week start Label5 (valid or not); the panels whose
     // result drove the view (the calendar's calendLabel8, the search's serLabel3) let go of
     // their chosen colour.
@@ -88,7 +91,9 @@ public:
     Operation<void()> preparePhonePanel;
     // Side panels closed by the settings command and the shutdown.
     Operation<void()> CloseSearchPanel;
-    Operation<void()> ClosePhonePanel;
+    // The phone book panel: false when it stays open because the user went back to edits
+    // that could not be saved (only asked with mayStay).
+    Operation<bool(bool mayStay)> ClosePhonePanel{true};
     // Phone: dials through the modem (registered by the dialer's owner)
     Operation<void(QByteArray dialText, QString portName, bool tone)> Dial;
     // Clock: runs after the main window's clock line was written on each tick (reminder).

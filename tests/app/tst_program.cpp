@@ -22,6 +22,8 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -225,13 +227,14 @@ private slots:
         // exists, a stand-in that notes what had been written before it.
         bool scheduleBefore = true, settingsBefore = true;
         int phoneCloses = 0;
-        session->state().ClosePhonePanel.set([&] {
+        session->state().ClosePhonePanel.set([&](bool) {
             ++phoneCloses;
             scheduleBefore = readAll(run.schedulePath()) == Saved;
             settingsBefore = QFileInfo::exists(run.iniPath());
             writeFile(run.dir.filePath("vdphon.txt"), "\"name\",\"123\"\r\n");
             run.program.settings().TELline = "Tone";
             panelslot::closePanel(session->form(), "telePicture1");
+            return true;
         });
         panelslot::openRight(session->form(), "telePicture1");
         QSignalSpy finished(&run.program, &Program::finished);
@@ -248,13 +251,66 @@ private slots:
         QTRY_VERIFY(!run.program.mainSession());
     }
 
+    // Phone book edits that reach no file (the save dialog cancelled) keep the program open
+    // when the user goes back to them, at Close as at the Setting command.
+    void phoneEditsThatReachNoFileKeepTheWindow_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("Close") << "Label15";
+        QTest::newRow("Setting") << "Label26";
+    }
+    void phoneEditsThatReachNoFileKeepTheWindow()
+    {
+        QFETCH(QString, command);
+        Run run("startsmall=Note Style\r\nTEL-FILE=\r\n");
+        QVERIFY(run.program.StartProgram());
+        QVERIFY(run.waitForMainWindow());
+        WeekForm &form = run.program.mainSession()->form();
+        run.prompter.answers = {Prompter::Answer::Yes}; // the file question: a new book
+        run.click("Label25");
+        QVERIFY(panelslot::isOpen(form.need("telePicture1")));
+        form.need<QPushButton>("teleCommand5")->click();
+        QWidget *inptel = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && w->windowTitle() == QStringLiteral("電話番号の追加"))
+                inptel = w;
+        }
+        QVERIFY(inptel);
+        inptel->findChild<QLineEdit *>("Text2")->setText("abc");
+        inptel->findChild<QLineEdit *>("Text1")->setText("123");
+        inptel->findChild<QPushButton *>("Command1")->click();
+        // The book has no file: the save dialog, cancelled; then back to the edits.
+        run.prompter.files = {std::nullopt};
+        run.prompter.answers = {Prompter::Answer::No};
+        QSignalSpy finished(&run.program, &Program::finished);
+        run.click(command);
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(run.program.mainSession());
+        QVERIFY(form.isVisible());
+        QVERIFY(panelslot::isOpen(form.need("telePicture1")));
+        QCOMPARE(form.need<QListWidget>("telelist1")->count(), 1);
+        QVERIFY(run.prompter.messages.last().text.contains(QStringLiteral("変更は失われます")));
+        // Saved into a file this time, the window closes or the dialog opens.
+        run.prompter.files = {run.dir.filePath("book.txt")};
+        run.click(command);
+        QCOMPARE(readAll(run.dir.filePath("book.txt")), QByteArray("\"abc\",\"123\"\r\n"));
+        QVERIFY(!panelslot::isOpen(form.need("telePicture1")));
+        if (command == "Label15")
+            QCOMPARE(finished.size(), 1);
+        else
+            QTRY_VERIFY(!form.isVisible());
+    }
+
     void closedPhoneBookIsLeftAlone()
     {
         Run run("startsmall=Note Style\r\n");
         QVERIFY(run.program.StartProgram());
         QVERIFY(run.waitForMainWindow());
         int phoneCloses = 0;
-        run.program.mainSession()->state().ClosePhonePanel.set([&] { ++phoneCloses; });
+        run.program.mainSession()->state().ClosePhonePanel.set([&](bool) {
+            ++phoneCloses;
+            return true;
+        });
         QVERIFY(!run.program.mainSession()->form().close()); // the system's close
         QCOMPARE(phoneCloses, 0);
         QTRY_VERIFY(!run.program.mainSession());

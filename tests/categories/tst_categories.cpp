@@ -10,6 +10,7 @@
 #include "search/searchpanel.h"
 #include "state/panelslots.h"
 
+#include <QByteArrayList>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -137,6 +138,91 @@ private slots:
         again.load(path);
         for (int k = 0; k < CategoryTable::SlotCount; ++k)
             QCOMPARE(again.at(k), t.at(k));
+    }
+
+    // The fields of a line that is whole fields ending at its line end fill the slots, as the
+    // schedule reads its records; a damaged line fills none and goes back unchanged after the
+    // 40 lines. No slot ever holds a line break; a final DOS end-of-file mark is no slot.
+    void fileReadByTheRecordRule_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QByteArrayList>("filled"); // from slot 0; the rest empty
+        QTest::addColumn<QByteArray>("keptTail");   // written after the 40 lines
+        QTest::newRow("end-of-file mark") << QByteArray("\"one\"\r\n\"two\"\r\n\x1A")
+                                          << QByteArrayList{"one", "two"} << QByteArray();
+        QTest::newRow("end-of-file mark after 40 lines")
+            << fileOf({"a"}, {"x"}) + "\x1A"
+            << QByteArrayList{"a", {}, {}, {}, {}, {}, {}, {}, {}, {}, {},
+                              {},  {}, {}, {}, {}, {}, {}, {}, {}, "x"}
+            << QByteArray();
+        QTest::newRow("unclosed quote") << QByteArray("\"abc\r\n\"def\"\r\n")
+                                        << QByteArrayList{"def"} << QByteArray("\"abc\r\n");
+        QTest::newRow("text after a quote")
+            << QByteArray("\"a\"b\r\n\"c\"\r\n") << QByteArrayList{"c"} << QByteArray("\"a\"b\r\n");
+        QByteArray full;
+        for (int k = 0; k < 41; ++k)
+            full += "\"k" + QByteArray::number(k) + "\"\r\n";
+        QByteArrayList fortySlots;
+        for (int k = 0; k < 40; ++k)
+            fortySlots << "k" + QByteArray::number(k);
+        QTest::newRow("a line after the table is full")
+            << full << fortySlots << QByteArray("\"k40\"\r\n");
+    }
+    void fileReadByTheRecordRule()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QByteArrayList, filled);
+        QFETCH(QByteArray, keptTail);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("vditem.txt");
+        writeAll(path, file);
+        for (int round = 0; round < 2; ++round) {
+            CategoryTable t;
+            t.load(path);
+            for (int k = 0; k < CategoryTable::SlotCount; ++k) {
+                QVERIFY(!t.at(k).contains('\r') && !t.at(k).contains('\n'));
+                QCOMPARE(t.at(k), filled.value(k));
+            }
+            // Written back and read again: the same slots, the kept lines unchanged.
+            QVERIFY(t.save(path));
+            QVERIFY(readAll(path).endsWith(keptTail));
+            QCOMPARE(readAll(path).count("\r\n"), 40 + keptTail.count("\r\n"));
+        }
+    }
+
+    // A category file chosen in the settings while the panel holds edits: the edits stay with
+    // the file they were made for; the new file is never written with them.
+    void switchingTheFileKeepsEditsWithTheirFile()
+    {
+        Panel p(fileOf({"a", "b", "c"}, {"x"}));
+        const QString other = p.dir.filePath("other.txt");
+        const QByteArray otherFile = fileOf({"p", "q"}, {"y"});
+        writeAll(other, otherFile);
+        p.open();
+        p.clickLine(1, 1);
+        p.prompter.answers = {Prompter::Answer::Yes};
+        p.click(2); // delete b
+        // The settings dialog names the other file and reloads the table from it.
+        p.settings.CATEGORYFILE = other.toLocal8Bit();
+        p.state.loadCategories();
+        // The save after the edit, and Close.
+        QTest::qWait(1500);
+        QCOMPARE(readAll(other), otherFile);
+        p.click(3);
+        QCOMPARE(readAll(other), otherFile);
+        QCOMPARE(readAll(p.path), fileOf({"a", "c"}, {"x"}));
+        // The program goes on with the new file's items.
+        QCOMPARE(p.table.mainItems(), QList<QByteArray>({"p", "q"}));
+        QCOMPARE(p.form.control<QComboBox>("inpCombo2")->count(), 2);
+        QVERIFY(p.prompter.messages.last().text.contains(QDir::toNativeSeparators(p.path)));
+        // The next edits belong to the new file.
+        p.open();
+        QCOMPARE(p.texts(1), QStringList({"p", "q"}));
+        p.click(5);
+        p.dialogOk("r");
+        p.click(3);
+        QCOMPARE(readAll(other), fileOf({"p", "q", "r"}, {"y"}));
+        QCOMPARE(readAll(p.path), fileOf({"a", "c"}, {"x"}));
     }
 
     void cutNeverSplitsACharacter_data()

@@ -3,6 +3,7 @@
 
 #include "fakes/testsuite.h"
 #include "fakes/xsession.h"
+#include "forms/weekform.h"
 
 #include <QPoint>
 #include <QTest>
@@ -17,8 +18,11 @@ const QByteArray Schedule = "\"2024/06/01\",\"a       \",\"later\"\r\n"
 const QByteArray Saved = "\"2024/05/02\",\"a\",\"AM9:00 today\"\r\n"
                          "\"2024/06/01\",\"a\",\"later\"\r\n";
 
-// The Close command: left 8325, top 20, 675 x 220 twips.
-const QPoint Close(8325 + 675 / 2, 20 + 220 / 2);
+// The middle of a control of the main window.
+QPoint centreOf(const QString &control)
+{
+    return FormPoints(WeekForm::layout()).centre(control);
+}
 
 } // namespace
 
@@ -56,7 +60,7 @@ private slots:
         QCOMPARE(x().windows("^VELDA").size(), 1);
         QCOMPARE(first.state(), QProcess::Running);
 
-        QVERIFY(x().click(Close, window));
+        QVERIFY(x().click(centreOf("Label15"), window));
         QVERIFY(first.waitForFinished(15000));
         QCOMPARE(first.exitCode(), 0);
         checkWrittenFiles();
@@ -103,7 +107,13 @@ private slots:
         QCOMPARE(::kill(pid_t(hung.processId()), SIGSTOP), 0);
         QProcess *next = x().startCopy();
         QVERIFY(next);
+        // The schedule is still open in the hung copy: the next one offers it read-only.
+        const QString question = x().waitForWindow(QStringLiteral("^VELDA ファイルを開く$"), 20000);
+        QVERIFY(!question.isEmpty());
+        QCOMPARE(x().xdotool({"windowfocus", "--sync", question}), 0);
+        QVERIFY(x().key("Return"));
         QVERIFY(QTest::qWaitFor([&] { return x().windows("^VELDA  \\[").size() == 2; }, 20000));
+        QVERIFY(!x().windows(QStringLiteral("読み取り専用")).isEmpty());
         QCOMPARE(next->state(), QProcess::Running);
         ::kill(pid_t(hung.processId()), SIGCONT);
     }
@@ -152,8 +162,8 @@ private slots:
         const QPoint background(309, 8);
         QVERIFY(x().waitForPixel(window, background, 0x000080)); // navy
 
-        // Setting: left 3075, top 20, 675 x 220 twips.
-        QVERIFY(x().click({3075 + 675 / 2, 20 + 220 / 2}, window));
+        // The strip's Setting command.
+        QVERIFY(x().click(centreOf("Label26"), window));
         QString dialog;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -176,7 +186,7 @@ private slots:
         QVERIFY(x().waitForPixel(window, background, 0x800000));
 
         // Close the program.
-        QVERIFY(x().click(Close, window));
+        QVERIFY(x().click(centreOf("Label15"), window));
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(x().readFile("velda.ini").contains("basecolor=Red\r\n"));

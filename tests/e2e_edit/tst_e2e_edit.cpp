@@ -3,6 +3,8 @@
 // Starts its own Xvfb, which picks a free display itself.
 #include "fakes/testsuite.h"
 #include "fakes/xsession.h"
+#include "forms/weekform.h"
+#include "state/panelslots.h"
 
 namespace {
 
@@ -20,18 +22,19 @@ bool holdsEntry(const QByteArray &data)
 // the one before it, with no pause in between.
 bool registerEntry(XSession &run)
 {
-    // The day heading Label1(3) (week view at 195, 240; heading 3 at 135, 450 + 810 * 3) opens
-    // the input panel in the right slot (left 4970, top 270): the item box, then the text,
-    // then "登録・変更". Positions are twips / 15.
-    return run.click({195 + 135 + 200, 240 + 450 + 810 * 3 + 180}) &&
-           run.click({4970 + 2340 + 600, 270 + 810 + 150}) && run.type("MEET") &&
-           run.click({4970 + 30 + 1900, 270 + 1980 + 400}) && run.type("PM3:00 e2e entry") &&
-           run.click({4970 + 30 + 1900, 270 + 4440 + 360});
+    // The day heading Label1(3) opens the input panel in the right slot: the item box, then
+    // the text, then "登録・変更".
+    if (!run.click("Label1(3)"))
+        return false;
+    run.opened(sidepanel::input, {panelslot::rightSlot, panelslot::top});
+    return run.click("inpCombo2") && run.type("MEET") && run.click("inpText1") &&
+           run.type("PM3:00 e2e entry") && run.click("inpcommand3");
 }
 
 // The program with an empty schedule, its window at the top left, and the entry registered.
 bool startAndRegister(XSession &run)
 {
+    run.setLayout(WeekForm::layout());
     return run.startServer() &&
            run.startProgram("DATAFILE=velda.txt\r\nstartsmall=Note Style\r\n") &&
            run.placeMainWindow() && registerEntry(run);
@@ -54,7 +57,7 @@ private slots:
         XSession run;
         QVERIFY(startAndRegister(run));
         // The strip's Close. The program may already have ended while the last click settled.
-        QVERIFY(run.click(XSession::CloseCommand));
+        QVERIFY(run.click("Label15"));
         QTRY_VERIFY_WITH_TIMEOUT(run.program().state() == QProcess::NotRunning, 15000);
         QCOMPARE(run.program().exitStatus(), QProcess::NormalExit);
         const QByteArray data = run.readFile("velda.txt");

@@ -3,9 +3,12 @@
 // in the schedule file after Close. Starts its own Xvfb on a free display.
 #include "fakes/testsuite.h"
 #include "fakes/xsession.h"
+#include "forms/weekform.h"
+#include "state/panelslots.h"
 
 #include <QDate>
 #include <QPoint>
+#include <QRect>
 
 class EndToEndSearchTest : public QObject
 {
@@ -16,6 +19,7 @@ private slots:
         if (!XSession::toolsPresent())
             QSKIP("Xvfb and xdotool are needed");
         XSession x;
+        x.setLayout(WeekForm::layout());
         QVERIFY(x.startServer());
         // A portable copy with one old entry to find; its text is ASCII so that xdotool can
         // type the sub item.
@@ -25,28 +29,23 @@ private slots:
         // Without a window manager the window's inside is moved to the top left of the
         // screen; positions are twips / 15.
         QVERIFY(x.placeMainWindow());
-        // A loaded machine may take a while to lay the window out where it was moved.
-        QTest::qWait(1000);
-        auto click = [&](int xTwips, int yTwips) {
-            QVERIFY(x.click({xTwips, yTwips}));
-            QTest::qWait(500);
-        };
-        // The Search command; the panel stands in the right slot (left 4970, top 270). The
-        // sub item box, typed into: the one result is listed and selected.
-        click(6945 + 300, 10 + 100);
-        click(4970 + 1515 + 700, 270 + 477 + 165);
+        const QString window = x.waitForMainWindow();
+        // The events are taken in the order they were sent: each click lands after the work of
+        // the one before. The Search command opens the panel in the right slot; the sub item
+        // box, typed into: the one result is listed and selected.
+        QVERIFY(x.click("Label24"));
+        x.opened(sidepanel::search, {panelslot::rightSlot, panelslot::top});
+        QVERIFY(x.click("serCombo2"));
         QVERIFY(x.type("XFOUND"));
-        QTest::qWait(1000);
+        const QRect firstResult(x.at("serList1", {0, 0}), QSize(4005, 220));
+        QVERIFY(x.waitForInk(window, firstResult));
 
         // Pressed on the first result line, moved in steps onto the day list of Wednesday
-        // (List1(3) of the week view at 195, 240: left 600, top 450 + 810 * 3), released.
-        const QPoint from(4970 + 600, 270 + 855 + 110);
-        const QPoint to(195 + 600 + 1500, 240 + 450 + 810 * 3 + 400);
-        QVERIFY(x.drag(from, to, 20, 60));
-        QTest::qWait(800);
+        // List1(3), released.
+        QVERIFY(x.drag(x.at("serList1", {600, 110}), x.at("List1(3)", {1500, 400}), 20, 60));
 
         // The strip's Close saves the schedule.
-        click(XSession::CloseCommand.x(), XSession::CloseCommand.y());
+        QVERIFY(x.click("Label15"));
         QTRY_VERIFY_WITH_TIMEOUT(x.program().state() == QProcess::NotRunning, 15000);
         QCOMPARE(x.program().exitStatus(), QProcess::NormalExit);
 

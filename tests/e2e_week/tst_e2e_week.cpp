@@ -2,6 +2,8 @@
 // and a real hand on the mouse show.
 #include "fakes/testsuite.h"
 #include "fakes/xsession.h"
+#include "forms/weekform.h"
+#include "state/panelslots.h"
 
 #include <QDate>
 #include <QDir>
@@ -20,14 +22,16 @@ QDate weekStart(QDate d)
     return d.addDays(-(d.dayOfWeek() % 7));
 }
 
-// Points of the main window in twips. The week view Panel3D1 lies at 195, 240.
-const QPoint firstLineOfSunday(195 + 600 + 700, 240 + 450 + 100); // List1(0), its first line
-const QPoint sundayHeading(195 + 135 + 200, 240 + 450 + 180);     // Label1(0)
-const QPoint nextWeek(9045 + 140, 5925 + 300);                    // Label16(2) ">"
+// The first line of a day list List1(k), 200 twips high.
+QRect firstLine(const XSession &x, int k)
+{
+    return QRect(x.at(forms::indexed("List1", k), {0, 0}), QSize(3420, 200));
+}
 
 // The program with this schedule and these extra settings lines, its window at the top left.
 bool startProgram(XSession &x, const QByteArray &schedule, const QByteArray &extraSettings = {})
 {
+    x.setLayout(WeekForm::layout());
     return x.startProgram("startsmall=Note Style\r\nTop=0\r\nLeft=0\r\nDATAFILE=velda.txt\r\n" +
                               extraSettings,
                           {{"velda.txt", schedule}});
@@ -96,13 +100,16 @@ private slots:
         QVERIFY(x.startServer());
         QVERIFY(startProgram(x, "\"" + sunday + "\",\"a       \",\"first entry\"\r\n\"" + sunday +
                                     "\",\"a       \",\"second entry\"\r\n"));
-        QVERIFY(!x.waitForMainWindow().isEmpty());
-        QTest::qWait(1500);
-        QVERIFY(x.drag(firstLineOfSunday, target, 30));
-        const QString question = x.waitForWindow("スケジュールの削除", deletes ? 5000 : 1500);
+        const QString window = x.waitForMainWindow();
+        QVERIFY(!window.isEmpty());
+        // Sunday's list shows its first entry: the window is laid out and filled.
+        QVERIFY(x.waitForInk(window, firstLine(x, 0)));
+        QVERIFY(x.drag(x.at("List1(0)", {700, 100}), target, 30));
+        // A drop that deletes asks at once; one that does not is given a while to ask anyway.
+        const QString question = x.waitForWindow("スケジュールの削除", deletes ? 10000 : 1500);
         QCOMPARE(!question.isEmpty(), deletes);
         if (deletes) {
-            QVERIFY(x.key("y"));
+            QVERIFY(x.keyTo("スケジュールの削除", "y"));
             QVERIFY(
                 QTest::qWaitFor([&] { return x.window("スケジュールの削除").isEmpty(); }, 5000));
         }
@@ -127,18 +134,20 @@ private slots:
         QVERIFY(x.startServer());
         QVERIFY(startProgram(x, schedule));
         QVERIFY(!x.waitForMainWindow().isEmpty());
-        QVERIFY(x.click(nextWeek));
-        // Past the clock's first tick.
+        QVERIFY(x.click("Label16(2)")); // ">"
+        // Past the program's first clock tick, which comes from its own timer a second after
+        // the window: the real time is what this test is about.
         QTest::qWait(1500);
-        QVERIFY(x.click(sundayHeading));
-        QTest::qWait(300);
-        // The input panel opens in the right slot: the item box, the text, then register.
-        QVERIFY(x.click({4970 + 2340 + 600, 270 + 810 + 150}));
+        // The events are taken in the order they were sent: each click lands after the work of
+        // the one before. The Sunday heading opens the input panel in the right slot: the item
+        // box, the text, then register.
+        QVERIFY(x.click("Label1(0)"));
+        x.opened(sidepanel::input, {panelslot::rightSlot, panelslot::top});
+        QVERIFY(x.click("inpCombo2"));
         QVERIFY(x.type("E2E"));
-        QVERIFY(x.click({4970 + 30 + 1900, 270 + 1980 + 400}));
+        QVERIFY(x.click("inpText1"));
         QVERIFY(x.type("moved"));
-        QVERIFY(x.click({4970 + 30 + 1900, 270 + 4440 + 360}));
-        QTest::qWait(300);
+        QVERIFY(x.click("inpcommand3"));
         QVERIFY(x.closeProgram());
         const QByteArray saved = x.readFile("velda.txt");
         const QByteArray expected = "\"" + ymd(start.addDays(7)) + "\",\"E2E\",\"moved\"";
@@ -195,7 +204,12 @@ private slots:
         QVERIFY(startProgram(x, {}, "VELDATITLE=" + title + "\r\n"));
         const QString window = x.waitForWindow("^VELDA  \\[", 20000);
         QVERIFY(!window.isEmpty());
-        QTest::qWait(500);
+        // The window manager has taken the window in once it gives it a frame.
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return x.run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).contains("=");
+            },
+            10000));
         QCOMPARE(x.xdotool({"windowminimize", window}), 0);
         // The window's own name, as a task bar shows it: the value of a line such as
         // _NET_WM_NAME(UTF8_STRING) = "VELDA  [velda.txt]" (nothing after "=" when empty).
@@ -208,9 +222,8 @@ private slots:
             return value;
         };
         QVERIFY(QTest::qWaitFor([&] { return !name("_NET_WM_NAME").startsWith("VELDA"); }, 5000));
-        QTest::qWait(300);
-        QCOMPARE(name("_NET_WM_NAME"), title);
-        QCOMPARE(name("WM_NAME"), title);
+        QTRY_COMPARE_WITH_TIMEOUT(name("_NET_WM_NAME"), title, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(name("WM_NAME"), title, 5000);
     }
 };
 

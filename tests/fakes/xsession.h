@@ -5,7 +5,14 @@
 // The program runs as a portable copy in a fresh folder (velda.ini beside the binary keeps
 // every file there). Without a window manager the main window's inside stands where it was
 // placed; at the screen's top left a point of the window's layout in twips is a screen pixel
-// at twips / 15, which is how every position here is given.
+// at twips / 15, which is how every position here is given. A test that gives the main
+// window's layout table (setLayout(WeekForm::layout())) names its controls instead:
+// click("inpcommand3"), with the side panels where the test opened them (opened()).
+//
+// Nothing here waits a fixed time for the program: a test waits for a window, a file or what
+// the window shows (waitForWindow, waitForInk, waitForPixel), and keys go to a named window.
+
+#include "fakes/formpoints.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -17,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <algorithm>
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
@@ -196,9 +204,42 @@ public:
     // The strip's Close command (left 8325, top 20, 675 x 220).
     static constexpr QPoint CloseCommand{8325 + 300, 20 + 100};
 
+    // The main window's layout table, for the controls by name.
+    void setLayout(const QList<forms::ControlRow> &table) { m_form = FormPoints(table); }
+    const FormPoints &form() const { return m_form; }
+    // The side panel now stands with its top left at `topLeft` (a slot).
+    void opened(const QString &panel, QPoint topLeft) { m_form.moved(panel, topLeft); }
+    // A point of a control of the main window: its middle, or `offset` from its top left.
+    QPoint at(const QString &control) const { return m_form.centre(control); }
+    QPoint at(const QString &control, QPoint offset) const { return m_form.at(control, offset); }
+    // A click on the middle of a control of the main window; false for a name its table lacks.
+    bool click(const QString &control) const
+    {
+        return m_form.has(control) && click(m_form.centre(control));
+    }
+
     bool type(const QString &text) const { return xdotool({"type", "--delay", "50", text}) == 0; }
 
+    // Keys to the window that has the focus.
     bool key(const QString &keys) const { return xdotool({"key", "--clearmodifiers", keys}) == 0; }
+
+    // Keys to the first visible window whose title matches, once it stands and has the focus
+    // (a question that has only just opened may not have it yet).
+    bool keyTo(const QString &windowPattern, const QString &keys) const
+    {
+        const QString id = waitForWindow(windowPattern, 10000);
+        if (id.isEmpty())
+            return false;
+        const bool focused = QTest::qWaitFor(
+            [&] {
+                QByteArray focus;
+                xdotool({"windowfocus", "--sync", id});
+                xdotool({"getwindowfocus"}, &focus);
+                return focus.trimmed() == id.toLatin1();
+            },
+            10000);
+        return focused && key(keys);
+    }
 
     // Presses at `from`, moves the pointer in `steps` equal steps to `to`, `stepMs` apart,
     // releases there.
@@ -219,7 +260,7 @@ public:
     // Clicks Close; true when the program then ended normally.
     bool closeProgram()
     {
-        click(CloseCommand);
+        click(m_form.has("Label15") ? m_form.centre("Label15") : CloseCommand);
         return QTest::qWaitFor([&] { return program().state() == QProcess::NotRunning; }, 15000) &&
                program().exitStatus() == QProcess::NormalExit;
     }
@@ -238,6 +279,24 @@ public:
             qWarning("pixel %d,%d is #%06llx, not #%06x", p.x(), p.y(), (long long)seen,
                      unsigned(expected));
         return ok;
+    }
+
+    // Waits until a rectangle of the window (twips from its inside top left) shows something
+    // drawn in it, more than its one background colour (a line of text, a digit) - or, with
+    // `drawn` false, nothing but one colour - up to `ms`.
+    bool waitForInk(const QString &window, QRect twips, bool drawn = true, int ms = 10000) const
+    {
+        const QRect r(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15);
+        return QTest::qWaitFor(
+            [&] {
+                const QList<quint32> pixels = pixelsOf(window, r);
+                if (pixels.isEmpty())
+                    return false;
+                const bool several = std::any_of(pixels.cbegin(), pixels.cend(),
+                                                 [&](quint32 p) { return p != pixels.front(); });
+                return several == drawn;
+            },
+            ms);
     }
 
     // One pixel of a window as 0xRRGGBB; -1 when it cannot be read.
@@ -345,4 +404,5 @@ private:
     std::unique_ptr<QTemporaryDir> m_runtime;
     rlim_t m_fileSizeLimit = 0;
     QString m_display;
+    FormPoints m_form;
 };

@@ -55,6 +55,52 @@ class MainWindowTest : public QObject
 {
     Q_OBJECT
 private slots:
+    // Each command of the tab strip and each week arrow has its key; the key clicks the label,
+    // so the command runs as by the mouse. In a text box the text's own keys stay its own.
+    void commandKeys_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QKeySequence>("keys");
+        const std::pair<const char *, QKeySequence> rows[] = {
+            {"Label10", QKeySequence("Ctrl+N")},         {"Label18", QKeySequence("Ctrl+O")},
+            {"Label19", QKeySequence("Ctrl+Shift+S")},   {"Label20", QKeySequence("Ctrl+I")},
+            {"Label26", QKeySequence("Ctrl+,")},         {"Label14", QKeySequence("Ctrl+M")},
+            {"Label21", QKeySequence("Ctrl+L")},         {"Label22", QKeySequence("Ctrl+D")},
+            {"Label23", QKeySequence("Ctrl+Shift+C")},   {"Label24", QKeySequence("Ctrl+F")},
+            {"Label25", QKeySequence("Ctrl+T")},         {"Label15", QKeySequence("Ctrl+Q")},
+            {"Label15", QKeySequence("Ctrl+W")},         {"Label16(0)", QKeySequence("Ctrl+PgUp")},
+            {"Label16(1)", QKeySequence("PgUp")},        {"Label16(2)", QKeySequence("PgDown")},
+            {"Label16(3)", QKeySequence("Ctrl+PgDown")}, {"Label17", QKeySequence("Ctrl+Home")},
+        };
+        for (const auto &[label, keys] : rows)
+            QTest::addRow("%s %s", label, qPrintable(keys.toString())) << label << keys;
+    }
+    void commandKeys()
+    {
+        QFETCH(QString, label);
+        QFETCH(QKeySequence, keys);
+        Frame f;
+        f.form.show();
+        f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        QSignalSpy clicked(f.form.need<FormLabel>(label), &FormLabel::clicked);
+        QTest::keySequence(&f.form, keys);
+        QCOMPARE(clicked.count(), 1);
+    }
+
+    void textKeysStayTheTextBoxs()
+    {
+        Frame f;
+        f.form.show();
+        f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+        QSignalSpy today(f.form.need<FormLabel>("Label17"), &FormLabel::clicked);
+        QWidget *text = f.form.need("inpText1");
+        text->setFocus();
+        QTest::keySequence(text, QKeySequence("Ctrl+Home"));
+        QCOMPARE(today.count(), 0);
+    }
+
     void loadRunsInOrder()
     {
         Frame f;
@@ -312,9 +358,10 @@ private slots:
     {
         Frame f;
         int phoneClosed = 0, searchClosed = 0;
-        f.state.ClosePhonePanel.set([&] {
+        f.state.ClosePhonePanel.set([&](bool) {
             ++phoneClosed;
             panelslot::closePanel(f.form, "telePicture1");
+            return true;
         });
         f.state.CloseSearchPanel.set([&] {
             ++searchClosed;

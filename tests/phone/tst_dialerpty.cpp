@@ -50,23 +50,35 @@ private slots:
         QCOMPARE(other.open("COM2", 128, 128), int(SerialPort::Opened));
     }
 
+    // The port lock goes with the device, not with the name it is reached by: another copy of
+    // the program in its own folder, whose link of another name leads to the same device,
+    // finds it held (the superuser too, whom the terminal's exclusive mode lets through).
+    void portHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("ours");
+        QTest::newRow("the same link") << "COM3";
+        QTest::newRow("another copy, another link") << "COM1";
+    }
     void portHeldByAnotherProgram()
     {
+        QFETCH(QString, ours);
         PseudoTerminal modem;
         QVERIFY(modem.ok());
         QTemporaryDir dir;
         QVERIFY(modem.linkAs(dir, "COM3"));
+        QTemporaryDir otherCopy;
+        QVERIFY(modem.linkAs(otherCopy, "COM1"));
         QProcess holder;
         holder.start(QStringLiteral(PORT_HOLDER), {dir.path(), "COM3"});
         QVERIFY(holder.waitForStarted());
         QVERIFY(holder.waitForReadyRead(5000));
         QCOMPARE(holder.readAllStandardOutput(), QByteArray("held\n"));
 
-        DeviceSerialPort port{PortMap(dir.path())};
+        DeviceSerialPort port{PortMap(ours == "COM3" ? dir.path() : otherCopy.path())};
         FakePrompter prompter;
         EventLoopWaiter wait;
         Dialer dialer(port, prompter, wait);
-        dialer.Dial("0-03-1234-5678", "COM3", true);
+        dialer.Dial("0-03-1234-5678", ours, true);
 
         QCOMPARE(prompter.messages.size(), 1);
         QCOMPARE(prompter.messages[0].title, QStringLiteral("Communications Error"));

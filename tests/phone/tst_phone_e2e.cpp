@@ -2,6 +2,8 @@
 // phone-call entry in the schedule file after Close.
 #include "fakes/testsuite.h"
 #include "fakes/xsession.h"
+#include "forms/weekform.h"
+#include "state/panelslots.h"
 
 namespace {
 
@@ -20,24 +22,22 @@ private slots:
         if (!XSession::toolsPresent())
             QSKIP("Xvfb and xdotool are needed");
         XSession run;
+        run.setLayout(WeekForm::layout());
         QVERIFY(run.startServer());
         QVERIFY(run.startProgram(
             "DATAFILE=velda.txt\r\nTEL-FILE=vdphon.txt\r\nstartsmall=Note Style\r\n",
             {{"vdphon.txt", "\"" + yamada + "\",\"03-1234-5678\"\r\n"}}));
         QVERIFY(run.placeMainWindow());
 
-        // The strip's "TEL" opens the phone book in the right slot (left 4970, top 270); its
-        // list telelist1 starts at 168, 852 inside the panel.
-        QVERIFY(run.click({7635 + 300, 20 + 100}));
-        const QPoint line(4970 + 168 + 900, 270 + 852 + 100);
-        // Wednesday of the first week: day list List1(3) at 600, 450 + 810 * 3 in the week
-        // view (at 195, 240).
-        const QPoint day(195 + 600 + 1500, 240 + 450 + 810 * 3 + 400);
-        // A stepped drag, as a hand moves: the drag starts after a few pixels, then follows.
-        QVERIFY(run.drag(line, day, 12, 40));
-        QTest::qWait(300);
+        // The strip's "TEL" opens the phone book in the right slot; the events are taken in
+        // the order they were sent, so what follows lands on the open panel. A stepped drag
+        // from the list's first line, as a hand moves, onto Wednesday of the first week,
+        // List1(3): the drag starts after a few pixels, then follows.
+        QVERIFY(run.click("Label25"));
+        run.opened(sidepanel::phone, {panelslot::rightSlot, panelslot::top});
+        QVERIFY(run.drag(run.at("telelist1", {900, 100}), run.at("List1(3)", {1500, 400}), 12, 40));
         // The strip's Close.
-        QVERIFY(run.click(XSession::CloseCommand));
+        QVERIFY(run.click("Label15"));
         QTRY_VERIFY_WITH_TIMEOUT(run.program().state() == QProcess::NotRunning, 15000);
         QCOMPARE(run.program().exitStatus(), QProcess::NormalExit);
 

@@ -5,6 +5,7 @@
 #include "phone/phonebookfile.h"
 #include "phone/phoneline.h"
 
+#include <QByteArrayList>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,8 +75,6 @@ private slots:
         // folded.
         QTest::newRow("order") << QByteArray("Bcd,2\nabc,1\nABD,3\n")
                                << QByteArray("\"abc\",\"1\"\r\n\"ABD\",\"3\"\r\n\"Bcd\",\"2\"\r\n");
-        QTest::newRow("two pairs on one line") << QByteArray("\"b\",\"2\",\"a\",\"1\"\r\n")
-                                               << QByteArray("\"a\",\"1\"\r\n\"b\",\"2\"\r\n");
     }
     void fileRoundTrip()
     {
@@ -86,8 +85,73 @@ private slots:
         QVERIFY(testfiles::writeAll(path, file));
         const PhoneBookRead read = readPhoneBook(path);
         QVERIFY(read.complete);
+        QVERIFY(read.kept.isEmpty());
         QVERIFY(writePhoneBook(path, read.lines));
         QCOMPARE(testfiles::readAll(path), written);
+    }
+
+    // A record is a name and a number ending at a line end, as for the schedule: a line that
+    // makes none is kept as its bytes and written back after the entries, so no line break
+    // reaches an entry and no line is lost. A final DOS end-of-file mark is no field.
+    void recordsAndKeptLines_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("entries"); // name=number
+        QTest::addColumn<QByteArrayList>("kept");
+        QTest::addColumn<bool>("complete");
+        QTest::addColumn<QByteArray>("written");
+        const QByteArray ab = "\"a\",\"1\"\r\n\"b\",\"2\"\r\n";
+        QTest::newRow("end-of-file mark")
+            << ab + "\x1A" << QStringList{"a=1", "b=2"} << QByteArrayList{} << true << ab;
+        QTest::newRow("end-of-file mark, no line end")
+            << QByteArray("\"a\",\"1\"\x1A") << QStringList{"a=1"} << QByteArrayList{} << true
+            << QByteArray("\"a\",\"1\"\r\n");
+        QTest::newRow("unclosed quote")
+            << QByteArray("\"abc,1\r\n\"def\",\"2\"\r\n") << QStringList{"def=2"}
+            << QByteArrayList{"\"abc,1"} << true << QByteArray("\"def\",\"2\"\r\n\"abc,1\r\n");
+        QTest::newRow("text after a quote")
+            << QByteArray("\"a\"x,\"1\"\r\n\"b\",\"2\"\r\n") << QStringList{"b=2"}
+            << QByteArrayList{"\"a\"x,\"1\""} << true
+            << QByteArray("\"b\",\"2\"\r\n\"a\"x,\"1\"\r\n");
+        QTest::newRow("two pairs on one line")
+            << QByteArray("\"b\",\"2\",\"a\",\"1\"\r\n") << QStringList{}
+            << QByteArrayList{"\"b\",\"2\",\"a\",\"1\""} << true
+            << QByteArray("\"b\",\"2\",\"a\",\"1\"\r\n");
+        QTest::newRow("record over two lines")
+            << QByteArray("\"a\"\r\n\"1\"\r\n") << QStringList{"a=1"} << QByteArrayList{} << true
+            << QByteArray("\"a\",\"1\"\r\n");
+        // Kept apart by an entry in the file, the two names must not meet as one entry.
+        QTest::newRow("names an entry stood between")
+            << QByteArray("\"a\"\r\n\"x\",\"1\"\r\n\"b\"\r\n") << QStringList{"x=1"}
+            << QByteArrayList{"\"a\"", "\"b\""} << false
+            << QByteArray("\"a\"\r\n\"x\",\"1\"\r\n\"b\"\r\n");
+    }
+    void recordsAndKeptLines()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, entries);
+        QFETCH(QByteArrayList, kept);
+        QFETCH(bool, complete);
+        QFETCH(QByteArray, written);
+        const auto check = [&](const PhoneBookRead &read) {
+            QStringList got;
+            for (const QByteArray &line : read.lines) {
+                QVERIFY(!line.contains('\r') && !line.contains('\n') && !line.contains('\x1A'));
+                got << cp932::toUnicode(phoneline::name(line) + "=" + phoneline::number(line));
+            }
+            QCOMPARE(got, entries);
+            QByteArrayList keptBytes;
+            for (const records::KeptLine &k : read.kept)
+                keptBytes << k.bytes;
+            QCOMPARE(keptBytes, kept);
+            QCOMPARE(read.complete, complete);
+        };
+        const PhoneBookRead read = readPhoneBookData(file);
+        check(read);
+        const QByteArray image = phoneBookData(read.lines, read.kept);
+        QCOMPARE(image, written);
+        // Read back, the same book.
+        check(readPhoneBookData(image));
     }
 
     void incompleteFiles_data()

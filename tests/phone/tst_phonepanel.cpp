@@ -241,6 +241,32 @@ private slots:
         }
     }
 
+    // A book closed by a DOS end-of-file mark is read without the file question; a line that
+    // makes no entry (a quote not closed) takes no other entry along, puts no line break into
+    // the list (nor into an entry dragged from it), is told of once and goes back unchanged.
+    void damagedLinesAreKeptAside()
+    {
+        Phone p("\"abc,1\r\n" + threeEntries + "\x1A");
+        p.open();
+        QCOMPARE(p.names(), QStringList({"やぎ商店", "山田太郎", "鈴木花子"}));
+        for (const QByteArray &line : p.panel->lines())
+            QVERIFY(!line.contains('\r') && !line.contains('\n') && !line.contains('\x1A'));
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QCOMPARE(p.prompter.messages[0].buttons, Prompter::Buttons::Ok);
+        QVERIFY(p.prompter.messages[0].text.contains("1 行"));
+        QCOMPARE(p.settings.telFile, p.path.toLocal8Bit());
+        p.insert("abc", "1");
+        p.close();
+        const QByteArray written =
+            QByteArray("\"abc\",\"1\"\r\n") + record("やぎ商店", "0120-000-111") +
+            record("山田太郎", "03-1234-5678") + record("鈴木花子", "045-987-6543") + "\"abc,1\r\n";
+        QCOMPARE(readAll(p.path), written);
+        // Told once a run.
+        p.open();
+        QCOMPARE(p.prompter.messages.size(), 1);
+        QCOMPARE(p.list()->count(), 4);
+    }
+
     void closeWritesOnlyAfterAnEdit()
     {
         Phone p(threeEntries);
@@ -250,7 +276,7 @@ private slots:
         p.close();
         QCOMPARE(readAll(p.path), threeEntries);
         QCOMPARE(QFileInfo(p.path).lastModified(), written);
-        // An edit: every closing from then on writes the book in its order, without blanks.
+        // An edit: the closing writes the book in its order, without blanks.
         p.open();
         p.insert("abc", "1");
         QCOMPARE(p.caption("teleLabel4"), "1");
@@ -260,12 +286,15 @@ private slots:
             QByteArray("\"abc\",\"1\"\r\n") + record("やぎ商店", "0120-000-111") +
             record("山田太郎", "03-1234-5678") + record("鈴木花子", "045-987-6543");
         QCOMPARE(readAll(p.path), ordered);
+        QCOMPARE(p.caption("teleLabel4"), "0");
+        // Written once: a later Close without a new edit writes nothing (a book that cannot be
+        // written would repeat its error at every Close).
         QFile::remove(p.path);
         p.prompter.answers = {Prompter::Answer::Yes};
         p.open();
         p.close();
-        QVERIFY(QFileInfo::exists(p.path));
-        QCOMPARE(readAll(p.path), QByteArray());
+        QVERIFY(!QFileInfo::exists(p.path));
+        QVERIFY(p.prompter.dialogs.isEmpty());
     }
 
     void newBookIsCreatedAtTheFirstSave()
@@ -282,16 +311,20 @@ private slots:
         QCOMPARE(readAll(p.path), record("山田太郎", "03-1234-5678"));
     }
 
-    // After the answer No the book has no file: closing after edits asks for one.
+    // After the answer No the book has no file: closing after edits asks for one. Edits that
+    // reach no file are never dropped without a word: the user may go back to them.
     void closeWithoutFileNameAsksForOne_data()
     {
         QTest::addColumn<bool>("chosen");
-        QTest::newRow("chosen") << true;
-        QTest::newRow("cancelled") << false;
+        QTest::addColumn<Prompter::Answer>("dropEdits"); // the answer to closing without them
+        QTest::newRow("chosen") << true << Prompter::Answer::No;
+        QTest::newRow("cancelled, back to the edits") << false << Prompter::Answer::No;
+        QTest::newRow("cancelled, closed without them") << false << Prompter::Answer::Yes;
     }
     void closeWithoutFileNameAsksForOne()
     {
         QFETCH(bool, chosen);
+        QFETCH(Prompter::Answer, dropEdits);
         Phone p;
         p.prompter.answers = {Prompter::Answer::No};
         p.open();
@@ -299,13 +332,37 @@ private slots:
         p.insert("a", "1");
         const QString other = p.dir.filePath("book.txt");
         p.prompter.files = {chosen ? std::optional<QString>(other) : std::nullopt};
+        p.prompter.answers = {dropEdits};
+        const qsizetype asked = p.prompter.messages.size();
         p.close();
-        QVERIFY(!p.isOpen());
         QCOMPARE(p.prompter.dialogs.size(), 1);
         QCOMPARE(p.prompter.dialogs[0].kind, Prompter::FileDialog::Kind::Save);
         QVERIFY(p.prompter.dialogs[0].overwritePrompt);
         QCOMPARE(readAll(other), chosen ? QByteArray("\"a\",\"1\"\r\n") : QByteArray());
         QCOMPARE(p.settings.telFile, chosen ? other.toLocal8Bit() : QByteArray());
+        if (chosen) {
+            QVERIFY(!p.isOpen());
+            QCOMPARE(p.prompter.messages.size(), asked);
+            return;
+        }
+        QCOMPARE(p.prompter.messages.size(), asked + 1);
+        const Prompter::Message &m = p.prompter.messages.last();
+        QCOMPARE(m.title, "電話帳ファイルの保存");
+        QVERIFY(m.text.contains("変更は失われます"));
+        QCOMPARE(m.buttons, Prompter::Buttons::YesNo);
+        QCOMPARE(m.defaultAnswer, Prompter::Answer::No);
+        if (dropEdits == Prompter::Answer::Yes) {
+            QVERIFY(!p.isOpen());
+            return;
+        }
+        // Back in the open panel with the edit; the next Close tries again.
+        QVERIFY(p.isOpen());
+        QCOMPARE(p.names(), QStringList{"a"});
+        QCOMPARE(p.caption("teleLabel4"), "1");
+        p.prompter.files = {other};
+        p.close();
+        QVERIFY(!p.isOpen());
+        QCOMPARE(readAll(other), QByteArray("\"a\",\"1\"\r\n"));
     }
 
     void unwritableFileAsksForAnother()

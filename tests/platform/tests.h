@@ -28,6 +28,14 @@ private slots:
     void cappedAtALimit();
 };
 
+class FileLockTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void oneCopyAtATime();
+    void endsWithTheProgram();
+};
+
 class CalculatorTest : public QObject
 {
     Q_OBJECT

@@ -13,6 +13,7 @@ public:
     void setCaption(const QByteArray &c) override { caption = c; }
     void clearWeekView() override { ++weekCleared; }
     void clearLastYearView() override { ++lastYearCleared; }
+    void clearSearchResults() override { ++searchCleared; }
     bool lastYearViewOpen() const override { return lastYearOpen; }
     void buildLastYearView() override { ++lastYearBuilt; }
     void buildWeekView() override { ++weekBuilt; }
@@ -27,7 +28,8 @@ public:
 
     QByteArray caption;
     QByteArray label8;
-    int weekCleared = 0, lastYearCleared = 0, lastYearBuilt = 0, weekBuilt = 0, waiting = 0;
+    int weekCleared = 0, lastYearCleared = 0, searchCleared = 0, lastYearBuilt = 0, weekBuilt = 0,
+        waiting = 0;
     bool lastYearOpen = false;
     bool allowed = true;
 

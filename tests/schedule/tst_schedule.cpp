@@ -6,6 +6,7 @@
 #include "fakes/testsuite.h"
 #include "fakes/testtext.h"
 #include "fakeschedulehost.h"
+#include "platform/files/atomicsave.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulefiles.h"
@@ -119,6 +120,8 @@ private slots:
     void saveFailingHalfWayKeepsOldFile();
     void changedOnDiskAsksFirst_data();
     void changedOnDiskAsksFirst();
+    void changeAtTheRenameIsNotOverwritten_data();
+    void changeAtTheRenameIsNotOverwritten();
     void ownFileIsSavedWithoutAsking();
     void autoSaveWritesWhatCloseWrites();
     void autoSaveFailureIsReportedOnce_data();
@@ -129,6 +132,8 @@ private slots:
     void closeWaitsForASaveBeingWritten();
     void changeAfterASaveIsToldByTheBytesWritten();
     void onlyARegularFileIsReadAndReplaced_data();
+    void secondCopyOffersReadOnly_data();
+    void secondCopyOffersReadOnly();
     void onlyARegularFileIsReadAndReplaced();
 };
 
@@ -980,30 +985,39 @@ void TestSchedule::saveFailingHalfWayKeepsOldFile()
 
 void TestSchedule::changedOnDiskAsksFirst_data()
 {
-    QTest::addColumn<int>("answer");
+    QTest::addColumn<QList<int>>("answers");
     QTest::addColumn<bool>("otherChosen"); // in the save dialog, when it comes
     QTest::addColumn<bool>("sameSizeAndTime");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QByteArray>("fileAfter"); // v.txt: "ours" or "theirs"
+    QTest::addColumn<QByteArray>("fileAfter"); // v.txt: "ours", "theirs" or "both"
     QTest::addColumn<QByteArray>("listAfter");
-    using A = Prompter::Answer;
-    QTest::newRow("overwrite") << int(A::Yes) << false << false << true << QByteArray("ours")
-                               << QByteArray("ours");
-    QTest::newRow("reload") << int(A::No) << false << false << true << QByteArray("theirs")
+    const int yes = int(Prompter::Answer::Yes), no = int(Prompter::Answer::No),
+              cancel = int(Prompter::Answer::Cancel);
+    QTest::newRow("keep both") << QList<int>{yes} << false << false << true << QByteArray("both")
+                               << QByteArray("both");
+    // The entry changed there replaces the old one; the one added here stays.
+    QTest::newRow("keep both, an entry changed there")
+        << QList<int>{yes} << false << true << true << QByteArray("both") << QByteArray("both");
+    QTest::newRow("overwrite") << QList<int>{no, yes} << false << false << true
+                               << QByteArray("ours") << QByteArray("ours");
+    QTest::newRow("reload") << QList<int>{no, no} << false << false << true << QByteArray("theirs")
                             << QByteArray("theirs");
-    QTest::newRow("another name") << int(A::Cancel) << true << false << true << QByteArray("theirs")
-                                  << QByteArray("ours");
-    QTest::newRow("another name, cancelled")
-        << int(A::Cancel) << false << false << false << QByteArray("theirs") << QByteArray("ours");
+    QTest::newRow("another name") << QList<int>{cancel} << true << false << true
+                                  << QByteArray("theirs") << QByteArray("ours");
+    QTest::newRow("another name, second question")
+        << QList<int>{no, cancel} << true << false << true << QByteArray("theirs")
+        << QByteArray("ours");
+    QTest::newRow("another name, cancelled") << QList<int>{cancel} << false << false << false
+                                             << QByteArray("theirs") << QByteArray("ours");
     QTest::newRow("same size and time")
-        << int(A::Yes) << false << true << true << QByteArray("ours") << QByteArray("ours");
+        << QList<int>{no, yes} << false << true << true << QByteArray("ours") << QByteArray("ours");
 }
 
 // Another program (a second copy, an editor, a sync tool) wrote the file after it was loaded:
-// a save never overwrites it without asking.
+// a save never overwrites it without asking, and can keep what both sides added.
 void TestSchedule::changedOnDiskAsksFirst()
 {
-    QFETCH(int, answer);
+    QFETCH(QList<int>, answers);
     QFETCH(bool, otherChosen);
     QFETCH(bool, sameSizeAndTime);
     QFETCH(bool, saved);
@@ -1019,6 +1033,9 @@ void TestSchedule::changedOnDiskAsksFirst()
     // Same size and, put back, the same time: only the bytes tell.
     const QByteArray theirs = sameSizeAndTime ? QByteArray(old).replace("old", "OLD")
                                               : old + line("2024/05/04", "c", "theirs");
+    const QByteArray both = sameSizeAndTime
+                                ? line("2024/05/02", "a", "OLD") + line("2024/05/03", "b", "mine")
+                                : ours + line("2024/05/04", "c", "theirs");
     const QDateTime loadedTime = QFileInfo(s.path("v.txt")).lastModified();
     writeAll(s.path("v.txt"), theirs);
     if (sameSizeAndTime) {
@@ -1027,20 +1044,25 @@ void TestSchedule::changedOnDiskAsksFirst()
         QVERIFY(f.setFileTime(loadedTime, QFileDevice::FileModificationTime));
     }
     const QByteArray theirsOnDisk = readAll(s.path("v.txt"));
-    s.prompter.answers = {Prompter::Answer(answer)};
+    for (const int a : answers)
+        s.prompter.answers.push_back(Prompter::Answer(a));
     if (otherChosen)
         s.prompter.files = {s.path("other.txt")};
 
     QCOMPARE(s.files.SaveSchedule(s.dataFile), saved);
-    QCOMPARE(s.prompter.messages.size(), 1);
-    const Prompter::Message &m = s.prompter.messages[0];
-    QCOMPARE(m.buttons, Prompter::Buttons::YesNoCancel);
-    QCOMPARE(m.defaultAnswer, Prompter::Answer::Cancel); // Escape loses nothing
-    QVERIFY(m.text.startsWith("v.txt "));
+    QCOMPARE(s.prompter.messages.size(), answers.size());
+    for (const Prompter::Message &m : s.prompter.messages) {
+        QCOMPARE(m.buttons, Prompter::Buttons::YesNoCancel);
+        QCOMPARE(m.defaultAnswer, Prompter::Answer::Cancel); // Escape loses nothing
+        QVERIFY(m.text.startsWith("v.txt "));
+    }
 
-    QCOMPARE(readAll(s.path("v.txt")), fileAfter == "ours" ? ours : theirsOnDisk);
+    auto bytesOf = [&](const QByteArray &which) {
+        return which == "ours" ? ours : which == "both" ? both : theirsOnDisk;
+    };
+    QCOMPARE(readAll(s.path("v.txt")), bytesOf(fileAfter));
     ScheduleList expected;
-    readScheduleData(listAfter == "ours" ? ours : theirsOnDisk, expected);
+    readScheduleData(bytesOf(listAfter), expected);
     QCOMPARE(entries(s.list2), entries(expected));
     if (otherChosen) {
         QCOMPARE(s.dataFile, s.name("other.txt"));
@@ -1050,6 +1072,51 @@ void TestSchedule::changedOnDiskAsksFirst()
     } else {
         QCOMPARE(s.dataFile, QByteArray("v.txt"));
     }
+}
+
+// Another program appends to the file at the moment a save would replace it (the save's own
+// hook runs right before its last look): nothing is lost, the save asks as before any save,
+// at the end as after an edit.
+void TestSchedule::changeAtTheRenameIsNotOverwritten_data()
+{
+    QTest::addColumn<bool>("autoSave");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("kept"); // theirs is in the file afterwards
+    const int yes = int(Prompter::Answer::Yes), no = int(Prompter::Answer::No);
+    QTest::newRow("close, keep both") << false << QList<int>{yes} << true;
+    QTest::newRow("close, overwrite") << false << QList<int>{no, yes} << false;
+    QTest::newRow("after an edit, keep both") << true << QList<int>{yes} << true;
+}
+
+void TestSchedule::changeAtTheRenameIsNotOverwritten()
+{
+    QFETCH(bool, autoSave);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, kept);
+    Store s;
+    const QByteArray old = line("2024/05/02", "a", "old");
+    writeAll(s.path("v.txt"), old);
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/03", "b", "mine"));
+    const QByteArray theirs = line("2024/05/04", "c", "theirs");
+    int renames = 0;
+    setBeforeReplaceHookForTesting([&](const QString &path) {
+        if (renames++ == 0) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(theirs);
+        }
+    });
+    auto unhook = qScopeGuard([] { setBeforeReplaceHookForTesting({}); });
+    for (const int a : answers)
+        s.prompter.answers.push_back(Prompter::Answer(a));
+    QVERIFY(autoSave ? s.files.AutoSave() : s.files.SaveSchedule(s.dataFile));
+    s.files.waitForSave();
+    QCOMPARE(s.prompter.messages.size(), answers.size());
+    QVERIFY(renames >= 2); // the save that found the change, then the one after the answer
+    const QByteArray ours = old + line("2024/05/03", "b", "mine");
+    QCOMPARE(readAll(s.path("v.txt")), kept ? ours + theirs : ours);
 }
 
 // The program's own saves and a file nobody touched are written without a question.
@@ -1195,9 +1262,9 @@ void TestSchedule::autoSaveAsksOnceAboutAChangedFile()
     QCOMPARE(readAll(s.path("v.txt")), theirs);
     QCOMPARE(s.list2.size(), 3);
     // The save at the end asks again; overwriting is the user's word.
-    s.prompter.answers = {Prompter::Answer::Yes};
+    s.prompter.answers = {Prompter::Answer::No, Prompter::Answer::Yes};
     QVERIFY(s.files.SaveSchedule(s.dataFile));
-    QCOMPARE(s.prompter.messages.size(), 2);
+    QCOMPARE(s.prompter.messages.size(), 3);
     QCOMPARE(readAll(s.path("v.txt")), line("2024/05/02", "a", "old") +
                                            line("2024/05/03", "b", "1") +
                                            line("2024/05/03", "b", "2"));
@@ -1305,9 +1372,9 @@ void TestSchedule::changeAfterASaveIsToldByTheBytesWritten()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(savedTime, QFileDevice::FileModificationTime));
     }
-    s.prompter.answers = {Prompter::Answer::No}; // reload
+    s.prompter.answers = {Prompter::Answer::No, Prompter::Answer::No}; // one side: reload
     QVERIFY(s.files.SaveSchedule(s.dataFile));
-    QCOMPARE(s.prompter.messages.size(), 1);
+    QCOMPARE(s.prompter.messages.size(), 2);
     QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
     QCOMPARE(entries(s.list2), QList<QByteArray>{MakeEntry("2024/05/03", "b", "MINE")});
 }
@@ -1354,6 +1421,62 @@ void TestSchedule::onlyARegularFileIsReadAndReplaced()
     QCOMPARE(S_ISFIFO(st.st_mode), kind == "fifo");
     if (usable)
         QCOMPARE(readAll(s.path("target.txt")), line("2024/05/03", "b", "1"));
+}
+
+void TestSchedule::secondCopyOffersReadOnly_data()
+{
+    QTest::addColumn<bool>("readOnly"); // the answer to the question
+    QTest::newRow("read-only") << true;
+    QTest::newRow("open all the same") << false;
+}
+
+// Two copies of the program on one file (an absolute DATAFILE from two program folders): the
+// second is told that the first has it open and may open it read-only.
+void TestSchedule::secondCopyOffersReadOnly()
+{
+    QFETCH(bool, readOnly);
+    auto first = std::make_unique<Store>();
+    const QByteArray old = line("2024/05/02", "a", "old");
+    writeAll(first->path("v.txt"), old);
+    const QByteArray name = first->name("v.txt");
+    first->files.SetCurrentFile(name);
+    QCOMPARE(first->prompter.messages.size(), 0);
+
+    Store second;
+    second.prompter.answers = {readOnly ? Prompter::Answer::Yes : Prompter::Answer::No};
+    second.dataFile = name;
+    second.files.SetCurrentFile(name);
+    QCOMPARE(second.prompter.messages.size(), 1);
+    const Prompter::Message &m = second.prompter.messages[0];
+    QVERIFY(m.text.startsWith(first->path("v.txt") + QStringLiteral(" は、ほかの VELDA で")));
+    QCOMPARE(m.buttons, Prompter::Buttons::YesNo);
+    QCOMPARE(m.defaultAnswer, Prompter::Answer::Yes);
+    QCOMPARE(second.files.readOnly(), readOnly);
+    QCOMPARE(second.host.caption.endsWith(sj(" (読み取り専用)")), readOnly);
+    QCOMPARE(second.list2.size(), 1);
+
+    // Unchanged, nothing is written and nothing asked at the end.
+    QVERIFY(second.files.SaveSchedule(second.dataFile));
+    QCOMPARE(second.prompter.messages.size(), 1);
+    second.list2.insert(MakeEntry("2024/05/03", "b", "second"));
+    QVERIFY(second.files.AutoSave());
+    second.files.waitForSave();
+    if (readOnly) {
+        QCOMPARE(readAll(first->path("v.txt")), old);
+        // Changed, the end offers another file and says why (its dialog cancelled here).
+        QVERIFY(!second.files.SaveSchedule(second.dataFile));
+        QVERIFY(second.prompter.messages.last().text.contains(QStringLiteral("読み取り専用")));
+        QCOMPARE(readAll(first->path("v.txt")), old);
+    } else {
+        QCOMPARE(readAll(first->path("v.txt")), old + line("2024/05/03", "b", "second"));
+    }
+
+    // Once the first copy ends, the file opens without a question.
+    first.reset();
+    Store third;
+    third.files.SetCurrentFile(name);
+    QCOMPARE(third.prompter.messages.size(), 0);
+    QVERIFY(!third.files.readOnly());
 }
 
 VELDA_REGISTER_TEST(TestSchedule)

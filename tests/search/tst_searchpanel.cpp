@@ -293,8 +293,8 @@ private slots:
         QCOMPARE(f.state.List2.size(), searchfixture::lines().size());
     }
 
-    // A file that cannot be created is named in the cannot-write message, and another file
-    // is asked for.
+    // A file that cannot be created is named in a message that says the results were not
+    // saved (not the schedule), and another file is asked for.
     void exportIntoAFolderThatCannotBeWritten()
     {
         Frame f;
@@ -307,15 +307,56 @@ private slots:
         f.prompter.files = {target, QStringLiteral("again.txt")};
         QTest::mouseClick(f.get<QPushButton>("Command1"), Qt::LeftButton);
         QCOMPARE(f.prompter.messages.size(), 1);
-        QCOMPARE(f.prompter.messages[0].title, "VELDA ファイルの保存");
-        QCOMPARE(f.prompter.messages[0].text,
-                 QDir::toNativeSeparators(target) +
-                     "\nパスの変更等によりデータを保存するファイルがなくなりました。\n"
-                     "現在のデータを保存するファイル名を入力してください。");
+        QCOMPARE(f.prompter.messages[0].title, "検索結果の保存");
+        QCOMPARE(f.prompter.messages[0].text, QDir::toNativeSeparators(target) +
+                                                  "\n検索結果をファイルに保存できませんでした。\n"
+                                                  "別のファイル名を指定してください。");
+        QCOMPARE(f.prompter.messages[0].icon, Prompter::Icon::Exclamation);
         QCOMPARE(f.prompter.dialogs.size(), 2);
         ScheduleList back;
         QVERIFY(ReadScheduleFile(f.dir.filePath("again.txt"), back).opened);
         QCOMPARE(back.size(), 5);
+    }
+
+    // The result list acts as a list box: Home and End go to the first and the last line and
+    // select it, as a click would.
+    void homeAndEndGoToTheFirstAndLastLine()
+    {
+        Frame f;
+        f.open();
+        f.pick(3, "1997");
+        QCOMPARE(f.shown().size(), 5);
+        f.results()->setFocus();
+        QTest::keyClick(f.results(), Qt::Key_Home);
+        QCOMPARE(f.results()->currentIndex().row(), 0);
+        QCOMPARE(f.caption("serLabel3"), "1997/01/15");
+        QTest::keyClick(f.results(), Qt::Key_End);
+        QCOMPARE(f.results()->currentIndex().row(), 4);
+        QCOMPARE(f.caption("serLabel3"), "1997/08/01");
+    }
+
+    // However many results, the list shows whole lines: scrolled to the last result (as every
+    // search leaves it), its top line is not cut.
+    void wholeLinesOnly()
+    {
+        Frame f;
+        for (int k = 1; k <= 200; ++k)
+            f.state.List2.insert(sj(QStringLiteral("1997/09/%1|会議    |予定 %2")
+                                        .arg(1 + k % 28, 2, 10, QLatin1Char('0'))
+                                        .arg(k)));
+        f.open();
+        f.pick(1, "会議");
+        QAbstractItemView *list = f.results();
+        const int rows = list->model()->rowCount();
+        const QRect last = list->visualRect(list->model()->index(rows - 1, 0));
+        QVERIFY(last.bottom() < list->viewport()->height());
+        const QModelIndex top = list->indexAt(QPoint(1, 0));
+        QVERIFY(top.isValid());
+        QCOMPARE(list->visualRect(top).top(), 0);
+        // The list keeps the height of its layout, less than a line short of it.
+        const int rowHeight = last.height();
+        QVERIFY(list->height() > forms::twipsToPx(3990) - rowHeight);
+        QVERIFY(list->height() <= forms::twipsToPx(3990));
     }
 
     // The category panel's Close after a change empties the results and leaves the year box
@@ -343,6 +384,42 @@ private slots:
         f.state.CloseSearchPanel();
         f.open();
         QCOMPARE(f.items(3).size(), 5);
+    }
+
+    // Results of one file never reach another: opening or creating a schedule file empties
+    // them (and what a press on the list would arm), while the criteria stay.
+    void anotherScheduleFileEmptiesTheResults_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("open") << "Label18";
+        QTest::newRow("new") << "Label10";
+    }
+    void anotherScheduleFileEmptiesTheResults()
+    {
+        QFETCH(QString, command);
+        Frame f;
+        QVERIFY(WriteScheduleFile(f.dir.filePath("a.txt"), f.state.List2, true));
+        QVERIFY(testfiles::writeAll(f.dir.filePath("b.txt"),
+                                    sj("\"1997/03/18\",\"会議\",\"PM1:00 別のファイル\"\r\n")));
+        f.settings.DATAFILE = "a.txt";
+        f.window.files().SetCurrentFile("a.txt");
+        f.open();
+        f.pick(1, "会議");
+        QCOMPARE(f.shown().size(), 4);
+        const QPoint line = f.lineCentre(0);
+        f.prompter.files = {f.dir.filePath("b.txt")};
+        f.command(command.toLatin1().constData());
+        QCOMPARE(f.window.files().currentName().isEmpty(), command == "Label10");
+        QVERIFY(f.shown().isEmpty());
+        for (const char *label : {"serLabel1", "serLabel2", "serLabel3"})
+            QCOMPARE(f.caption(label), "");
+        QCOMPARE(f.box(1)->currentText(), "会議");
+        QTest::mousePress(f.results()->viewport(), Qt::LeftButton, {}, line);
+        QTest::mouseRelease(f.results()->viewport(), Qt::LeftButton, {}, line);
+        QCOMPARE(f.state.Label8.text(), QByteArray());
+        // A criterion chosen again searches the new file.
+        f.pick(1, "会議");
+        QCOMPARE(f.shown().size(), command == "Label18" ? 1 : 0);
     }
 
     void settingsCommandClosesThePanel()

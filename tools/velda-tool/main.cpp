@@ -2,9 +2,12 @@
 // them to and from iCalendar.
 
 #include "ical/icalendar.h"
+#include "ical/vcard.h"
 
 #include "base/cp932.h"
 #include "base/holidays.h"
+#include "phone/phonebookfile.h"
+#include "phone/phoneline.h"
 #include "platform/adapters/systemclock.h"
 #include "platform/files/atomicsave.h"
 #include "platform/files/filesizelimit.h"
@@ -36,7 +39,9 @@ int usage()
                        "       velda-tool day FILE [YYYY/MM/DD]\n"
                        "       velda-tool export-ics FILE OUT.ics\n"
                        "       velda-tool import-ics IN.ics FILE [--from YYYY/MM/DD --to "
-                       "YYYY/MM/DD] [--replace]\n"
+                       "YYYY/MM/DD] [--replace | --merge]\n"
+                       "       velda-tool export-vcf PHONEBOOK OUT.vcf\n"
+                       "       velda-tool import-vcf IN.vcf PHONEBOOK [--replace | --merge]\n"
                        "       velda-tool holidays YEAR\n"));
     return 2;
 }
@@ -182,6 +187,7 @@ int exportIcs(const QString &in, const QString &outPath)
 int importIcs(QStringList args)
 {
     const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
+    const bool merge = args.removeAll(QStringLiteral("--merge")) > 0;
     QString from, to;
     for (const QString &opt : {QStringLiteral("--from"), QStringLiteral("--to")}) {
         const qsizetype i = args.indexOf(opt);
@@ -192,7 +198,7 @@ int importIcs(QStringList args)
         (opt == QLatin1String("--from") ? from : to) = args[i + 1];
         args.remove(i, 2);
     }
-    if (args.size() != 2 || from.isEmpty() != to.isEmpty())
+    if (args.size() != 2 || from.isEmpty() != to.isEmpty() || (replace && merge))
         return usage();
     std::optional<ics::Range> range;
     if (!from.isEmpty()) {
@@ -203,13 +209,18 @@ int importIcs(QStringList args)
     }
     const QString &in = args[0], &outPath = args[1];
     // An existing schedule is not written over unless asked for.
-    if (!replace && QFileInfo(outPath).exists() && QFileInfo(outPath).size() > 0) {
-        err(QStringLiteral("velda-tool: %1 exists; give --replace to write over it\n")
+    const bool exists = QFileInfo(outPath).exists() && QFileInfo(outPath).size() > 0;
+    if (!replace && !merge && exists) {
+        err(QStringLiteral("velda-tool: %1 exists; give --merge to add to it or --replace to "
+                           "write over it\n")
                 .arg(outPath));
         return 2;
     }
     QByteArray data;
     if (!readFile(in, data))
+        return 2;
+    QByteArray schedule;
+    if (merge && exists && !readFile(outPath, schedule))
         return 2;
     const ics::ImportResult r = ics::importCalendar(data, range);
     if (!r.refusals.isEmpty()) {
@@ -220,11 +231,44 @@ int importIcs(QStringList args)
                 .arg(r.refusals.size()));
         return 1;
     }
-    QString error;
-    if (!atomicSave(outPath, r.scheduleData, &error)) {
-        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
-        return 2;
+    for (const QString &d : r.dropped)
+        err(QStringLiteral("%1: %2\n").arg(in, d));
+    out(QStringLiteral("%1: %2\n").arg(in, r.summary()));
+    if (r.nothingToTake()) {
+        err(QStringLiteral("velda-tool: %1 holds no event to take; %2 not written\n")
+                .arg(in, outPath));
+        return 1;
     }
+    QString error;
+    if (!merge) {
+        if (!atomicSave(outPath, r.scheduleData, &error)) {
+            err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+            return 2;
+        }
+        out(QStringLiteral("%1: %2 entries written\n").arg(outPath).arg(r.entries.size()));
+        return 0;
+    }
+    ScheduleList list;
+    const bool padded = [&] {
+        readScheduleData(schedule, list);
+        return ics::itemsPadded(schedule, list);
+    }();
+    int present = 0;
+    const QList<QByteArray> add = ics::entriesToAdd(list, r.entries, &present);
+    if (!r.keptAside.isEmpty())
+        err(QStringLiteral("%1: the records another schedule kept aside are not merged\n").arg(in));
+    if (!add.isEmpty()) {
+        for (const QByteArray &e : add)
+            list.insert(e);
+        if (!WriteScheduleFile(outPath, list, !padded, &error)) {
+            err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+            return 2;
+        }
+    }
+    out(QStringLiteral("%1: %2 entries added, %3 already there\n")
+            .arg(outPath)
+            .arg(add.size())
+            .arg(present));
     return 0;
 }
 
@@ -237,6 +281,110 @@ int listHolidays(const QString &yearText)
         return usage();
     for (const holidays::Holiday &h : holidays::ofYear(year))
         out(QString::fromLatin1(h.date.toText()) + u' ' + h.name + u'\n');
+    return 0;
+}
+
+int exportVcf(const QString &book, const QString &outPath)
+{
+    const PhoneBookRead r = readPhoneBook(book);
+    if (r.file != DataFileRead::State::Read) {
+        QFile file(book);
+        file.open(QIODevice::ReadOnly);
+        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(book, file.errorString()));
+        return 2;
+    }
+    for (const records::KeptLine &k : r.kept)
+        err(QStringLiteral("%1:%2: makes no entry; left out\n").arg(book).arg(k.line));
+    QList<vcard::PhoneEntry> entries;
+    for (const QByteArray &line : r.lines)
+        entries.append({phoneline::name(line), phoneline::number(line)});
+    QString error;
+    if (!atomicSave(outPath, vcard::exportPhoneBook(entries), &error)) {
+        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
+        return 2;
+    }
+    out(QStringLiteral("%1: %2 entries written\n").arg(outPath).arg(entries.size()));
+    return 0;
+}
+
+int importVcf(QStringList args)
+{
+    const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
+    const bool merge = args.removeAll(QStringLiteral("--merge")) > 0;
+    if (args.size() != 2 || (replace && merge))
+        return usage();
+    const QString &in = args[0], &book = args[1];
+    const bool exists = QFileInfo(book).exists() && QFileInfo(book).size() > 0;
+    if (!replace && !merge && exists) {
+        err(QStringLiteral("velda-tool: %1 exists; give --merge to add to it or --replace to "
+                           "write over it\n")
+                .arg(book));
+        return 2;
+    }
+    QByteArray data;
+    if (!readFile(in, data))
+        return 2;
+    QList<QByteArray> lines;
+    QList<records::KeptLine> kept; // lines of the book that make no entry go back as they were
+    if (merge && exists) {
+        const PhoneBookRead r = readPhoneBook(book);
+        if (r.file != DataFileRead::State::Read) {
+            err(QStringLiteral("velda-tool: cannot read %1; not written\n").arg(book));
+            return 2;
+        }
+        lines = r.lines;
+        kept = r.kept;
+    }
+    const vcard::PhoneImport r =
+        vcard::importVCards(data, {phoneline::NameBytes, phoneline::NumberBytes});
+    if (!r.refusals.isEmpty()) {
+        for (const ics::Report &rep : r.refusals)
+            err(QStringLiteral("%1:%2: %3\n").arg(in).arg(rep.line).arg(rep.text));
+        err(QStringLiteral("velda-tool: %1 not written: %2 refused\n")
+                .arg(book)
+                .arg(r.refusals.size()));
+        return 1;
+    }
+    out(QStringLiteral("%1: %2\n").arg(in, r.summary()));
+    if (r.entries.isEmpty()) {
+        err(QStringLiteral("velda-tool: %1 holds no entry to take; %2 not written\n")
+                .arg(in, book));
+        return 1;
+    }
+    // An entry already in the book (same name and number) stands for one entry of the file.
+    QList<bool> matched(lines.size(), false);
+    int added = 0, present = 0;
+    for (const vcard::PhoneEntry &e : r.entries) {
+        bool found = false;
+        for (qsizetype i = 0; i < lines.size() && merge; ++i) {
+            if (!matched[i] && phoneline::name(lines[i]) == e.name &&
+                phoneline::number(lines[i]) == e.number) {
+                matched[i] = found = true;
+                break;
+            }
+        }
+        if (found) {
+            ++present;
+            continue;
+        }
+        const QByteArray line = MakePhoneLine(e.name, e.number);
+        const auto at = std::upper_bound(lines.begin(), lines.end(), line, phoneline::lessInBook);
+        matched.insert(at - lines.begin(), true);
+        lines.insert(at, line);
+        ++added;
+    }
+    QString error;
+    if (added > 0 && !writePhoneBook(book, lines, kept, &error)) {
+        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(book, error));
+        return 2;
+    }
+    if (merge)
+        out(QStringLiteral("%1: %2 entries added, %3 already there\n")
+                .arg(book)
+                .arg(added)
+                .arg(present));
+    else
+        out(QStringLiteral("%1: %2 entries written\n").arg(book).arg(added));
     return 0;
 }
 
@@ -257,6 +405,10 @@ int main(int argc, char **argv)
         return exportIcs(args[1], args[2]);
     if (args.size() >= 3 && args[0] == QLatin1String("import-ics"))
         return importIcs(args.mid(1));
+    if (args.size() == 3 && args[0] == QLatin1String("export-vcf"))
+        return exportVcf(args[1], args[2]);
+    if (args.size() >= 3 && args[0] == QLatin1String("import-vcf"))
+        return importVcf(args.mid(1));
     if (args.size() == 2 && args[0] == QLatin1String("holidays"))
         return listHolidays(args[1]);
     return usage();

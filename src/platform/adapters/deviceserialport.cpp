@@ -30,7 +30,13 @@ int DeviceSerialPort::open(const QString &portName, int receiveQueue, int sendQu
     if (!QFileInfo::exists(device))
         return HardwareMissing;
 
-    m_port.setPortName(QFileInfo(device).absoluteFilePath());
+    // Qt's lock file is named after the device it is given: through the link's target, so two
+    // copies that reach one device by links of other names take the same lock. A link that
+    // leads nowhere (or round in a loop) has no device.
+    const QString target = QFileInfo(device).canonicalFilePath();
+    if (target.isEmpty())
+        return HardwareMissing;
+    m_port.setPortName(target);
     if (!m_port.open(QIODevice::ReadWrite)) {
         const QSerialPort::SerialPortError e = m_port.error();
         m_port.clearError();
