@@ -3,6 +3,7 @@
 #include "base/cp932.h"
 #include "forms/fonts.h"
 #include "platform/adapters/desktopcalculator.h"
+#include "platform/adapters/desktopnotifier.h"
 #include "platform/adapters/deviceserialport.h"
 #include "platform/adapters/displayloss.h"
 #include "platform/adapters/eventloopwaiter.h"
@@ -58,11 +59,14 @@ int main(int argc, char **argv)
     // A link named COM1..COM4 in the program's folder stands for that port's device.
     DeviceSerialPort serialPort{PortMap(folder)};
     EventLoopWaiter wait;
+    DesktopNotifier notifier;
 
-    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait}, instance,
-                    folder);
+    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier},
+                    instance, folder);
     if (!program.StartProgram())
         return 0;
+    // A click on a reminder's notification brings the program's window forward.
+    notifier.setActivationHandler([&program] { program.raiseRunningWindow(); });
     QObject::connect(&program, &Program::finished, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
     // A logout or a kill from outside saves like Close instead of cutting the program off.

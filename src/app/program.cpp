@@ -71,11 +71,15 @@ bool Program::StartProgram()
          {&m_settings.DATAFILE, &m_settings.telFile, &m_settings.CATEGORYFILE})
         if (!name->isEmpty())
             removeStaleTemporaryFiles(settingsFilePath(m_settings, *name));
-    if (!m_settings.settingsUnreadable.isEmpty())
+    if (!m_settings.settingsUnreadable.isEmpty()) {
+        // Said now, with the file's path; the run never writes the file, so Close says
+        // nothing more about it.
+        m_settingsFailureReported = true;
         m_services.prompter.refuse(QStringLiteral("VELDA 設定ファイル"),
                                    QStringLiteral("%1\n%2\n%3\n設定は最初の値で始めます。")
                                        .arg(QDir::toNativeSeparators(m_settings.settingsPath),
                                             m_settings.settingsUnreadable, unreadableFileText()));
+    }
     for (const RefusedFileName &r : refuseUnusableFileNames(m_settings))
         m_services.prompter.refuse(
             QStringLiteral("VELDA 設定ファイル"),

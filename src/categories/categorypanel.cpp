@@ -296,6 +296,8 @@ void CategoryPanel::removeItem(Half &h)
     updateCount(h);
     deselect(h);
     h.text->setText(QString());
+    // The save that came due while the question was open wrote the list without this delete.
+    markChanged();
 }
 
 void CategoryPanel::closePanel()

@@ -9,7 +9,8 @@ MainReminder::MainReminder(WeekForm &form, MainState &state, QObject *parent)
     : QObject(parent)
     , m_state(state)
     , m_label13(form.need<FormLabel>("Label13"))
-    , m_reminder(state.settings, state.services.prompter, state.services.sound)
+    , m_reminder(state.settings, state.services.prompter, state.services.sound,
+                 state.services.notifier)
     , m_list3(state.List3)
 {
     m_state.reminderTick.set([this] { reminderTick(); });

@@ -2,6 +2,7 @@
 
 #include "base/cp932.h"
 #include "clock/reminderlist.h"
+#include "platform/services/notifier.h"
 #include "platform/services/prompter.h"
 #include "platform/services/soundplayer.h"
 #include "settings/settings.h"
@@ -22,10 +23,12 @@ const QString AlarmText = QStringLiteral("予定があります｡５分前で�
 
 } // namespace
 
-Reminder::Reminder(const Settings &settings, Prompter &prompter, SoundPlayer &sound)
+Reminder::Reminder(const Settings &settings, Prompter &prompter, SoundPlayer &sound,
+                   Notifier &notifier)
     : m_settings(settings)
     , m_prompter(prompter)
     , m_sound(sound)
+    , m_notifier(notifier)
     , m_alive(std::make_shared<int>(0))
 {}
 
@@ -39,16 +42,18 @@ QByteArray Reminder::timeText(const DateTime &now) const
 void Reminder::collectDue(const QByteArray &t, const DateTime &now)
 {
     const long long minute = minuteOf(now);
+    const long long target = minute + m_settings.beforetime;
     if (m_lastMinute && minute < *m_lastMinute) {
         // The clock went back: those minutes come round again.
         m_due.clear();
     } else if (m_lastMinute) {
-        // Minutes no check has seen; a day's worth holds every time text once.
-        const long long first = std::max(*m_lastMinute + 1, minute - minutesPerDay);
-        for (long long k = first; k < minute; ++k) {
-            const int ofDay = int(k % minutesPerDay);
-            const QByteArray missed =
-                clocktext::time12After(ofDay / 60, ofDay % 60, m_settings.beforetime);
+        // Reminder minutes no check has looked for: those of minutes no check has seen, and,
+        // after the lead time has grown, those between the old and the new reminder time,
+        // whose entries' time has not come yet. A day's worth holds every time text once.
+        const long long first = std::max(m_lastTarget + 1, target - minutesPerDay);
+        for (long long k = first; k < target; ++k) {
+            const int ofDay = int((k % minutesPerDay + minutesPerDay) % minutesPerDay);
+            const QByteArray missed = clocktext::time12After(ofDay / 60, ofDay % 60, 0);
             if (!m_due.contains(missed))
                 m_due.append(missed);
         }
@@ -56,6 +61,7 @@ void Reminder::collectDue(const QByteArray &t, const DateTime &now)
     if (!t.isEmpty() && !m_due.contains(t))
         m_due.append(t);
     m_lastMinute = minute;
+    m_lastTarget = target;
 }
 
 bool Reminder::isDue(const QByteArray &line) const
@@ -111,6 +117,9 @@ bool Reminder::CheckReminder(ReminderList &list, const QByteArray &t, const Date
     }
     const QByteArray line = list.line(i);
     m_sound.play(soundFile(m_settings, m_settings.alarmfile));
+    // Before the message, which waits for OK: the notification reaches a user whose window
+    // is behind others or on another desktop.
+    m_notifier.notify(AlarmTitle, cp932::toUnicode(line));
 
     const std::weak_ptr<int> alive = m_alive;
     m_open = true;
@@ -135,6 +144,8 @@ bool Reminder::CheckReminder(ReminderList &list, const QByteArray &t, const Date
 
 void Reminder::HourlyChime(const QByteArray &clockText)
 {
-    if (clockText.endsWith("00") && m_settings.clockset == "ON")
+    if (clockText.endsWith("00") && m_settings.clockset == "ON") {
         m_sound.play(soundFile(m_settings, m_settings.clockfile));
+        m_notifier.notify(QStringLiteral("VELDA"), cp932::toUnicode(clockText.trimmed()));
+    }
 }

@@ -1,12 +1,15 @@
 #pragma once
 // The reminder and the hourly chime of a clock window. An entry text that begins with the
 // time lying `beforetime` minutes ahead is announced with the alarm sound and a message, then
-// marked "OK.. " in its list so that it never comes again. No widgets here.
+// marked "OK.. " in its list so that it never comes again; a desktop notification goes with
+// the reminder and the chime. No widgets here.
 //
 // Beyond the plain per-tick rule, a tick that finds whole minutes skipped since the last
 // check (the machine slept, the clock jumped forward, or a reminder message stayed open)
 // announces the entries whose reminder minute fell in that gap, one per tick, instead of
 // missing them. Lines of a minute that are not reached within it stay due until announced.
+// So does a longer lead time: the entries whose new reminder time has passed but whose own
+// time has not come are announced at the next ticks.
 
 #include "base/dates.h"
 
@@ -16,6 +19,7 @@
 #include <optional>
 
 class ReminderList;
+class Notifier;
 class Prompter;
 class SoundPlayer;
 struct Settings;
@@ -23,7 +27,7 @@ struct Settings;
 class Reminder
 {
 public:
-    Reminder(const Settings &settings, Prompter &prompter, SoundPlayer &sound);
+    Reminder(const Settings &settings, Prompter &prompter, SoundPlayer &sound, Notifier &notifier);
     ~Reminder();
     Reminder(const Reminder &) = delete;
     Reminder &operator=(const Reminder &) = delete;
@@ -54,8 +58,10 @@ private:
     const Settings &m_settings;
     Prompter &m_prompter;
     SoundPlayer &m_sound;
+    Notifier &m_notifier;
     bool m_open = false;
     std::optional<long long> m_lastMinute; // minute of the last check, counted from 1970
+    long long m_lastTarget = 0;            // its reminder minute (beforetime later)
     QList<QByteArray> m_due;               // reminder time texts still looked for
     std::shared_ptr<int> m_alive;
 };

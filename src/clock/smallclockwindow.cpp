@@ -39,7 +39,8 @@ SmallClockWindow::SmallClockWindow(Settings &settings, Services &services, QObje
     , m_settings(settings)
     , m_services(services)
     , m_form(std::make_unique<SmallForm>())
-    , m_reminder(std::make_unique<Reminder>(settings, services.prompter, services.sound))
+    , m_reminder(std::make_unique<Reminder>(settings, services.prompter, services.sound,
+                                            services.notifier))
     , m_list1(std::make_unique<ListWidgetLines>(*m_form->need<QListWidget>("List1")))
 {
     auto *label1 = m_form->need<FormLabel>("Label1");

@@ -2,12 +2,60 @@
 
 #include "base/cp932.h"
 
+#include <QAccessibleWidget>
 #include <QMouseEvent>
 #include <QPainter>
 
+namespace {
+
+class FormLabelAccessible : public QAccessibleWidget
+{
+public:
+    explicit FormLabelAccessible(FormLabel *label)
+        : QAccessibleWidget(label,
+                            label->isCommand() ? QAccessible::Button : QAccessible::StaticText)
+    {}
+    FormLabel *label() const { return static_cast<FormLabel *>(widget()); }
+
+    QAccessible::Role role() const override
+    {
+        return label()->isCommand() ? QAccessible::Button : QAccessible::StaticText;
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && label()->accessibleName().isEmpty())
+            return label()->caption();
+        return QAccessibleWidget::text(t);
+    }
+    QStringList actionNames() const override
+    {
+        return label()->isCommand() ? QStringList{pressAction()} : QStringList{};
+    }
+    void doAction(const QString &action) override
+    {
+        if (action == pressAction() && label()->isCommand() && label()->isEnabled())
+            emit label()->clicked();
+    }
+};
+
+QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1String("FormLabel"))
+        return new FormLabelAccessible(static_cast<FormLabel *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 FormLabel::FormLabel(QWidget *parent)
     : QWidget(parent)
-{}
+{
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(labelAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+}
 
 void FormLabel::setCaption(const QString &caption)
 {

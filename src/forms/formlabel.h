@@ -31,6 +31,12 @@ public:
     QColor backColor() const { return m_back; }
     void setBackColor(const QColor &color);
 
+    // A label that works as a button (a command of the tab strip, an arrow, a month tab): to
+    // assistive technology it is a button whose press action clicks it; any other label is
+    // static text. Its accessible name is its caption unless one is set.
+    bool isCommand() const { return m_command; }
+    void setCommand(bool command) { m_command = command; }
+
 signals:
     void clicked();
     void doubleClicked();
@@ -48,6 +54,7 @@ private:
     bool m_transparent = false;
     bool m_border = false;
     bool m_pressed = false;
+    bool m_command = false;
     QColor m_text = Qt::black;
     QColor m_back = Qt::white;
 };

@@ -32,7 +32,7 @@ void FormWindow::becomeDialog(const QString &name, const QString &title)
     setWindowTitle(title);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setWindowIcon(QIcon(QPixmap::fromImage(forms::programIcon())));
+    setWindowIcon(forms::programWindowIcon());
 }
 
 void FormWindow::keyPressEvent(QKeyEvent *event)

@@ -3,6 +3,7 @@
 #include "forms/twips.h"
 
 #include <QPainter>
+#include <QPixmap>
 
 namespace forms {
 
@@ -18,34 +19,58 @@ const QColor maroon = vbColor(0x80);
 
 } // namespace
 
-QImage programIcon()
+QImage programIcon(int size)
 {
-    QImage img(32, 32, QImage::Format_ARGB32);
+    QImage img(size, size, QImage::Format_ARGB32);
     img.fill(Qt::transparent);
     QPainter p(&img);
+    // Drawn on a grid of 32: at 32 pixel by pixel, elsewhere scaled and smooth, the thin lines
+    // through the middle of their grid cells so that they stand where the pixel art has them.
+    const bool pixelArt = size == 32;
+    const qreal mid = pixelArt ? 0 : 0.5;
+    if (!pixelArt) {
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(size / 32.0, size / 32.0);
+    }
+    const auto pen = [&](const QColor &c, int width) {
+        QPen pen(c, pixelArt && width == 1 ? 0 : width);
+        pen.setCapStyle(pixelArt ? Qt::SquareCap : Qt::FlatCap);
+        return pen;
+    };
+    const auto line = [&](qreal x1, qreal y1, qreal x2, qreal y2) {
+        p.drawLine(QPointF(x1 + mid, y1 + mid), QPointF(x2 + mid, y2 + mid));
+    };
     // A desk calendar page: shadow, white page, navy band with two red rings, a big "V".
-    p.fillRect(4, 5, 26, 26, darkGrey);
-    p.fillRect(2, 3, 26, 26, white);
-    p.setPen(black);
-    p.drawRect(2, 3, 25, 25);
-    p.fillRect(3, 4, 24, 7, navy);
+    p.fillRect(QRectF(4, 5, 26, 26), darkGrey);
+    p.fillRect(QRectF(2, 3, 26, 26), white);
+    p.setPen(pen(black, 1));
+    p.drawRect(QRectF(2 + mid, 3 + mid, 25, 25));
+    p.fillRect(QRectF(3, 4, 24, 7), navy);
     for (int x : {8, 20}) {
-        p.fillRect(x, 1, 3, 6, red);
-        p.setPen(maroon);
-        p.drawLine(x + 2, 1, x + 2, 6);
+        p.fillRect(QRectF(x, 1, 3, 6), red);
+        p.setPen(pen(maroon, 1));
+        line(x + 2, 1, x + 2, pixelArt ? 6 : 7 - mid);
     }
     // Ruled lines of the page.
-    p.setPen(grey);
+    p.setPen(pen(grey, 1));
     for (int y = 14; y <= 26; y += 3)
-        p.drawLine(5, y, 24, y);
+        line(5, y, pixelArt ? 24 : 25 - mid, y);
     // The "V", two pixels wide, in navy with a red edge.
-    p.setPen(QPen(navy, 2));
-    p.drawLine(8, 13, 15, 26);
-    p.drawLine(22, 13, 15, 26);
-    p.setPen(red);
-    p.drawLine(10, 13, 15, 23);
+    p.setPen(pen(navy, 2));
+    line(8, 13, 15, 26);
+    line(22, 13, 15, 26);
+    p.setPen(pen(red, 1));
+    line(10, 13, 15, 23);
     p.end();
     return img;
+}
+
+QIcon programWindowIcon()
+{
+    QIcon icon;
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(programIcon(size)));
+    return icon;
 }
 
 QImage decorBitmap()

@@ -261,5 +261,5 @@ SetForm::SetForm(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                    Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
+    setWindowIcon(programWindowIcon());
 }

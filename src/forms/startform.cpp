@@ -48,5 +48,5 @@ StartForm::StartForm(QWidget *parent)
     setWindowTitle("VELDA-START");
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
     setFixedSize(size());
-    setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
+    setWindowIcon(programWindowIcon());
 }

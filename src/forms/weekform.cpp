@@ -558,5 +558,5 @@ WeekForm::WeekForm(QWidget *parent)
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     setFixedSize(size());
-    setWindowIcon(QIcon(QPixmap::fromImage(programIcon())));
+    setWindowIcon(programWindowIcon());
 }

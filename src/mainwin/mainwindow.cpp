@@ -16,10 +16,13 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <algorithm>
 
 namespace {
 
@@ -88,6 +91,7 @@ void MainWindow::load()
 {
     Settings &s = m_state.settings;
     m_form.move(forms::twipsToPx(s.Left), forms::twipsToPx(s.Top));
+    keepCommandStripOnScreen();
     m_state.resetDateCalculator();
     s.windowColor = windowColorFor(s.basecolor);
     m_form.setBackColor(forms::vbColor(s.windowColor));
@@ -96,6 +100,40 @@ void MainWindow::load()
     m_state.Label6 = m_state.services.clock.today().toText();
     m_state.FillCategoryBoxes();
     updateCaption();
+}
+
+void MainWindow::keepCommandStripOnScreen()
+{
+    // From New to Close: the commands that reach everything else.
+    const QRect strip = m_form.need<FormLabel>(QStringLiteral("Label10"))
+                            ->geometry()
+                            .united(m_form.need<FormLabel>(QStringLiteral("Label15"))->geometry())
+                            .translated(m_form.pos());
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    for (const QScreen *screen : screens) {
+        if (screen->availableGeometry().contains(strip))
+            return;
+    }
+    const QScreen *nearest = nullptr;
+    long long nearestDistance = 0;
+    for (const QScreen *screen : screens) {
+        const QRect a = screen->availableGeometry();
+        const QPoint c = strip.center();
+        const long long dx = c.x() - std::clamp(c.x(), a.left(), a.right());
+        const long long dy = c.y() - std::clamp(c.y(), a.top(), a.bottom());
+        if (!nearest || dx * dx + dy * dy < nearestDistance) {
+            nearest = screen;
+            nearestDistance = dx * dx + dy * dy;
+        }
+    }
+    if (!nearest)
+        return;
+    // The whole window where it fits, so that a frame's title bar above the inside does not
+    // push the strip over the lower edge; else its top left at the screen's.
+    const QRect a = nearest->availableGeometry();
+    const QSize size = m_form.frameGeometry().size();
+    m_form.move(std::clamp(m_form.x(), a.left(), std::max(a.left(), a.right() + 1 - size.width())),
+                std::clamp(m_form.y(), a.top(), std::max(a.top(), a.bottom() + 1 - size.height())));
 }
 
 void MainWindow::activate()
@@ -213,6 +251,17 @@ void MainWindow::connectCommandKeys()
     };
     for (const auto &k : commandKeys) {
         FormLabel *label = m_form.need<FormLabel>(QLatin1String(k.control));
+        label->setCommand(true);
+        // The arrows show only their signs; assistive technology gets what they do.
+        static const QHash<QString, QString> arrowNames{
+            {QStringLiteral("Label16(0)"), QStringLiteral("前の年")},
+            {QStringLiteral("Label16(1)"), QStringLiteral("前の週")},
+            {QStringLiteral("Label16(2)"), QStringLiteral("次の週")},
+            {QStringLiteral("Label16(3)"), QStringLiteral("次の年")},
+            {QStringLiteral("Label17"), QStringLiteral("今日の週")},
+        };
+        if (const QString name = arrowNames.value(label->objectName()); !name.isEmpty())
+            label->setAccessibleName(name);
         auto *shortcut = new QShortcut(QKeySequence(k.keys), &m_form);
         shortcut->setObjectName(QStringLiteral("key ") + QLatin1String(k.control));
         connect(shortcut, &QShortcut::activated, label, &FormLabel::clicked);
@@ -328,7 +377,9 @@ void MainWindow::settingsDialogClosed()
 {
     // The main window takes the dialog's place and comes back; its activation applies the
     // colour and unloads the dialog.
-    m_form.move(m_setForm->pos());
+    // Frame to frame: the hidden window has no frame to count with, so its inside goes where
+    // the dialog's inside is, and the window manager frames both alike.
+    m_form.setGeometry(QRect(m_setForm->geometry().topLeft(), m_form.size()));
     m_form.show();
     m_form.raise();
     m_form.activateWindow();

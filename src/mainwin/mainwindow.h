@@ -37,7 +37,9 @@ public:
     ~MainWindow() override;
 
     // The load sequence: place, the calendar's date calculator, colour, the current file,
-    // categories, the current week, the item boxes. The window is not shown.
+    // categories, the current week, the item boxes. The window is not shown. A stored place
+    // that would leave the command strip off every screen (a screen unplugged, a hand-edited
+    // velda.ini) puts the window on the screen nearest to it instead.
     void load();
     // Background from windowColor, then the settings dialog goes if it is loaded.
     void activate();
@@ -98,6 +100,7 @@ private:
     void openRightPanel(const QString &panel, const std::function<void()> &prepare);
     void openSettingsDialog();
     void settingsDialogClosed();
+    void keepCommandStripOnScreen();
     bool panelOpen(const QString &panel) const;
     void connectHistory();
     bool historyAllowed() const;

@@ -38,9 +38,11 @@ WeekView::WeekView(WeekForm &form, MainState &state, QObject *parent)
     for (int k = 0; k < 4; ++k)
         connect(form.need<FormLabel>("Label16", k), &FormLabel::clicked, this,
                 [this, k] { arrowClicked(k); });
-    for (int k = 0; k < 24; ++k)
-        connect(form.need<FormLabel>("label9", k), &FormLabel::clicked, this,
-                [this, k] { monthClicked(k); });
+    for (int k = 0; k < 24; ++k) {
+        auto *tab = form.need<FormLabel>("label9", k);
+        tab->setCommand(true);
+        connect(tab, &FormLabel::clicked, this, [this, k] { monthClicked(k); });
+    }
     auto *dateLabel = form.need<FormLabel>("Label17");
     connect(dateLabel, &FormLabel::clicked, this, &WeekView::dateLabelClicked);
     connect(dateLabel, &FormLabel::changed, this, &WeekView::rollover);
@@ -130,6 +132,11 @@ void WeekView::build(const Date &start)
         if (d == today)
             m_heading[i]->setBackColor(viewcolour::today());
         m_heading[i]->setBytes(dayNumber(d));
+        // To assistive technology the heading and the list say which day they are.
+        const QString day = QString::fromLatin1(text);
+        m_heading[i]->setAccessibleName(day);
+        m_heading[i]->setAccessibleDescription(holiday);
+        m_list[i]->setAccessibleName(day + QStringLiteral(" の予定"));
 
         // The day's entries stand together in the sorted list: a binary search finds them.
         const auto [first, last] = list.dayRange(d);

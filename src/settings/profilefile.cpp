@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr QByteArrayView byteOrderMark("\xEF\xBB\xBF");
+
 bool isBlank(char c)
 {
     return c == ' ' || c == '\t';
@@ -44,6 +46,7 @@ bool ProfileFile::load()
     m_modified = false;
     m_unreadable = false;
     m_unreadableReason.clear();
+    m_byteOrderMark = false;
     const DataFileRead file = readDataFile(m_path);
     if (file.state == DataFileRead::State::Missing)
         return true;
@@ -62,6 +65,9 @@ void ProfileFile::setContent(QByteArrayView bytes)
     m_lines.clear();
     m_unreadable = false;
     m_unreadableReason.clear();
+    m_byteOrderMark = bytes.startsWith(byteOrderMark);
+    if (m_byteOrderMark)
+        bytes = bytes.sliced(byteOrderMark.size());
     qsizetype start = 0;
     while (start < bytes.size()) {
         qsizetype end = start;
@@ -80,6 +86,8 @@ void ProfileFile::setContent(QByteArrayView bytes)
 QByteArray ProfileFile::content() const
 {
     QByteArray out;
+    if (m_byteOrderMark)
+        out += byteOrderMark;
     for (const Line &l : m_lines) {
         out += l.text;
         out += "\r\n";

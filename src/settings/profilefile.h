@@ -9,6 +9,8 @@
 // missing key is appended after the last line of its section, a missing section at the end
 // of the file. Every other line (other sections, comments, lines without "=") is kept as it
 // was. Lines end with CR LF. A missing file reads as empty and is created by the first save.
+// A file that starts with a UTF-8 byte order mark (as some editors save it) is read after the
+// mark and saved with it.
 //
 // A ProfileFile loads once, edits in memory and saves once; the free functions below do one
 // whole read or one whole read-modify-write per call.
@@ -42,6 +44,8 @@ public:
     void setContent(QByteArrayView bytes);
     // True after a write since the last load or save.
     bool isModified() const { return m_modified; }
+    // The last load found the file but could not read it; unreadableReason() says why.
+    bool isUnreadable() const { return m_unreadable; }
 
     // The value of key in section, blanks and matching quotes removed; nothing when the
     // section or the key is missing.
@@ -85,6 +89,7 @@ private:
     bool m_modified = false;
     bool m_unreadable = false;
     QString m_unreadableReason;
+    bool m_byteOrderMark = false;
 };
 
 // One call, one whole read of path.

@@ -1,7 +1,10 @@
 #pragma once
-// The program's folder holds velda.ini and, by default, the data files: the folder of the
-// executable when a velda.ini stands there (a portable copy), otherwise the per-user data
-// folder ($XDG_DATA_HOME/velda, created on first use). A build tree never holds a schedule.
+// The program's folder holds velda.ini and, by default, the data files. A copy of the program
+// keeps them in its own folder (a portable copy) when a velda.ini stands there, or when the
+// user can write that folder and it is neither an installed copy's nor part of a build tree;
+// otherwise they go to the per-user data folder ($XDG_DATA_HOME/velda, created on first use).
+// So a build tree never holds anyone's schedule, and a user who deletes velda.ini to start
+// the settings afresh still finds the schedule beside the program.
 
 #include <QString>
 

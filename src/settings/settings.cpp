@@ -164,6 +164,9 @@ void LoadSettings(Settings &s)
 
 bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left)
 {
+    // The defaults of this run would take the place of the settings the file still holds.
+    if (!s.settingsUnreadable.isEmpty())
+        return false;
     ProfileFile file(s.settingsPath);
     if (windowIsNormal) {
         file.writeString(settingsSection, "Top", positionText(top));

@@ -34,8 +34,8 @@ struct Settings
 
     // Not stored.
     QString settingsPath;
-    // Why velda.ini is there but could not be read (empty when it was read or is missing): it
-    // is then never written over.
+    // Why velda.ini is there but could not be read (empty when it was read or is missing): the
+    // run goes on with the defaults and never writes the file, which still holds the settings.
     QString settingsUnreadable;
     int smallClockMode = 0;         // 1 while the main window unloads for the small clock
     quint32 windowColor = 0x800000; // &H00BBGGRR
@@ -49,7 +49,7 @@ inline constexpr char settingsSection[] = "VELDA";
 // are read whole, any other text value longer than 98 bytes is cut to 98 bytes (never inside
 // a double-byte character). A number that does not fit in 16 bits (Top, Left, beforetime)
 // fails its step, which leaves the value as the program starts with it: 0. Sets
-// smallClockMode to 0.
+// smallClockMode to 0, and settingsUnreadable when the file exists but cannot be read.
 void LoadSettings(Settings &s, const QString &folder);
 // The same in the program's folder (see programfolder.h).
 void LoadSettings(Settings &s);
@@ -57,7 +57,8 @@ void LoadSettings(Settings &s);
 // Writes every key to settingsPath in one save: Top and Left (the main window's position in
 // twips, with a leading blank when not negative) only when the window is in its normal state,
 // then the fourteen text keys in their fixed order. Other lines of the file stay as they
-// were. False when the file could not be written.
+// were. False when the file could not be written; also, writing nothing, when it could not be
+// read at start (settingsUnreadable).
 bool SaveSettings(const Settings &s, bool windowIsNormal, int top, int left);
 
 // A file name of the settings as a path. A relative name lies in the program's folder, the

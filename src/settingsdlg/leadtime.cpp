@@ -25,9 +25,7 @@ bool accepts(const QString &text, int selStart, int selLength, QChar typed)
         return true;
     if ((typed >= u'0' && typed <= u'9') || typed == u'-') {
         const QString would = text.left(selStart) + typed + text.mid(selStart + selLength);
-        // Only digits, "-" and "." ever stand in the box, so Latin-1 holds it.
-        const std::optional<double> n = leadingNumber(would.toLatin1());
-        if (!n || *n > 59 || *n < 0)
+        if (!holds(would))
             return false;
         if (typed == u'-')
             return !text.contains(u'-') && selStart == 0;
@@ -36,6 +34,13 @@ bool accepts(const QString &text, int selStart, int selLength, QChar typed)
     if (typed == u'.')
         return !text.contains(u'.');
     return false;
+}
+
+bool holds(const QString &text)
+{
+    // Only digits, "-" and "." ever stand in the box, so Latin-1 holds it.
+    const std::optional<double> n = leadingNumber(text.toLatin1());
+    return n && *n <= 59 && *n >= 0;
 }
 
 std::optional<int> minutes(const QString &text)

@@ -7,6 +7,7 @@
 #include "forms/option3d.h"
 #include "forms/setform.h"
 #include "forms/twips.h"
+#include "platform/files/datafileread.h"
 #include "platform/files/filefilter.h"
 #include "platform/services/prompter.h"
 #include "settingsdlg/leadtime.h"
@@ -18,6 +19,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
+#include <QValidator>
 
 namespace {
 
@@ -29,6 +31,18 @@ quint32 bgrOf(const QColor &c)
 {
     return quint32(c.red()) | quint32(c.green()) << 8 | quint32(c.blue()) << 16;
 }
+
+// Every edit of the lead-time box, by a typed character or by Backspace, Delete, cut or undo,
+// is taken back when it would leave the box outside 0 to 59.
+class LeadTimeValidator : public QValidator
+{
+public:
+    using QValidator::QValidator;
+    State validate(QString &input, int &) const override
+    {
+        return leadtime::holds(input) ? Acceptable : Invalid;
+    }
+};
 
 QByteArray captionBytes(const Option3D *option)
 {
@@ -85,6 +99,7 @@ SettingsDialog::SettingsDialog(SetForm &form, MainState &state, QString programF
     // Every way in but typing goes around the character rules, so there is none.
     m_leadTime->setContextMenuPolicy(Qt::NoContextMenu);
     m_leadTime->setAcceptDrops(false);
+    m_leadTime->setValidator(new LeadTimeValidator(m_leadTime));
     m_leadTime->installEventFilter(this);
     connect(m_leadTime, &QLineEdit::textChanged, this, &SettingsDialog::leadTimeChanged);
 
@@ -147,12 +162,20 @@ void SettingsDialog::chooseFile(FileChoice &f)
     d.filterIndex = 1;
     d.defaultExtension = f.extension;
     // A sound must exist to be played; a phone-book or category file may be new.
-    d.mustExist = f.extension == QLatin1String("WAV");
+    const bool sound = f.extension == QLatin1String("WAV");
+    d.mustExist = sound;
     d.hideReadOnly = true;
     const std::optional<QString> file = m_state.services.prompter.chooseFile(d);
     if (!file)
         return;
     const QString path = QDir::toNativeSeparators(QDir::current().absoluteFilePath(*file));
+    // A sound is played from a regular file only; a FIFO, a device or a folder would give the
+    // default sound at every reminder, and opening one could wait for ever.
+    if (QString reason; sound && dataFileState(path, &reason) == DataFileState::Unusable) {
+        m_state.services.prompter.refuse(
+            openTitle, QStringLiteral("WAVEファイルには使えません。\n%1\n%2").arg(path, reason));
+        return;
+    }
     // The name is stored in code page 932; a name it cannot hold would point to another file
     // once written back.
     const std::optional<QByteArray> name = cp932::fromUnicode(path);

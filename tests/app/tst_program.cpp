@@ -14,6 +14,7 @@
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
 #include "platform/adapters/eventloopwaiter.h"
+#include "platform/files/datafileread.h"
 #include "settingsdlg/settingsdialog.h"
 #include "state/panelslots.h"
 
@@ -501,6 +502,28 @@ private slots:
         run.click("Label14");
         QCOMPARE(readAll(run.schedulePath()), Saved);
         QVERIFY(readAll(run.iniPath()).contains("DATAFILE=velda.txt\r\n"));
+    }
+
+    // velda.ini is there but cannot be read: said at start with its path, the run goes on
+    // with the defaults, and the file is never written over, at Close neither.
+    void unreadableSettingsFileIsToldAndKept()
+    {
+        Run run("startsmall=Note Style\r\n");
+        QVERIFY(QFile::remove(run.iniPath()));
+        QVERIFY(testfiles::makeUnreadable(run.iniPath(), "[VELDA]\r\nDATAFILE=mine.txt\r\n"));
+        const ino_t before = testfiles::inodeOf(run.iniPath());
+        QVERIFY(run.program.StartProgram());
+        QCOMPARE(run.prompter.messages.size(), 1);
+        const Prompter::Message m = run.prompter.messages[0];
+        QCOMPARE(m.title, QStringLiteral("VELDA 設定ファイル"));
+        QVERIFY(m.text.startsWith(run.iniPath() + QLatin1Char('\n')));
+        QVERIFY(m.text.contains(unreadableFileText()));
+        QVERIFY(run.waitForMainWindow());
+        run.click("Label14");
+        QTRY_VERIFY(!run.program.mainSession());
+        QCOMPARE(run.prompter.messages.size(), 1);
+        QCOMPARE(testfiles::inodeOf(run.iniPath()), before);
+        QCOMPARE(readAll(run.schedulePath()), Saved);
     }
 
     void relativeNamesResolveInTheProgramFolder()

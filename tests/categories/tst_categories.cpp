@@ -473,6 +473,22 @@ private slots:
         QCOMPARE(p.prompter.messages.size(), 1); // the delete question
     }
 
+    // The save that was due while the question stood open found nothing deleted yet; the
+    // delete itself is saved all the same.
+    void deleteAfterALongQuestionIsSaved()
+    {
+        Panel p(fileOf({"a", "b"}, {"x"}));
+        p.open();
+        p.clickLine(1, 0);
+        p.prompter.answers = {Prompter::Answer::Yes};
+        p.prompter.whileMessageOpen = [] {
+            QTest::qWait(1500);
+        };
+        p.click(2);
+        QCOMPARE(p.texts(1), QStringList{"b"});
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), fileOf({"b"}, {"x"}), 2000);
+    }
+
     // A file that cannot be written is reported once for all the edits, not after each one.
     void failedSaveAfterEditsIsReportedOnce()
     {

@@ -2,6 +2,7 @@
 #include "clock/bytelinelist.h"
 #include "clock/reminder.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakenotifier.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/fakesoundplayer.h"
 #include "fakes/testsuite.h"
@@ -23,7 +24,8 @@ struct Fixture
     FakeClock clock;
     QList<QByteArray> lines;
     ByteLineList list{lines};
-    Reminder reminder{settings, prompter, sound};
+    FakeNotifier notifier;
+    Reminder reminder{settings, prompter, sound, notifier};
 
     Fixture()
     {
@@ -59,6 +61,7 @@ private slots:
     void minutesSkippedWhileMessageOpenAreCaughtUp();
     void sleptGapAnnouncesEachMissedEntryOnce();
     void clockGoingBackAnnouncesNothingOld();
+    void longerLeadTimeAnnouncesWhatItPassed();
     void soundsLieBesideTheSettingsFile();
     void hourlyChime_data();
     void hourlyChime();
@@ -132,9 +135,11 @@ void ReminderTest::announcementSoundsThenShowsThenMarks()
     f.clock.set(2024, 5, 2, 14, 55, 0);
     qsizetype playedWhenShown = -1;
     QByteArray lineWhenShown;
+    QStringList notifiedWhenShown;
     f.prompter.whileMessageOpen = [&] {
         playedWhenShown = f.sound.played.size();
         lineWhenShown = f.lines.at(0);
+        notifiedWhenShown = f.notifier.posted;
     };
     QVERIFY(f.tick());
 
@@ -145,6 +150,8 @@ void ReminderTest::announcementSoundsThenShowsThenMarks()
     QCOMPARE(m.buttons, Prompter::Buttons::Ok);
     QCOMPARE(m.icon, Prompter::Icon::Exclamation);
     QCOMPARE(playedWhenShown, 1);
+    // The desktop notification is up while the message waits for OK.
+    QCOMPARE(notifiedWhenShown, QStringList{"VELDA alarm|PM3:00 会議"});
     QCOMPARE(lineWhenShown, line); // marked only after OK
     QCOMPARE(f.lines.at(0), "OK.. " + line);
 
@@ -258,6 +265,39 @@ void ReminderTest::clockGoingBackAnnouncesNothingOld()
     QVERIFY(f.tick());
 }
 
+// The lead time is changed in the settings dialog while the clock runs.
+void ReminderTest::longerLeadTimeAnnouncesWhatItPassed()
+{
+    Fixture f;
+    f.settings.beforetime = 1;
+    f.lines = {"AM9:55 past", "AM9:59 looked for", "AM10:01 a", "AM10:03 b", "AM10:05 c"};
+    f.clock.set(2024, 5, 2, 9, 57, 30); // reminder time AM9:58
+    QVERIFY(!f.tick());
+    f.clock.set(2024, 5, 2, 9, 58, 0);
+    QVERIFY(f.tick());
+    QCOMPARE(f.announced(), QStringList{"AM9:59 looked for"});
+
+    // 1 -> 5 at 9:58: a and b are within the new five minutes, their time not yet come.
+    f.settings.beforetime = 5;
+    for (int i = 0; i < 5; ++i) {
+        f.clock.advance(1);
+        f.tick();
+    }
+    QCOMPARE(f.announced(), (QStringList{"AM9:59 looked for", "AM10:01 a", "AM10:03 b"}));
+    f.clock.set(2024, 5, 2, 10, 0, 0); // reminder time AM10:05
+    QVERIFY(f.tick());
+    QCOMPARE(f.announced().last(), QStringLiteral("AM10:05 c"));
+
+    // A shorter lead time brings nothing back, and nothing comes twice.
+    f.settings.beforetime = 0;
+    for (int i = 0; i < 3; ++i) {
+        f.clock.advance(1);
+        QVERIFY(!f.tick());
+    }
+    QCOMPARE(f.prompter.messages.size(), 4);
+    QCOMPARE(f.lines.at(0), QByteArray("AM9:55 past"));
+}
+
 void ReminderTest::hourlyChime_data()
 {
     QTest::addColumn<QByteArray>("clockset");
@@ -284,6 +324,7 @@ void ReminderTest::hourlyChime()
     f.settings.clockset = clockset;
     f.reminder.HourlyChime(clockText);
     QCOMPARE(f.sound.played, chimes ? QStringList{"chime.wav"} : QStringList{});
+    QCOMPARE(f.notifier.posted.size(), chimes ? 1 : 0);
 }
 
 // A file dialog may have made another folder current; relative sound names still mean the

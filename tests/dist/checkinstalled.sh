@@ -16,6 +16,14 @@ check_installed() {
       fail "icon $icon is not $size x $size ($wh)"
   done
   [ -s "$share/doc/velda/README.md" ] || fail "no README in $share/doc/velda"
+  [ -s "$share/doc/velda/copyright" ] || fail "no copyright file in $share/doc/velda"
+  gzip -t "$share/doc/velda/changelog.gz" || fail "no changelog in $share/doc/velda"
+  for page in velda velda-tool; do
+    gzip -t "$share/man/man1/$page.1.gz" || fail "no manual page for $page"
+  done
+  grep -q '<screenshot type="default">' "$share/metainfo/$id.metainfo.xml" ||
+    fail "metainfo without a screenshot"
+  grep -q '<url type="homepage">' "$share/metainfo/$id.metainfo.xml" || fail "metainfo without URL"
   desktop-file-validate "$share/applications/$id.desktop" || fail "desktop entry invalid"
   grep -qx "Icon=$id" "$share/applications/$id.desktop" || fail "desktop entry names another icon"
   appstreamcli validate --no-net "$share/metainfo/$id.metainfo.xml" >/dev/null ||

@@ -20,6 +20,15 @@ trap cleanup EXIT
 deb=$(ls "$tmp"/out/velda_*.deb)
 
 [ "$(dpkg-deb -f "$deb" Package)" = velda ] || fail "package name"
+# Debian's own checks: no errors (a copyright file, the changelog, manual pages ...).
+if command -v lintian >/dev/null 2>&1; then
+  lintian --allow-root "$deb" >"$tmp/lintian" 2>&1 || true
+  if grep -q '^E: ' "$tmp/lintian"; then
+    cat "$tmp/lintian"
+    fail "lintian reports errors"
+  fi
+  grep -q 'no-manual-page' "$tmp/lintian" && { cat "$tmp/lintian"; fail "a program without a manual page"; }
+fi
 depends=$(dpkg-deb -f "$deb" Depends)
 for p in libqt6core6 libqt6gui6 libqt6widgets6 libqt6serialport6 libqt6multimedia6 libical3 \
   fonts-ipafont-gothic fonts-ipafont-mincho qt6-translations-l10n gstreamer1.0-plugins-good; do

@@ -1,12 +1,13 @@
 #pragma once
 // Every service a window uses, as a fake, and the Services bundle over them. A fixture derives
 // from this (the fakes keep their names: prompter, clock, clipboard, sound, calculator,
-// serialPort, wait) and
+// serialPort, wait, notifier) and
 // hands services() to the state or the window; a new service gets its fake here once.
 
 #include "fakes/fakecalculatorlauncher.h"
 #include "fakes/fakeclipboard.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakenotifier.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
@@ -30,9 +31,10 @@ struct FakeServices
     FakeCalculatorLauncher calculator;
     FakeSerialPort serialPort;
     FakeWaiter wait;
+    FakeNotifier notifier;
 
     Services services()
     {
-        return Services{prompter, clock, clipboard, sound, calculator, serialPort, wait};
+        return Services{prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier};
     }
 };

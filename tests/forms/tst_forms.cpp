@@ -2,6 +2,7 @@
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
+#include "forms/images.h"
 #include "forms/inpcategform.h"
 #include "forms/inptelform.h"
 #include "forms/option3d.h"
@@ -312,6 +313,29 @@ private slots:
         QCOMPARE(isWithin(seenAt(&w, p), p), seenBeforeRaise);
         p->raise();
         QVERIFY(isWithin(seenAt(&w, p), p));
+    }
+
+    // Every icon size is drawn at its size: none is a blow-up of the 32 pixel art, whose
+    // blocks of whole pixels a large icon would otherwise show; the window offers them all.
+    void iconsDrawnAtEachSize()
+    {
+        const QImage art = forms::programIcon(32);
+        QCOMPARE(art.size(), QSize(32, 32));
+        for (int size : {16, 48, 64, 128, 256}) {
+            const QImage icon = forms::programIcon(size);
+            QCOMPARE(icon.size(), QSize(size, size));
+            if (size > 32 && size % 32 == 0) {
+                const QImage blownUp =
+                    art.scaled(size, size, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+                QVERIFY(icon != blownUp);
+                // The same picture: the page's corner is white and the band navy.
+                QCOMPARE(icon.pixelColor(size * 26 / 32, size * 37 / 64), QColor(Qt::white));
+                QCOMPARE(icon.pixelColor(size / 2, size * 6 / 32), QColor(0, 0, 0x80));
+            }
+        }
+        const QList<QSize> sizes = forms::programWindowIcon().availableSizes();
+        for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+            QVERIFY2(sizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
     }
 
     void windows_data()

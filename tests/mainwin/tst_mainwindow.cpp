@@ -11,6 +11,7 @@
 #include "state/mainstate.h"
 #include "state/panelslots.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -86,6 +87,43 @@ private slots:
         QSignalSpy clicked(f.form.need<FormLabel>(label), &FormLabel::clicked);
         QTest::keySequence(&f.form, keys);
         QCOMPARE(clicked.count(), 1);
+    }
+
+    // The tab strip's labels are buttons to assistive technology, named by their captions (the
+    // arrows by what they do), and their press action runs the command.
+    void commandsAreAccessibleButtons_data()
+    {
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("Search") << "Label24"
+                                << "Search";
+        QTest::newRow("Close") << "Label15"
+                               << "Close";
+        QTest::newRow("<") << "Label16(1)"
+                           << "前の週";
+    }
+    void commandsAreAccessibleButtons()
+    {
+        QFETCH(QString, label);
+        QFETCH(QString, name);
+        Frame f;
+        f.form.show();
+        auto *l = f.form.need<FormLabel>(label);
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(l);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::Button);
+        QCOMPARE(a->text(QAccessible::Name), name);
+        QAccessibleActionInterface *action = a->actionInterface();
+        QVERIFY(action);
+        QCOMPARE(action->actionNames(), QStringList{QAccessibleActionInterface::pressAction()});
+        QSignalSpy clicked(l, &FormLabel::clicked);
+        action->doAction(QAccessibleActionInterface::pressAction());
+        QCOMPARE(clicked.count(), 1);
+        // A label that is no command stays static text.
+        QAccessibleInterface *caption =
+            QAccessible::queryAccessibleInterface(f.form.need<FormLabel>("Label3"));
+        QCOMPARE(caption->role(), QAccessible::StaticText);
+        QVERIFY(caption->actionInterface()->actionNames().isEmpty());
     }
 
     void textKeysStayTheTextBoxs()

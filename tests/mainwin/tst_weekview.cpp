@@ -123,6 +123,11 @@ private slots:
         QCOMPARE(f.textColours("Label1", 0, 13), colours);
         QCOMPARE(f.heading(tipSlot)->toolTip(), tip);
         QCOMPARE(f.heading(4)->toolTip(), QString());
+        // Assistive technology hears the day of each heading and list.
+        const QString day = QString::fromLatin1(Date::parse(start)->addDays(tipSlot).toText());
+        QCOMPARE(f.heading(tipSlot)->accessibleName(), day);
+        QCOMPARE(f.heading(tipSlot)->accessibleDescription(), tip);
+        QCOMPARE(f.form.need("List1", tipSlot)->accessibleName(), day + " の予定");
         // A rebuild starts again from the weekday colours and without the names.
         f.state.Label6 = "2024/06/05";
         QCOMPARE(f.textColours("Label1", 0, 13), QString("RWWWWWBRWWWWWB"));

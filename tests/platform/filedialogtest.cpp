@@ -5,11 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 namespace {
 // Answers the next file dialog from the event loop, so that no test waits for a person.
@@ -168,4 +171,54 @@ void FileDialogTest::cancelChoosesNothing()
     QCOMPARE(prompter.chooseFile(d), std::optional<QString>());
     QVERIFY(prompter.rememberedFileName().isEmpty());
     QCOMPARE(QDir::current().canonicalPath(), QDir(start.path()).canonicalPath());
+}
+
+// A file that blocks whoever reads it (/proc/kmsg, a device) must not hang the dialog, so the
+// dialog never opens a file to show it: here every open of a file of the folder is seen.
+void FileDialogTest::showsFilesWithoutOpeningThem()
+{
+    QTemporaryDir dir;
+    const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(dir.path()));
+    // Names that tell nothing of what the files hold, and one that does.
+    for (const char *name : {"kmsg", "data.bin0", "plan.txt"}) {
+        QFile f(dir.filePath(QLatin1String(name)));
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write("\x7f\x01\x02 some bytes") > 0);
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    const auto closeWatch = qScopeGuard([&] { close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir.path()).constData(),
+                              IN_OPEN | IN_ACCESS) >= 0);
+
+    bool listed = false;
+    QtPrompter prompter;
+    Answerer answer([&](QFileDialog *dialog) {
+        auto *model = dialog->findChild<QFileSystemModel *>();
+        QVERIFY(model);
+        // The folder is listed, with every file's icon and type, before the dialog goes.
+        listed =
+            QTest::qWaitFor([&] { return model->rowCount(model->index(dir.path())) == 3; }, 5000);
+        for (int r = 0; r < 3; ++r)
+            (void)model->data(model->index(r, 2, model->index(dir.path())));
+        QTest::qWait(300);
+        dialog->reject();
+    });
+    Prompter::FileDialog d;
+    d.filter = "All Files (*.*)|*.*|";
+    QCOMPARE(prompter.chooseFile(d), std::optional<QString>());
+    QVERIFY(listed);
+
+    QStringList opened;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *e = reinterpret_cast<const inotify_event *>(p);
+            if (e->len > 0 && !(e->mask & IN_ISDIR))
+                opened << QString::fromLocal8Bit(e->name);
+            p += sizeof(inotify_event) + e->len;
+        }
+    }
+    QCOMPARE(opened, QStringList());
 }

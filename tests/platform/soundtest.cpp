@@ -8,6 +8,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 QByteArray le32(quint32 v)
@@ -74,6 +80,36 @@ void SoundTest::choosesFileOrDefault()
     WavePlayer player(backend);
     player.play(path);
     QCOMPARE(backend.played, QStringList{fileIsPlayed ? path : QString("default")});
+}
+
+// A FIFO as the alarm sound: opening it for reading would wait for a writer that never comes,
+// and the window with it. A writer that opens it two seconds later, and only succeeds when a
+// reader is waiting, tells such a wait from none.
+void SoundTest::fifoPlaysTheDefaultWithoutWaiting()
+{
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath("ding.wav"));
+    QVERIFY(::mkfifo(fifo.constData(), 0600) == 0);
+    std::atomic<bool> done = false;
+    std::atomic<bool> readerWaited = false;
+    std::thread writer([&] {
+        for (int i = 0; i < 20 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (done)
+            return;
+        const int fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            readerWaited = true;
+            ::close(fd); // lets the reader go on
+        }
+    });
+    FakeSoundBackend backend;
+    WavePlayer player(backend);
+    player.play(QFile::decodeName(fifo));
+    done = true;
+    writer.join();
+    QVERIFY(!readerWaited);
+    QCOMPARE(backend.played, QStringList{"default"});
 }
 
 void SoundTest::unplayableFileFallsBackLater()

@@ -56,6 +56,7 @@ private slots:
     void dialogFlags();
     void startsInCurrentFolderWithRememberedName();
     void cancelChoosesNothing();
+    void showsFilesWithoutOpeningThem();
 };
 
 class MessageBoxTest : public QObject
@@ -106,6 +107,7 @@ class SoundTest : public QObject
 private slots:
     void choosesFileOrDefault_data();
     void choosesFileOrDefault();
+    void fifoPlaysTheDefaultWithoutWaiting();
     void unplayableFileFallsBackLater();
     void lateFailureAfterPlayerIsGone();
     void builtInToneIsAWave();

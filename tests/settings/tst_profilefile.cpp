@@ -212,6 +212,20 @@ private slots:
         QCOMPARE(readBytes(path), QByteArray("[VELDA]\r\nb=2\r\na=3\r\n"));
     }
 
+    // Some editors put a UTF-8 byte order mark in front of the first section.
+    void byteOrderMarkIsReadAndKept()
+    {
+        const QString path = prepare("\xEF\xBB\xBF[VELDA]\r\nTop=300\r\nDATAFILE=plan.txt\r\n");
+        ProfileFile file(path);
+        QCOMPARE(file.readInt("VELDA", "Top", 0), 300);
+        QCOMPARE(file.value("VELDA", "DATAFILE"), std::optional<QByteArray>("plan.txt"));
+        file.writeString("VELDA", "Top", " 450");
+        file.writeString("VELDA", "alarmfile", "ding.wav");
+        QVERIFY(file.save());
+        QCOMPARE(readBytes(path), QByteArray("\xEF\xBB\xBF[VELDA]\r\nTop= 450\r\n"
+                                             "DATAFILE=plan.txt\r\nalarmfile=ding.wav\r\n"));
+    }
+
     void unreadableFileIsNeverOverwritten()
     {
         // A folder where the file should be cannot be read; saving must not replace it.

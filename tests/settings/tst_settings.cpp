@@ -6,8 +6,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 QByteArray readBytes(const QString &path)
@@ -366,18 +368,58 @@ private slots:
         QCOMPARE(s.settingsPath, path);
     }
 
+    void programFolderRule_data()
+    {
+        QTest::addColumn<QString>("exeDir");    // below the test folder
+        QTest::addColumn<QStringList>("files"); // made below the test folder first
+        QTest::addColumn<bool>("portable");
+        QTest::newRow("velda.ini beside the program")
+            << "bin" << QStringList{"bin/velda.ini"} << true;
+        // A copy whose folder the user can write keeps its schedule beside it, velda.ini or
+        // not: deleting velda.ini to reset the settings does not hide the schedule.
+        QTest::newRow("writable folder without velda.ini")
+            << "copy" << QStringList{"copy/velda.txt"} << true;
+        QTest::newRow("installed copy")
+            << "usr/bin" << QStringList{"usr/share/applications/invalid.velda.Velda.desktop"}
+            << false;
+        QTest::newRow("build tree") << "build" << QStringList{"build/CMakeCache.txt"} << false;
+        QTest::newRow("deep in a build tree")
+            << "build/tests/app" << QStringList{"build/CMakeCache.txt"} << false;
+        QTest::newRow("build tree made portable")
+            << "build" << QStringList{"build/CMakeCache.txt", "build/velda.ini"} << true;
+    }
     void programFolderRule()
     {
-        const QString exeDir = m_dir->filePath(QStringLiteral("bin"));
+        QFETCH(QString, exeDir);
+        QFETCH(QStringList, files);
+        QFETCH(bool, portable);
+        const QString exe = m_dir->filePath(exeDir);
         const QString dataHome = m_dir->filePath(QStringLiteral("data"));
-        QVERIFY(QDir().mkpath(exeDir));
+        QVERIFY(QDir().mkpath(exe));
+        for (const QString &f : files) {
+            QVERIFY(QDir().mkpath(QFileInfo(m_dir->filePath(f)).path()));
+            writeBytes(m_dir->filePath(f), "");
+        }
         const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
-        // No velda.ini beside the executable: the per-user folder, created on first use.
-        QCOMPARE(programFolderFor(exeDir), dataHome + QStringLiteral("/velda"));
-        QVERIFY(QFileInfo(dataHome + QStringLiteral("/velda")).isDir());
+        const QString folder = programFolderFor(exe);
+        qputenv("XDG_DATA_HOME", oldXdg);
+        QCOMPARE(folder, portable ? exe : dataHome + QStringLiteral("/velda"));
+        // The per-user folder is made on first use.
+        QVERIFY(QFileInfo(folder).isDir());
+    }
+
+    void perUserFolderIsTheUsersAlone()
+    {
+        const QString exeDir = m_dir->filePath(QStringLiteral("build"));
+        QVERIFY(QDir().mkpath(exeDir));
+        writeBytes(exeDir + QStringLiteral("/CMakeCache.txt"), "");
+        const QString dataHome = m_dir->filePath(QStringLiteral("data"));
+        const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", dataHome.toLocal8Bit());
         // The user's alone, whatever the umask; a folder that was there keeps its mode.
         const QString made = dataHome + QStringLiteral("/velda");
+        QCOMPARE(programFolderFor(exeDir), made);
         struct stat st;
         QCOMPARE(::stat(QFile::encodeName(made).constData(), &st), 0);
         QCOMPARE(st.st_mode & 07777, mode_t(0700));
@@ -385,10 +427,23 @@ private slots:
                                                 QFile::ExeOther));
         QCOMPARE(programFolderFor(exeDir), made);
         QVERIFY(QFileInfo(made).permissions() & QFile::ReadOther);
-        // A portable copy: the executable's folder.
-        writeBytes(exeDir + QStringLiteral("/velda.ini"), "[VELDA]\r\n");
-        QCOMPARE(programFolderFor(exeDir), exeDir);
         qputenv("XDG_DATA_HOME", oldXdg);
+    }
+
+    // A folder the user cannot write (an installed copy's, for a user other than root).
+    void unwritableFolderUsesThePerUserFolder()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root can write every folder");
+        const QString exe = m_dir->filePath(QStringLiteral("ro"));
+        QVERIFY(QDir().mkpath(exe));
+        QVERIFY(QFile::setPermissions(exe, QFile::ReadOwner | QFile::ExeOwner));
+        const QByteArray oldXdg = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", m_dir->filePath(QStringLiteral("data")).toLocal8Bit());
+        const QString folder = programFolderFor(exe);
+        qputenv("XDG_DATA_HOME", oldXdg);
+        QFile::setPermissions(exe, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(folder, m_dir->filePath(QStringLiteral("data/velda")));
     }
 
     void windowColor_data()

@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -385,6 +386,67 @@ private slots:
         QCOMPARE(f.settings.beforetime, beforetime);
     }
 
+    // Keys that take a character out can no more leave a number over 59 than typing can.
+    void leadTimeEditingKeys_data()
+    {
+        // Typed after the box took the focus: a character types itself, < Left, > Right,
+        // ^ Home, } Shift+Right, B Backspace, D Delete, X Ctrl+X.
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("beforetime");
+        QTest::newRow("backspace over the point") << "9.9<B"
+                                                  << "9.9" << 10;
+        QTest::newRow("delete of the point") << "9.9^>D"
+                                             << "9.9" << 10;
+        QTest::newRow("cut of the point") << "9.9^>}X"
+                                          << "9.9" << 10;
+        QTest::newRow("5.9 to 59 is fine") << "5.9<B"
+                                           << "59" << 59;
+        QTest::newRow("delete of a leading zero") << "0.9^D"
+                                                  << ".9" << 1;
+    }
+    void leadTimeEditingKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, text);
+        QFETCH(int, beforetime);
+        Dialog f;
+        f.settings.beforetime = 5;
+        f.open();
+        QLineEdit *box = f.focused("Text1");
+        QTRY_COMPARE(box->selectedText(), QStringLiteral("5"));
+        for (const QChar c : keys) {
+            switch (c.unicode()) {
+            case '<':
+                QTest::keyClick(box, Qt::Key_Left);
+                break;
+            case '>':
+                QTest::keyClick(box, Qt::Key_Right);
+                break;
+            case '^':
+                QTest::keyClick(box, Qt::Key_Home);
+                break;
+            case '}':
+                QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+                break;
+            case 'B':
+                QTest::keyClick(box, Qt::Key_Backspace);
+                break;
+            case 'D':
+                QTest::keyClick(box, Qt::Key_Delete);
+                break;
+            case 'X':
+                QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+                break;
+            default:
+                QTest::keyClick(box, c.toLatin1());
+                break;
+            }
+        }
+        QCOMPARE(box->text(), text);
+        QCOMPARE(f.settings.beforetime, beforetime);
+    }
+
     void leadTimeTakesNoPaste()
     {
         Dialog f;
@@ -498,6 +560,38 @@ private slots:
         QCOMPARE(value(), sj(path));
         QCOMPARE(f.reloads, reloads);
         QVERIFY(f.prompter.messages.isEmpty());
+    }
+
+    void soundChoosersRefuseSpecialFiles_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("file"); // in the test folder, or absolute
+        QTest::newRow("reminder, FIFO") << "Command4"
+                                        << "fifo.wav";
+        QTest::newRow("chime, FIFO") << "Command5"
+                                     << "fifo.wav";
+        QTest::newRow("reminder, device") << "Command4"
+                                          << "/dev/null";
+        QTest::newRow("chime, folder") << "Command5"
+                                       << "folder.wav";
+    }
+    void soundChoosersRefuseSpecialFiles()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, file);
+        Dialog f;
+        QVERIFY(::mkfifo(QFile::encodeName(f.dir.filePath("fifo.wav")).constData(), 0600) == 0);
+        QVERIFY(QDir(f.dir.path()).mkdir("folder.wav"));
+        f.open();
+        const QString path = QDir(f.dir.path()).absoluteFilePath(file);
+        f.prompter.files.push_back(path);
+        f.press(button);
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QCOMPARE(f.prompter.messages[0].title, OpenTitle);
+        QVERIFY(f.prompter.messages[0].text.contains(QLatin1Char('\n') + path + QLatin1Char('\n')));
+        QCOMPARE(f.settings.alarmfile, QByteArray("ding.wav"));
+        QCOMPARE(f.settings.clockfile, QByteArray("ding.wav"));
+        QCOMPARE(f.caption(button == "Command4" ? "Label5" : "Label6"), QStringLiteral("ding.wav"));
     }
 
     void sameCategoryFileReloadsOnce()

@@ -1,9 +1,8 @@
 // velda-icons OUTDIR NAME: writes the program icon at the sizes of the desktop's icon theme,
 // OUTDIR/<n>x<n>/apps/NAME.png, for the installed copy's menu entry.
 //
-// The icon is drawn as 32 × 32 pixel art: it is blown up by whole pixels to the first multiple
-// of 32 that is at least the size asked for, then scaled down smoothly where that overshoots,
-// so the large icons stay crisp and the small ones keep every line.
+// Each size is drawn at that size from the program's own drawing (the 32 pixel one is its pixel
+// art), so no size is a blow-up of another.
 
 #include "forms/images.h"
 
@@ -23,13 +22,8 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     const QString out = QString::fromLocal8Bit(argv[1]);
     const QString name = QString::fromLocal8Bit(argv[2]);
-    const QImage icon = forms::programIcon();
     for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
-        const int factor = (size + icon.width() - 1) / icon.width();
-        QImage img =
-            icon.scaled(icon.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        if (img.width() != size)
-            img = img.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        const QImage img = forms::programIcon(size);
         const QString dir = QStringLiteral("%1/%2x%2/apps").arg(out).arg(size);
         const QString file = QStringLiteral("%1/%2.png").arg(dir, name);
         if (!QDir().mkpath(dir) || !img.save(file, "PNG")) {

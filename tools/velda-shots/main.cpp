@@ -10,6 +10,7 @@
 #include "editing/inputpanel.h"
 #include "fakes/fakecalculatorlauncher.h"
 #include "fakes/fakeclock.h"
+#include "fakes/fakenotifier.h"
 #include "fakes/fakeprompter.h"
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
@@ -125,7 +126,8 @@ struct Stand
     FakeCalculatorLauncher calculator;
     FakeSerialPort serialPort;
     FakeWaiter wait;
-    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait};
+    FakeNotifier notifier;
+    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier};
 
     Stand()
     {

@@ -2,13 +2,49 @@
 
 #include "platform/files/filefilter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+
+namespace {
+
+// Qt's own icons and type names ask the MIME database, which opens a file whose name says
+// nothing to look at its first bytes; reading /proc/kmsg that way never returns, and the
+// dialog, and at its close the whole program, waits for it. Here a folder is a folder and
+// anything else a file, with its suffix for a type.
+class NameOnlyIconProvider : public QFileIconProvider
+{
+public:
+    using QFileIconProvider::icon;
+    QIcon icon(const QFileInfo &info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+    QString type(const QFileInfo &info) const override
+    {
+        // Qt's own words, so that they come in the language of its translation.
+        const char *context = "QAbstractFileIconProvider";
+        if (info.isDir())
+            return QCoreApplication::translate(context, "Folder");
+        const QString suffix = info.suffix();
+        if (suffix.isEmpty())
+            return QCoreApplication::translate(context, "File");
+        return QCoreApplication::translate(context, "%1 File").arg(suffix);
+    }
+};
+
+} // namespace
 
 QtPrompter::QtPrompter(QWidget *parent)
     : m_parent(parent)
+    , m_icons(std::make_unique<NameOnlyIconProvider>())
 {}
+
+QtPrompter::~QtPrompter() = default;
 
 QMessageBox::StandardButtons QtPrompter::standardButtons(Buttons b)
 {
@@ -133,6 +169,7 @@ void QtPrompter::configure(QFileDialog &dialog, const FileDialog &d) const
     // Qt's own dialog: its filters match letter case blind (velda.txt under *.TXT), and it
     // honours every flag below on every desktop.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+    dialog.setIconProvider(m_icons.get());
     dialog.setWindowTitle(d.title);
     const bool save = d.kind == FileDialog::Kind::Save;
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

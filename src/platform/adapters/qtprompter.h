@@ -3,17 +3,22 @@
 
 #include <QMessageBox>
 #include <QPointer>
+#include <memory>
 
+class QAbstractFileIconProvider;
 class QFileDialog;
 class QWidget;
 
 // Message boxes over QMessageBox and file dialogs over QFileDialog. The file dialogs of one
 // prompter remember the file name last chosen in any of them and open in the current folder;
-// choosing a file makes its folder the current folder.
+// choosing a file makes its folder the current folder. A file dialog tells files by their
+// kind and name only: it never opens one to see what it holds, so a device, a FIFO or a
+// kernel file (/proc/kmsg) that blocks on reading cannot hang it.
 class QtPrompter : public Prompter
 {
 public:
     explicit QtPrompter(QWidget *parent = nullptr);
+    ~QtPrompter() override;
 
     void setParentWindow(QWidget *parent) { m_parent = parent; }
     // Once the display is gone nothing can be shown: every box answers with its preselected
@@ -39,6 +44,7 @@ public:
 
 private:
     QPointer<QWidget> m_parent;
+    std::unique_ptr<QAbstractFileIconProvider> m_icons;
     QString m_lastName;
     bool m_unattended = false;
 };

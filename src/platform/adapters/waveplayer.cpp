@@ -1,8 +1,8 @@
 #include "platform/adapters/waveplayer.h"
 
+#include "platform/files/datafileread.h"
 #include "platform/services/soundbackend.h"
 
-#include <QFile>
 #include <QtEndian>
 
 namespace {
@@ -39,20 +39,16 @@ bool WavePlayer::looksLikeWave(const QByteArray &head)
 
 void WavePlayer::play(const QString &file)
 {
-    QFile f(file);
-    if (file.isEmpty() || !f.open(QIODevice::ReadOnly)) {
-        m_backend.playDefault();
-        return;
-    }
     // The chunks before "data" are small; a few kilobytes reach it in every usual file.
-    const QByteArray head = f.read(4096);
-    if (!looksLikeWave(head)) {
+    // A sound is looked at only when it is a regular file, opened without waiting: a FIFO
+    // would wait for a writer, a terminal or a modem for its carrier, and the window with it.
+    if (!looksLikeWave(readDataFileStart(file, 4096).data)) {
         m_backend.playDefault();
         return;
     }
     std::weak_ptr<int> alive = m_alive;
     SoundBackend *backend = &m_backend;
-    m_backend.playFile(f.fileName(), [alive, backend] {
+    m_backend.playFile(file, [alive, backend] {
         if (!alive.expired())
             backend->playDefault();
     });

@@ -89,15 +89,19 @@ DataFileState dataFileState(const QString &path, QString *reason)
     return DataFileState::Regular;
 }
 
-DataFileRead readDataFile(const QString &path, qint64 maxBytes)
+namespace {
+
+// The open file when path is a regular file, else -1 with r telling why (left as missing when
+// nothing is there).
+int openRegularFile(const QString &path, DataFileRead &r, struct stat &st)
 {
-    DataFileRead r;
     QString reason;
     switch (dataFileState(path, &reason)) {
     case DataFileState::Missing:
-        return r;
+        return -1;
     case DataFileState::Unusable:
-        return unreadable(reason);
+        r = unreadable(reason);
+        return -1;
     case DataFileState::Regular:
         break;
     }
@@ -105,13 +109,57 @@ DataFileRead readDataFile(const QString &path, qint64 maxBytes)
     // the open must not hang the program; what was opened is looked at again.
     const int fd =
         ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return errno == ENOENT ? r : unreadable(systemReasonText(errno));
-    struct stat st;
+    if (fd < 0) {
+        if (errno != ENOENT)
+            r = unreadable(systemReasonText(errno));
+        return -1;
+    }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        return unreadable(notRegularFileText());
+        r = unreadable(notRegularFileText());
+        return -1;
     }
+    return fd;
+}
+
+} // namespace
+
+DataFileRead readDataFileStart(const QString &path, qsizetype bytes)
+{
+    DataFileRead r;
+    struct stat st;
+    const int fd = openRegularFile(path, r, st);
+    if (fd < 0)
+        return r;
+    QByteArray data(bytes, Qt::Uninitialized);
+    qsizetype done = 0;
+    while (done < bytes) {
+        const ssize_t n = ::read(fd, data.data() + done, size_t(bytes - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int error = errno;
+            ::close(fd);
+            return unreadable(systemReasonText(error));
+        }
+        if (n == 0)
+            break;
+        done += n;
+    }
+    ::close(fd);
+    data.resize(done);
+    r.state = DataFileRead::State::Read;
+    r.data = std::move(data);
+    return r;
+}
+
+DataFileRead readDataFile(const QString &path, qint64 maxBytes)
+{
+    DataFileRead r;
+    struct stat st;
+    const int fd = openRegularFile(path, r, st);
+    if (fd < 0)
+        return r;
     if (st.st_size > maxBytes) {
         ::close(fd);
         return unreadable(systemReasonText(EFBIG));

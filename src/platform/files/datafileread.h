@@ -35,6 +35,9 @@ struct DataFileRead
 constexpr qint64 DataFileMaxBytes = 16 << 20;
 
 DataFileRead readDataFile(const QString &path, qint64 maxBytes = DataFileMaxBytes);
+// The first bytes of a file (all of a shorter one), by the same rules: a regular file only,
+// never waited on. For a look at a file's kind, such as a sound's header.
+DataFileRead readDataFileStart(const QString &path, qsizetype bytes);
 
 // What stands at a data file's path, without opening it.
 enum class DataFileState

@@ -9,6 +9,7 @@ class SoundPlayer;
 class CalculatorLauncher;
 class SerialPort;
 class Waiter;
+class Notifier;
 
 struct Services
 {
@@ -21,4 +22,6 @@ struct Services
     SerialPort &serialPort;
     // Deliberate pauses (the dialer waits for the modem).
     Waiter &wait;
+    // Desktop notifications of the reminder and the chime.
+    Notifier &notifier;
 };
