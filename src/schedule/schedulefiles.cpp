@@ -190,7 +190,7 @@ void ScheduleFiles::startWrite(const QString &path, bool trimItem, bool backgrou
     ScheduleSaver::Job job{path, m_list2, trimItem, std::nullopt, background, loadedHere};
     if (loadedHere)
         job.expect = m_disk;
-    m_saver.start(std::move(job), [this, path, then = std::move(then)](const SaveOutcome &o) {
+    m_saver.start(std::move(job), [this, path, then = std::move(then)](SaveOutcome &o) {
         m_changedAtLastLook = o.result == SaveOutcome::Result::ChangedOnDisk;
         if (o.result == SaveOutcome::Result::Failed)
             m_writeError = o.error;
@@ -203,7 +203,7 @@ void ScheduleFiles::startWrite(const QString &path, bool trimItem, bool backgrou
             m_unreadable.noteRead(path, DataFileRead::State::Read);
             if (path == m_disk.path) {
                 m_disk = o.written;
-                m_base = o.base;
+                m_base = std::move(o.base);
             }
         }
         then(o);

@@ -47,7 +47,8 @@ public:
         // The keys of the entries written are wanted, as the base of a later merge.
         bool wantBase = false;
     };
-    using Done = std::function<void(const SaveOutcome &)>;
+    // Takes the outcome to keep what it wants of it (the base keys are moved, not copied).
+    using Done = std::function<void(SaveOutcome &)>;
 
     ScheduleSaver();
     // Waits for a running save to be written; its done no longer runs.
