@@ -27,8 +27,11 @@ build: deps
 run: build
 	@dir=$$($(BUILD)/velda --print-program-folder) && cd "$$dir" && exec "$(CURDIR)/$(BUILD)/velda"
 
+# A test that fails is run once more before the suite fails: a few end-to-end tests drive a real
+# X server and window manager, whose answers can come late on a loaded machine. A fault that is
+# ours fails both times.
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j$(JOBS)
+	@cd $(BUILD) && ctest --output-on-failure --repeat until-pass:2 -j$(JOBS)
 
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"

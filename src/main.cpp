@@ -11,6 +11,7 @@
 #include "platform/adapters/outsidedestroy.h"
 #include "platform/adapters/qtprompter.h"
 #include "platform/adapters/qtsoundbackend.h"
+#include "platform/adapters/qttimers.h"
 #include "platform/adapters/qttranslations.h"
 #include "platform/adapters/systemclipboard.h"
 #include "platform/adapters/systemclock.h"
@@ -20,6 +21,8 @@
 #include "settings/programfolder.h"
 
 #include <QApplication>
+#include <QFileInfo>
+#include <QStringList>
 #include <cstdio>
 #include <cstring>
 
@@ -60,9 +63,18 @@ int main(int argc, char **argv)
     DeviceSerialPort serialPort{PortMap(folder)};
     EventLoopWaiter wait;
     DesktopNotifier notifier;
+    QtTimers timers;
 
-    Program program({prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier},
-                    instance, folder);
+    Program program(
+        {prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier, timers},
+        instance, folder);
+    // Files to open, as a file manager passes them (a calendar file to take in).
+    QStringList files;
+    for (const QString &a : app.arguments().mid(1)) {
+        if (!a.startsWith(QLatin1Char('-')))
+            files.append(QFileInfo(a).absoluteFilePath());
+    }
+    program.setCalendarFiles(files);
     if (!program.StartProgram())
         return 0;
     // A click on a reminder's notification brings the program's window forward.

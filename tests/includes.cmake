@@ -5,7 +5,7 @@
 # Qt's widget headers.
 cmake_policy(VERSION 3.25)
 set(order app editing categories search phone clock settingsdlg mainwin state sync ical
-          schedule settings forms platform/adapters platform/services platform/files
+          print schedule settings forms platform/adapters platform/services platform/files
           platform/tuning base)
 set(panels editing categories search phone clock settingsdlg)
 set(faults "")

@@ -14,7 +14,7 @@ namespace commandline {
 namespace {
 
 const char usageText[] =
-    "usage: velda [--help | --version]\n"
+    "usage: velda [--help | --version] [FILE.ics ...]\n"
     "\n"
     "VELDA, a desktop organizer: a schedule book with a two-week view, a month calendar,\n"
     "categories, search, a phone book with a modem dialer, a reminder and an hourly chime.\n"
@@ -22,6 +22,7 @@ const char usageText[] =
     "there or you can write that folder; an installed copy and one in a build tree keep them\n"
     "in $XDG_DATA_HOME/velda (normally ~/.local/share/velda).\n"
     "\n"
+    "  FILE.ics   add the events of a calendar file to the schedule (after a question)\n"
     "  --help     this text\n"
     "  --version  the version\n"
     "\n"

@@ -1,5 +1,6 @@
 #include "app/mainsession.h"
 
+#include "app/synccontroller.h"
 #include "categories/categorypanel.h"
 #include "clock/mainreminder.h"
 #include "editing/entrydragdrop.h"
@@ -34,11 +35,13 @@ MainSession::MainSession(Settings &settings, Services services, CategoryTable &c
     // Left to the timer's first tick, a second later, it would take the view back to this
     // week under a click that had just moved it.
     m_clockLine->writeLines();
+    m_sync = std::make_unique<SyncController>(*m_window, *m_state);
 }
 
 MainSession::~MainSession()
 {
     // Panels first: they hold references to the frame's form and state.
+    m_sync.reset();
     m_dialer.reset();
     while (!m_panels.empty())
         m_panels.pop_back();

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CategoryTable;
+class SyncController;
 class ClockLine;
 class Dialer;
 class MainWindow;
@@ -39,6 +40,7 @@ public:
     WeekForm &form() { return *m_form; }
     MainState &state() { return *m_state; }
     MainWindow &window() { return *m_window; }
+    SyncController &sync() { return *m_sync; }
 
 private:
     void createPanels(CategoryTable &categories);
@@ -53,4 +55,6 @@ private:
     std::unique_ptr<Dialer> m_dialer;
     bool m_settingsWritten = true;
     ClockLine *m_clockLine = nullptr; // one of m_panels
+    // The sync with a calendar server, when velda.ini names one.
+    std::unique_ptr<SyncController> m_sync;
 };

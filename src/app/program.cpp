@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/calendarfile.h"
 #include "app/mainsession.h"
 #include "base/version.h"
 #include "clock/smallclockwindow.h"
@@ -14,6 +15,7 @@
 #include "platform/files/atomicsave.h"
 #include "platform/files/datafileread.h"
 #include "platform/services/singleinstance.h"
+#include "schedule/schedulesaver.h"
 #include "settings/filenamecheck.h"
 #include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
@@ -50,6 +52,7 @@ Program::~Program()
 
 bool Program::StartProgram()
 {
+    m_instance.setFilesToHandOver(m_calendarFiles);
     const SingleInstance::Claim claim = m_instance.claim();
     if (claim == SingleInstance::Claim::AnotherRuns)
         return false;
@@ -58,6 +61,7 @@ bool Program::StartProgram()
                    "starting on its own\n",
                    stderr);
     m_instance.setRaiseHandler([this] { raiseRunningWindow(); });
+    m_instance.setOpenHandler([this](const QStringList &files) { offerCalendarFiles(files); });
 
     // Relative file names in the settings mean files beside velda.ini, wherever the program
     // was started from (a desktop menu starts it in the home folder).
@@ -119,6 +123,19 @@ void Program::handOver()
     }
     wait.release();
     retire(std::move(m_start));
+    offerCalendarFiles(std::exchange(m_calendarFiles, {}));
+}
+
+void Program::offerCalendarFiles(const QStringList &files)
+{
+    if (files.isEmpty())
+        return;
+    if (m_small)
+        returnFromSmallClock();
+    for (const QString &f : files) {
+        if (m_session)
+            offerCalendarFile(f, m_session->state(), m_session->window());
+    }
 }
 
 void Program::createMainSession()
@@ -238,6 +255,8 @@ void Program::endWithoutDisplay()
     if (!m_session)
         return;
     m_settings.smallClockMode = 0;
+    // No event loop runs any more: taking events now would end the process at once.
+    ScheduleSaver::waitWithoutEvents();
     m_session->unload(m_programFolder, false);
 }
 

@@ -9,6 +9,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     // front and returns false at once, having shown nothing), the settings, then the start
     // window, whose timer hands over 700 ms later.
     bool StartProgram();
+    // Calendar files the program was started with (absolute paths): a second start hands them
+    // to the running copy, the first offers their events once the main window shows. Set
+    // before StartProgram.
+    void setCalendarFiles(const QStringList &files) { m_calendarFiles = files; }
 
     // The Small command, and at start-up with "Small Clock": opens the small clock window with
     // today's list and unloads the main window without ending the program.
@@ -66,6 +71,7 @@ signals:
 
 private:
     void handOver();
+    void offerCalendarFiles(const QStringList &files);
     void createMainSession();
     void showMainWindow();
     bool unloadMainWindow();
@@ -85,6 +91,7 @@ private:
     std::unique_ptr<SettingsDialog> m_settingsDialog;
     std::unique_ptr<SmallClockWindow> m_small;
     std::vector<std::unique_ptr<QObject>> m_retired;
+    QStringList m_calendarFiles;
     // The event loop level at which the windows' events are normally handled.
     int m_mainLoopLevel = 0;
     // A settings file that cannot be written is reported at its first failure only.

@@ -1,38 +1,9 @@
 #include "base/records.h"
 
-#include <QtAlgorithms>
+#include "base/linescan.h"
+
 #include <algorithm>
 #include <vector>
-
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-
-namespace {
-
-// The first CR or LF in [p, end); end when there is none. Neither can be the trail byte of a
-// double-byte character, so a plain byte scan finds them.
-const char *findLineEnd(const char *p, const char *end)
-{
-#ifdef __SSE2__
-    const __m128i cr = _mm_set1_epi8('\r');
-    const __m128i lf = _mm_set1_epi8('\n');
-    for (; end - p >= 16; p += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-        const int mask =
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, cr), _mm_cmpeq_epi8(v, lf)));
-        if (mask)
-            return p + qCountTrailingZeroBits(uint(mask));
-    }
-#endif
-    for (; p < end; ++p) {
-        if (*p == '\r' || *p == '\n')
-            break;
-    }
-    return p;
-}
-
-} // namespace
 
 namespace records {
 
@@ -43,7 +14,7 @@ qsizetype dataSize(QByteArrayView file)
 
 Line lineAt(const char *d, qsizetype pos, qsizetype n)
 {
-    const qsizetype end = findLineEnd(d + pos, d + n) - d;
+    const qsizetype end = linescan::findLineEnd(d + pos, d + n) - d;
     qsizetype next = end;
     if (next < n)
         next += d[next] == '\r' && next + 1 < n && d[next + 1] == '\n' ? 2 : 1;

@@ -56,8 +56,7 @@ CategoryPanel::CategoryPanel(WeekForm &form, MainState &state, CategoryTable &ta
     connect(form.need<QPushButton>("catCommand3"), &QPushButton::clicked, this,
             &CategoryPanel::closePanel);
 
-    m_autoSave.setSingleShot(true);
-    connect(&m_autoSave, &QTimer::timeout, this, &CategoryPanel::autoSave);
+    m_autoSave = state.services.timers.oneShot([this] { autoSave(); });
 
     state.loadCategories.set([this] { loadCategories(); });
     state.FillCategoryBoxes.set([this] { fillCategoryBoxes(); });
@@ -175,8 +174,8 @@ bool CategoryPanel::isOpen() const
 void CategoryPanel::markChanged()
 {
     m_changed->setCaption("1");
-    if (!m_autoSave.isActive())
-        m_autoSave.start(1000);
+    if (!m_autoSave->isActive())
+        m_autoSave->start(1000);
 }
 
 void CategoryPanel::autoSave()
@@ -302,7 +301,7 @@ void CategoryPanel::removeItem(Half &h)
 
 void CategoryPanel::closePanel()
 {
-    m_autoSave.stop();
+    m_autoSave->stop();
     m_autoSaveQuiet = false;
     const bool open = isOpen();
     if (m_changed->caption() == QLatin1String("1") && open) {

@@ -11,6 +11,7 @@
 
 #include "categories/categorytable.h"
 #include "forms/inpcategform.h"
+#include "platform/services/timers.h"
 
 #include <QObject>
 #include <QPointer>
@@ -90,7 +91,7 @@ private:
     // The table and its file as they were when the panel opened: what its edits are for.
     CategoryTable m_editBase;
     QString m_editPath;
-    QTimer m_autoSave;
+    std::unique_ptr<OneShotTimer> m_autoSave; // from the services, so tests step it
     // A failed save after an edit has been reported; the next ones stay silent until one
     // succeeds or the panel closes.
     bool m_autoSaveQuiet = false;

@@ -270,18 +270,19 @@ void MainWindow::connectCommandKeys()
 
 void MainWindow::connectHistory()
 {
-    m_autoSave.setSingleShot(true);
-    m_autoSave.setObjectName(QStringLiteral("autoSave"));
+    m_autoSave = m_state.services.timers.oneShot([this] {
+        // Saved under a pressed mouse button too (a drag may be under way), so an edit reaches
+        // the file in time however the user goes on; only what would ask the user waits for
+        // the button's release. Not inside a save that waits for the user: a little later.
+        if (!m_files.AutoSave(mayAsk()))
+            m_autoSave->start(autoSaveDelayMs / 4);
+        else
+            emit autoSaved();
+    });
     // Not restarted by later edits: the first edit is saved within the delay, whatever follows.
     connect(&m_history, &ScheduleHistory::changed, this, [this] {
-        if (!m_autoSave.isActive())
-            m_autoSave.start(autoSaveDelayMs);
-    });
-    connect(&m_autoSave, &QTimer::timeout, this, [this] {
-        // Not under a pressed mouse button (a drag may be under way), nor inside a save that
-        // waits for the user: a little later.
-        if (QApplication::mouseButtons() != Qt::NoButton || !m_files.AutoSave())
-            m_autoSave.start(autoSaveDelayMs / 4);
+        if (!m_autoSave->isActive())
+            m_autoSave->start(autoSaveDelayMs);
     });
 
     auto *undo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z), &m_form);
@@ -310,11 +311,13 @@ bool MainWindow::inClosedPanel(const QObject *o) const
 
 void MainWindow::autoSaveNow()
 {
-    if (!m_autoSave.isActive())
+    if (!m_autoSave->isActive())
         return;
-    m_autoSave.stop();
+    m_autoSave->stop();
     if (!m_files.AutoSave())
-        m_autoSave.start(autoSaveDelayMs / 4);
+        m_autoSave->start(autoSaveDelayMs / 4);
+    else
+        emit autoSaved();
     m_files.waitForSave();
 }
 
@@ -333,6 +336,15 @@ void MainWindow::redoEdit()
 {
     if (historyAllowed() && m_history.redo())
         showUndone();
+}
+
+void MainWindow::addEntries(const QList<QByteArray> &entries)
+{
+    if (entries.isEmpty())
+        return;
+    for (const QByteArray &e : entries)
+        m_state.List2.insert(e);
+    showUndone();
 }
 
 void MainWindow::showUndone()
@@ -363,7 +375,10 @@ void MainWindow::openSettingsDialog()
         m_state.CloseSearchPanel();
 
     m_setForm = std::make_unique<SetForm>();
-    m_setForm->move(m_form.pos());
+    // Inside to inside, as on the way back: the window manager frames both alike, and the
+    // inside is known at once, where the frame the window manager reports may still be on
+    // its way.
+    m_setForm->setGeometry(QRect(m_form.geometry().topLeft(), m_setForm->size()));
     m_setForm->setAttribute(Qt::WA_DeleteOnClose, false);
     m_setForm->installEventFilter(this);
     connect(m_setForm->need<QPushButton>(QStringLiteral("Command3")), &QPushButton::clicked,
@@ -462,6 +477,17 @@ void MainWindow::buildWeekView()
 void MainWindow::selectEntry(const QByteArray &text)
 {
     m_state.Label8 = text;
+}
+
+bool MainWindow::mayAsk() const
+{
+    return QApplication::mouseButtons() == Qt::NoButton;
+}
+
+void MainWindow::autoSaveLater()
+{
+    if (m_autoSave && !m_autoSave->isActive())
+        m_autoSave->start(autoSaveDelayMs / 4);
 }
 
 bool MainWindow::commandAllowed()

@@ -9,10 +9,13 @@
 // Every edit of the schedule reaches the current file shortly after it is made (a crash loses
 // nothing of the session), and Ctrl+Z and Ctrl+Y undo and redo the edits of this session.
 
+#include "platform/services/timers.h"
 #include "schedule/schedulefiles.h"
 #include "schedule/schedulehistory.h"
 #include "schedule/schedulehost.h"
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QTimer>
 #include <functional>
@@ -53,7 +56,7 @@ public:
     // The longest an edit waits before it is saved into the current file; edits made
     // meanwhile go with it.
     static constexpr int autoSaveDelayMs = 1000;
-    bool autoSavePending() const { return m_autoSave.isActive(); }
+    bool autoSavePending() const { return m_autoSave->isActive(); }
     // The pending save after an edit, at once, and waited for.
     void autoSaveNow();
 
@@ -62,8 +65,18 @@ public:
     // (they hold places in the lists).
     void undoEdit();
     void redoEdit();
+    // Entries put into the schedule at once (a calendar file taken in): one edit, one step of
+    // undo, the views and today's list following as after an undo.
+    void addEntries(const QList<QByteArray> &entries);
 
     ScheduleFiles &files() { return m_files; }
+    ScheduleHistory &history() { return m_history; }
+    // Whether the lists may change under the panels now: not while the input panel or the
+    // category panel is open (they hold places in the lists).
+    bool historyAllowed() const;
+    // The list was changed from outside (undo, redo, a sync): the views and today's list are
+    // filled anew.
+    void showScheduleChanged() { showUndone(); }
     WeekForm &form() { return m_form; }
     MainState &state() { return m_state; }
     // The settings dialog while it is loaded.
@@ -80,6 +93,8 @@ public:
     void buildWeekView() override;
     void selectEntry(const QByteArray &text) override;
     bool commandAllowed() override;
+    bool mayAsk() const override;
+    void autoSaveLater() override;
     void beginWait() override;
     void endWait() override;
 
@@ -90,6 +105,8 @@ signals:
     void closeRequested();
     // The settings dialog has been loaded and is about to show; its behaviour attaches here.
     void settingsDialogOpened(SetForm *dialog);
+    // An edit reached the current file.
+    void autoSaved();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -103,7 +120,6 @@ private:
     void keepCommandStripOnScreen();
     bool panelOpen(const QString &panel) const;
     void connectHistory();
-    bool historyAllowed() const;
     bool inClosedPanel(const QObject *o) const;
     void showUndone();
 
@@ -111,7 +127,7 @@ private:
     MainState &m_state;
     ScheduleFiles m_files;
     ScheduleHistory m_history;
-    QTimer m_autoSave;
+    std::unique_ptr<OneShotTimer> m_autoSave; // from the services, so tests step it
     std::unique_ptr<QObject> m_historyKeys;
     std::unique_ptr<PanelGuards> m_guards;
     std::vector<std::unique_ptr<WaitScope>> m_waits;

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 DiskImage DiskImage::withHash(const QString &path, size_t hash)
 {
     DiskImage d;
@@ -21,26 +25,21 @@ DiskImage DiskImage::of(const QString &path)
 {
     DiskImage d;
     d.path = path;
-    QFile file(path);
     d.exists = !path.isEmpty() && QFileInfo::exists(path);
-    // Only a regular file is read: a FIFO or a device in its place would never end.
-    if (!d.exists || !QFileInfo(path).isFile() ||
-        !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+    if (!d.exists)
         return d;
-    d.size = file.size();
-    d.modified = QFileInfo(file).lastModified();
-    ContentHasher hasher;
-    QByteArray block(1 << 20, Qt::Uninitialized);
-    for (;;) {
-        const qint64 r = file.read(block.data(), block.size());
-        if (r < 0)
-            return d; // not readable
-        if (r == 0)
-            break;
-        hasher.add(QByteArrayView(block.constData(), r));
+    // Only a regular file is read, and its opening does not block: a FIFO or a device in its
+    // place would never end.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        d.size = st.st_size;
+        d.modified = QFileInfo(path).lastModified();
+        d.readable = scheduleFileHash(fd, d.size, &d.hash);
     }
-    d.readable = true;
-    d.hash = hasher.value();
+    if (fd >= 0)
+        ::close(fd);
     return d;
 }
 

@@ -15,7 +15,7 @@ struct DiskImage
     QDateTime modified;
     size_t hash = 0;
 
-    // The file as it is now; its bytes are read in blocks to be hashed, never whole.
+    // The file as it is now; its bytes are read in blocks to be hashed, never whole nor mapped.
     static DiskImage of(const QString &path);
     // The file whose bytes were just read or written here, known by their hash.
     static DiskImage withHash(const QString &path, size_t hash);

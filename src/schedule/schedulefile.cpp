@@ -3,7 +3,7 @@
 #include "base/fields.h"
 #include "base/records.h"
 #include "platform/files/atomicsave.h"
-#include "schedule/linescan.h"
+#include "base/linescan.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/scheduleformat.h"
 

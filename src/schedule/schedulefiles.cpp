@@ -3,7 +3,6 @@
 #include "base/cp932.h"
 #include "platform/files/filefilter.h"
 #include "platform/services/waitsignal.h"
-#include "schedule/schedulehash.h"
 #include "schedule/threewaymerge.h"
 
 #include <QDir>
@@ -128,8 +127,10 @@ QString ScheduleFiles::pathOf(const QByteArray &name) const
 
 void ScheduleFiles::LoadSchedule(const QByteArray &name)
 {
-    // A save still being written reaches the file before it is read.
+    // A save still being written reaches the file before it is read; what it found goes
+    // with the file it was made for.
     m_saver.wait();
+    m_untold.reset();
     const QScopedValueRollback loading(m_loading, true);
     m_list2.clear();
     m_list3.clear();
@@ -336,6 +337,7 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
     // A save after an edit still being written is done first: it is never lost, and this
     // save, with everything since, comes after it.
     m_saver.wait();
+    m_untold.reset(); // this save looks at the file itself
     m_changedAtLastLook = false;
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
@@ -440,14 +442,22 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     reload();
 }
 
-bool ScheduleFiles::AutoSave()
+bool ScheduleFiles::AutoSave(bool mayAsk)
 {
     if (m_saving || m_loading || m_saver.busy())
         return false; // a little later
+    if (m_untold) {
+        if (!mayAsk)
+            return false;
+        tellAutoSaveOutcome();
+        return true;
+    }
     if (m_dataFile.isEmpty())
         return true; // the next save asks for a name
     const QString path = pathOf(m_dataFile);
     if (!m_unreadable.mayWrite(path)) {
+        if (!mayAsk && !m_autoSaveQuiet)
+            return false;
         m_writeError = unreadableFileText();
         reportAutoSaveFailed();
         return true;
@@ -461,35 +471,53 @@ bool ScheduleFiles::AutoSave()
 void ScheduleFiles::startAutoSave(const QByteArray &name, const QString &path)
 {
     startWrite(path, true, true, [this, name, path](const SaveOutcome &o) {
-        if (o.result == SaveOutcome::Result::Failed)
-            reportAutoSaveFailed();
+        if (o.result == SaveOutcome::Result::Written)
+            return;
         // Never written over without the user's word, and asked once only: after a "no" to
         // every way out, the next save that asks is the one at the end. Not asked once the
         // schedule has another file.
-        if (o.result != SaveOutcome::Result::ChangedOnDisk || m_autoSaveQuiet || name != m_dataFile)
+        if (m_autoSaveQuiet ||
+            (o.result == SaveOutcome::Result::ChangedOnDisk && name != m_dataFile))
             return;
-        const QScopedValueRollback saving(m_saving, true);
-        switch (askChangedOnDisk(name)) {
-        case BeforeSave::Write:
-            startAutoSave(name, path);
-            break;
-        case BeforeSave::Merge:
-            if (mergeWithDisk(path)) {
-                startAutoSave(name, path);
-                break;
-            }
-            m_writeError = unreadableFileText();
-            reportAutoSaveFailed();
-            break;
-        case BeforeSave::Reload:
-            reload();
-            break;
-        case BeforeSave::Elsewhere:
-            if (!saveToOtherFile(false))
-                m_autoSaveQuiet = true;
+        m_untold = Untold{o.result == SaveOutcome::Result::ChangedOnDisk, name, path};
+        // Under a pressed mouse button (a drag may be under way) it waits for a later try.
+        if (m_host.mayAsk())
+            tellAutoSaveOutcome();
+        else
+            m_host.autoSaveLater();
+    });
+}
+
+void ScheduleFiles::tellAutoSaveOutcome()
+{
+    const Untold untold = *std::exchange(m_untold, std::nullopt);
+    if (!untold.changedOnDisk) {
+        reportAutoSaveFailed();
+        return;
+    }
+    if (m_autoSaveQuiet || untold.name != m_dataFile)
+        return;
+    const QScopedValueRollback saving(m_saving, true);
+    switch (askChangedOnDisk(untold.name)) {
+    case BeforeSave::Write:
+        startAutoSave(untold.name, untold.path);
+        break;
+    case BeforeSave::Merge:
+        if (mergeWithDisk(untold.path)) {
+            startAutoSave(untold.name, untold.path);
             break;
         }
-    });
+        m_writeError = unreadableFileText();
+        reportAutoSaveFailed();
+        break;
+    case BeforeSave::Reload:
+        reload();
+        break;
+    case BeforeSave::Elsewhere:
+        if (!saveToOtherFile(false))
+            m_autoSaveQuiet = true;
+        break;
+    }
 }
 
 void ScheduleFiles::reportAutoSaveFailed()

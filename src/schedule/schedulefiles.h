@@ -68,7 +68,11 @@ public:
     // later tries stay silent, and a file another program changed is not written meanwhile.
     // True when there was nothing to do or it is done; false while another save is under way
     // (it waits for an answer), so the caller tries again later.
-    bool AutoSave();
+    // Without mayAsk (a mouse button is down, a drag may be under way) nothing is asked or
+    // told: what would need the user gives false, to be tried again. What a save written in
+    // the background found is told when it is written, or at a later try while the user may
+    // not be asked then (ScheduleHost::mayAsk).
+    bool AutoSave(bool mayAsk = true);
     // A save is being written, or what it found not yet told.
     bool saveUnderWay() const { return m_saver.busy(); }
     // Returns once no save is being written, each told (the window keeps painting meanwhile);
@@ -130,6 +134,7 @@ private:
     bool writeTo(const QString &path, bool trimItem);
     // The save after an edit, and what it found told once it is written.
     void startAutoSave(const QByteArray &name, const QString &path);
+    void tellAutoSaveOutcome();
     bool holdsEntries() const { return !m_list2.isEmpty() || !m_list2.oddRecords().isEmpty(); }
 
     ScheduleList &m_list2;
@@ -160,6 +165,15 @@ private:
     std::vector<quint64> m_base;
     // The last write found the file changed right before it would have replaced it.
     bool m_changedAtLastLook = false;
+    // What the last save after an edit found and has not told yet: it failed, or another
+    // program changed the file.
+    struct Untold
+    {
+        bool changedOnDisk = false;
+        QByteArray name;
+        QString path;
+    };
+    std::optional<Untold> m_untold;
     // Why the last write failed, in the user's words; empty when it did not fail or was not
     // tried.
     QString m_writeError;

@@ -3,8 +3,13 @@
 #include "base/parallel.h"
 
 #include <QHash>
+#include <QtGlobal>
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <vector>
+
+#include <unistd.h>
 
 // Blocks of a fixed size, each hashed alone and the hashes then combined in order: what the
 // parts are does not change the value.
@@ -36,6 +41,46 @@ size_t scheduleContentHash(QByteArrayView bytes)
     for (const size_t h : hashes)
         seed = combine(seed, h);
     return seed;
+}
+
+bool scheduleFileHash(int fd, qint64 size, size_t *hash)
+{
+    *hash = 0;
+    if (size <= 0)
+        return true;
+    const qsizetype blocks = qsizetype((size + Block - 1) / Block);
+    std::vector<size_t> hashes(static_cast<size_t>(blocks));
+    std::atomic<bool> failed = false;
+    const int parts = parallel::partsFor(size_t(size), MinPartBytes);
+    parallel::run(parts, [&](int k) {
+        QByteArray buf(Block, Qt::Uninitialized);
+        for (qsizetype b = blocks * k / parts; b < blocks * (k + 1) / parts && !failed; ++b) {
+            const qsizetype length = qsizetype(std::min<qint64>(Block, size - qint64(b) * Block));
+            for (qsizetype done = 0; done < length;) {
+                const ssize_t n = ::pread(fd, buf.data() + done, size_t(length - done),
+                                          off_t(qint64(b) * Block + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    failed = true;
+                    return;
+                }
+                done += n;
+            }
+            hashes[size_t(b)] = qHash(QByteArrayView(buf.constData(), length), 0);
+        }
+    });
+    if (failed)
+        return false;
+    if (blocks == 1) {
+        *hash = hashes[0];
+        return true;
+    }
+    size_t seed = 0;
+    for (const size_t h : hashes)
+        seed = combine(seed, h);
+    *hash = seed;
+    return true;
 }
 
 void ContentHasher::addBlock(QByteArrayView block)

@@ -4,10 +4,15 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QtGlobal>
 #include <cstddef>
 
 // A large file is hashed in parts at once.
 size_t scheduleContentHash(QByteArrayView bytes);
+// The same hash of the first size bytes of the open file fd, read block by block with one small
+// buffer per part, so a file of any size is hashed in little memory (neither read whole nor
+// mapped). False when the file could not be read so far.
+bool scheduleFileHash(int fd, qint64 size, size_t *hash);
 
 // The same value for bytes that come piece by piece (a file as it is written or read).
 class ContentHasher

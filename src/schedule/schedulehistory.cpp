@@ -46,7 +46,13 @@ void ScheduleHistory::record(Step step)
         m_open = true;
         // The edit ends when the handler that makes it has returned.
         QMetaObject::invokeMethod(
-            this, [this] { m_open = false; }, Qt::QueuedConnection);
+            this,
+            [this] {
+                m_open = false;
+                if (!m_undo.empty())
+                    tellReplaced(m_undo.back(), true);
+            },
+            Qt::QueuedConnection);
     }
     m_undo.back().push_back(std::move(step));
     m_redo.clear();
@@ -94,6 +100,20 @@ void ScheduleHistory::apply(const Edit &edit, bool forward)
     }
     m_applying = false;
     emit changed();
+    tellReplaced(edit, forward);
+}
+
+void ScheduleHistory::tellReplaced(const Edit &edit, bool forward)
+{
+    // A change is one entry out and one in, in either order (a move by drop puts in first).
+    if (edit.size() != 2 || edit[0].inserted == edit[1].inserted)
+        return;
+    const Step &out = edit[0].inserted ? edit[1] : edit[0];
+    const Step &in = edit[0].inserted ? edit[0] : edit[1];
+    if (forward)
+        emit replaced(out.entry, in.entry);
+    else
+        emit replaced(in.entry, out.entry);
 }
 
 bool ScheduleHistory::undo()

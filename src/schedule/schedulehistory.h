@@ -34,6 +34,9 @@ signals:
     // The entries changed by an edit, an undo or a redo (not by a load): the list now holds
     // something no file has yet.
     void changed();
+    // An edit, an undo or a redo that changed one entry into another (one out, one in): the
+    // same entry as far as other calendars are concerned, so the sync keeps its event.
+    void replaced(const QByteArray &from, const QByteArray &to);
 
 private:
     struct Step
@@ -51,6 +54,7 @@ private:
     void putAt(qsizetype pos, const QByteArray &entry);
     void takeAt(qsizetype pos, const QByteArray &entry);
     void apply(const Edit &edit, bool forward);
+    void tellReplaced(const Edit &edit, bool forward);
 
     ScheduleList &m_list;
     std::vector<Edit> m_undo;

@@ -6,7 +6,7 @@
 #include "platform/files/atomicsave.h"
 #include "platform/tuning/largepages.h"
 #include "platform/tuning/vectorstate.h"
-#include "schedule/linescan.h"
+#include "base/linescan.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/scheduleformat.h"
 #include "schedule/schedulehash.h"

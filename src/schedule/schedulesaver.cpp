@@ -19,6 +19,8 @@ namespace {
 // How much lower a save in the background runs than the window's thread (a nice value).
 constexpr int BackgroundNice = 10;
 
+std::atomic<bool> withoutEvents{false};
+
 std::function<void()> &beforeWriteHook()
 {
     static std::function<void()> hook;
@@ -77,6 +79,11 @@ ScheduleSaver::~ScheduleSaver()
         m_running->thread.join();
 }
 
+void ScheduleSaver::waitWithoutEvents()
+{
+    withoutEvents = true;
+}
+
 void ScheduleSaver::setBeforeWriteForTesting(std::function<void()> hook)
 {
     beforeWriteHook() = std::move(hook);
@@ -129,7 +136,7 @@ void ScheduleSaver::wait()
     if (!m_running)
         return;
     const std::shared_ptr<Running> running = m_running;
-    if (QCoreApplication::instance()) {
+    if (QCoreApplication::instance() && !withoutEvents) {
         // Paint and timer events go on; what is posted when the save is written wakes it.
         while (!running->written)
             QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |

@@ -65,6 +65,10 @@ public:
     // repainting meanwhile, but take no input.
     void wait();
 
+    // The event loop is gone (the display was lost and the process is ending inside Qt): a
+    // wait from now on blocks until the save is written, with no events taken meanwhile.
+    static void waitWithoutEvents();
+
     // For tests: runs on the saving thread before each save is written.
     static void setBeforeWriteForTesting(std::function<void()> hook);
 

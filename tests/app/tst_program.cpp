@@ -162,7 +162,7 @@ private slots:
         // ... once: nothing writes them while the small clock window stands.
         QFile::remove(run.schedulePath());
         QFile::remove(run.iniPath());
-        QTest::qWait(1000);
+        run.timers.fire();
         QVERIFY(!QFileInfo::exists(run.schedulePath()));
         QVERIFY(!QFileInfo::exists(run.iniPath()));
 

@@ -22,12 +22,12 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTemporaryDir>
 
@@ -172,6 +172,7 @@ private slots:
     void everyEditReachesTheFile_data();
     void everyEditReachesTheFile();
     void editIsSavedWithinTwoSeconds();
+    void editIsSavedWhileAButtonIsHeld();
     void undoAndRedoFollowTheViews_data();
     void undoAndRedoFollowTheViews();
     void undoAsOftenAsEdited();
@@ -207,11 +208,42 @@ void SessionTest::everyEditReachesTheFile()
 void SessionTest::editIsSavedWithinTwoSeconds()
 {
     Session s;
-    QElapsedTimer t;
-    t.start();
     s.make(Session::Edit::Register);
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(s.path()), scheduleFileData(s.state().List2, true), 2000);
-    QVERIFY(t.elapsed() < 2000);
+    QVERIFY(s.timers.fire(2000) > 0);
+    s.window().files().waitForSave();
+    QCOMPARE(readAll(s.path()), scheduleFileData(s.state().List2, true));
+}
+
+// The user goes on dragging (a button down nearly all the time): the edit is on the disk in
+// time all the same. A question the save would ask waits for the button's release.
+void SessionTest::editIsSavedWhileAButtonIsHeld()
+{
+    Session s;
+    QWindow *window = s.form().windowHandle();
+    QVERIFY(window);
+    const QPoint corner(2, 2);
+    s.make(Session::Edit::Register);
+    QTest::mousePress(window, Qt::LeftButton, {}, corner);
+    QCOMPARE(QApplication::mouseButtons(), Qt::LeftButton);
+    QVERIFY(s.timers.fire(2000) > 0);
+    s.window().files().waitForSave();
+    QCOMPARE(readAll(s.path()), scheduleFileData(s.state().List2, true));
+    QTest::mouseRelease(window, Qt::LeftButton, {}, corner);
+
+    // Another program changed the file: the next edit's save asks once the button is up.
+    QVERIFY(
+        testfiles::writeAll(s.path(), readAll(s.path()) + "\"2024/05/09\",\"x\",\"theirs\"\r\n"));
+    s.make(Session::Edit::Register);
+    QTest::mousePress(window, Qt::LeftButton, {}, corner);
+    // Twice the delay passes under the button (the save finds the change on its own thread).
+    QVERIFY(s.timers.fire(2000) > 0);
+    s.window().files().waitForSave();
+    QVERIFY(s.timers.fire(2000) > 0);
+    QCOMPARE(s.prompter.messages.size(), 0);
+    QVERIFY(s.window().autoSavePending());
+    QTest::mouseRelease(window, Qt::LeftButton, {}, corner);
+    QVERIFY(s.timers.fire(2000) > 0);
+    QVERIFY(!s.prompter.messages.isEmpty());
 }
 
 void SessionTest::undoAndRedoFollowTheViews_data()

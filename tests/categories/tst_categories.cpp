@@ -206,7 +206,7 @@ private slots:
         p.settings.CATEGORYFILE = other.toLocal8Bit();
         p.state.loadCategories();
         // The save after the edit, and Close.
-        QTest::qWait(1500);
+        QVERIFY(p.timers.fire(2000) > 0);
         QCOMPARE(readAll(other), otherFile);
         p.click(3);
         QCOMPARE(readAll(other), otherFile);
@@ -462,12 +462,14 @@ private slots:
         p.click(5);
         p.dialogOk("会議");
         const QByteArray edited = fileOf({"a", "b", sj("会議")}, {"x"});
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), edited, 2000);
+        QVERIFY(p.timers.fire(2000) > 0);
+        QCOMPARE(readAll(p.path), edited);
         QCOMPARE(p.table.mainItems(), QList<QByteArray>({"a", "b"}));
         p.clickLine(2, 0);
         p.prompter.answers = {Prompter::Answer::Yes};
         p.click(7);
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), fileOf({"a", "b", sj("会議")}, {}), 2000);
+        QVERIFY(p.timers.fire(2000) > 0);
+        QCOMPARE(readAll(p.path), fileOf({"a", "b", sj("会議")}, {}));
         p.click(3);
         QCOMPARE(readAll(p.path), fileOf({"a", "b", sj("会議")}, {}));
         QCOMPARE(p.prompter.messages.size(), 1); // the delete question
@@ -481,12 +483,14 @@ private slots:
         p.open();
         p.clickLine(1, 0);
         p.prompter.answers = {Prompter::Answer::Yes};
-        p.prompter.whileMessageOpen = [] {
-            QTest::qWait(1500);
+        // The question stands open past the save's time: the save runs under it.
+        p.prompter.whileMessageOpen = [&p] {
+            p.timers.fire();
         };
         p.click(2);
         QCOMPARE(p.texts(1), QStringList{"b"});
-        QTRY_COMPARE_WITH_TIMEOUT(readAll(p.path), fileOf({"b"}, {"x"}), 2000);
+        QVERIFY(p.timers.fire(2000) > 0);
+        QCOMPARE(readAll(p.path), fileOf({"b"}, {"x"}));
     }
 
     // A file that cannot be written is reported once for all the edits, not after each one.
@@ -503,7 +507,7 @@ private slots:
         for (const char *item : {"NEW", "NEW2"}) {
             p.click(5);
             p.dialogOk(QString::fromLatin1(item));
-            QTest::qWait(1200);
+            QVERIFY(p.timers.fire(1200) > 0);
         }
         QCOMPARE(p.prompter.messages.size(), 1);
         QVERIFY(p.prompter.messages[0].text.contains(unreadableFileText()));

@@ -44,7 +44,8 @@ private slots:
     {
         QTest::addColumn<QString>("arg");
         QTest::addColumn<QByteArray>("start");
-        QTest::newRow("--help") << "--help" << QByteArray("usage: velda [--help | --version]\n");
+        QTest::newRow("--help") << "--help"
+                                << QByteArray("usage: velda [--help | --version] [FILE.ics ...]\n");
         QTest::newRow("--version") << "--version" << QByteArray("VELDA Ver 2.2\n");
     }
     void printsAndEndsWithoutDisplay()

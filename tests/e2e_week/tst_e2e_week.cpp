@@ -171,10 +171,19 @@ private slots:
         qputenv("LD_PRELOAD", lib.toLocal8Bit());
         qputenv("FAKETIME", "@2026-12-21 09:00:00");
         qputenv("FAKETIME_DONT_FAKE_MONOTONIC", "1");
+        // A program built with the address sanitizer wants its runtime first; the preloaded
+        // clock comes before it and is harmless to it.
+        const QByteArray asanOptions = qgetenv("ASAN_OPTIONS");
+        qputenv("ASAN_OPTIONS",
+                asanOptions + (asanOptions.isEmpty() ? "" : ":") + "verify_asan_link_order=0");
         const bool started = startProgram(x, {});
         qunsetenv("LD_PRELOAD");
         qunsetenv("FAKETIME");
         qunsetenv("FAKETIME_DONT_FAKE_MONOTONIC");
+        if (asanOptions.isEmpty())
+            qunsetenv("ASAN_OPTIONS");
+        else
+            qputenv("ASAN_OPTIONS", asanOptions);
         QVERIFY(started);
         QVERIFY(x.placeMainWindow());
         const QString window = x.waitForMainWindow();

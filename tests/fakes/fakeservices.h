@@ -1,7 +1,7 @@
 #pragma once
 // Every service a window uses, as a fake, and the Services bundle over them. A fixture derives
 // from this (the fakes keep their names: prompter, clock, clipboard, sound, calculator,
-// serialPort, wait, notifier) and
+// serialPort, wait, notifier, timers) and
 // hands services() to the state or the window; a new service gets its fake here once.
 
 #include "fakes/fakecalculatorlauncher.h"
@@ -11,6 +11,7 @@
 #include "fakes/fakeprompter.h"
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/faketimers.h"
 #include "fakes/fakewaiter.h"
 #include "state/mainstate.h"
 
@@ -32,9 +33,11 @@ struct FakeServices
     FakeSerialPort serialPort;
     FakeWaiter wait;
     FakeNotifier notifier;
+    FakeTimers timers;
 
     Services services()
     {
-        return Services{prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier};
+        return Services{prompter,   clock, clipboard, sound, calculator,
+                        serialPort, wait,  notifier,  timers};
     }
 };

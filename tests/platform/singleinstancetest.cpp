@@ -15,11 +15,11 @@
 
 namespace {
 // One start of the helper copy in the given program folder.
-std::unique_ptr<QProcess> start(const QString &folder)
+std::unique_ptr<QProcess> start(const QString &folder, const QStringList &files = {})
 {
     auto p = std::make_unique<QProcess>();
     p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p->start(INSTANCE_HELPER, {folder});
+    p->start(INSTANCE_HELPER, QStringList{folder} + files);
     return p;
 }
 
@@ -74,6 +74,24 @@ void SingleInstanceTest::secondStartRaisesFirstAndEnds()
     QByteArray nextOut;
     QVERIFY(saw(*next, "first\n", nextOut));
     stop(*next);
+}
+
+// A calendar file opened from a file manager while the organizer runs goes to the running copy,
+// which comes to the front and then takes the file.
+void SingleInstanceTest::secondStartHandsItsFilesOver()
+{
+    QTemporaryDir folder;
+    auto first = start(folder.path());
+    QByteArray firstOut;
+    QVERIFY(saw(*first, "first\n", firstOut));
+    const QStringList files{"/tmp/a b.ics", QStringLiteral("/tmp/予定\n表.ics")};
+    auto second = start(folder.path(), files);
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitCode(), 3);
+    const QByteArray expected =
+        "raised\nopen /tmp/a b.ics\nopen " + QStringLiteral("/tmp/予定\n表.ics").toUtf8() + "\n";
+    QVERIFY2(saw(*first, expected, firstOut), firstOut.constData());
+    stop(*first);
 }
 
 // A copy that no longer runs its event loop (stopped here) takes the connection but never

@@ -93,6 +93,7 @@ class SingleInstanceTest : public QObject
 private slots:
     void socketNameIsShortAndPerFolder();
     void secondStartRaisesFirstAndEnds();
+    void secondStartHandsItsFilesOver();
     void hungCopyIsPassedBy();
     void otherFolderIsAnotherProgram();
     void staleSocketOfDeadCopyIsTakenOver();

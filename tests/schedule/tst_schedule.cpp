@@ -24,7 +24,10 @@
 #include <QThread>
 #include <QTimer>
 #include <atomic>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +136,7 @@ private slots:
     void changeAfterASaveIsToldByTheBytesWritten();
     void onlyARegularFileIsReadAndReplaced_data();
     void secondCopyOffersReadOnly_data();
+    void saveNeedsLittleMemoryBesideTheList();
     void secondCopyOffersReadOnly();
     void onlyARegularFileIsReadAndReplaced();
 };
@@ -1477,6 +1481,60 @@ void TestSchedule::secondCopyOffersReadOnly()
     third.files.SetCurrentFile(name);
     QCOMPARE(third.prompter.messages.size(), 0);
     QVERIFY(!third.files.readOnly());
+}
+
+// A save, with its look at the file before and after, needs memory for a few pieces of the file,
+// not for a copy of it: under an address-space limit of a fraction of the file's size beside
+// what the loaded list holds, a large schedule is saved all the same.
+void TestSchedule::saveNeedsLittleMemoryBesideTheList()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the address sanitizer reserves address space of its own");
+#else
+    Store s;
+    QByteArray file;
+    file.reserve(70 << 20);
+    for (int i = 0; file.size() < (64 << 20); ++i)
+        file += line(Date::fromYmd(2000, 1, 1).addDays(i / 20).toText(), "Memo",
+                     "PM1:00 text of entry " + QByteArray::number(i));
+    writeAll(s.path("v.txt"), file);
+    file.clear();
+    file.squeeze();
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    QVERIFY(s.list2.size() > 1000000);
+    const qsizetype told = s.prompter.messages.size(); // the size warning
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Alone in the child: no thread of the parent's came along; a crash ends it at once.
+        for (const int sig : {SIGABRT, SIGSEGV, SIGBUS})
+            std::signal(sig, SIG_DFL);
+        parallel::setPartsForTesting(1);
+        s.list2.insert(MakeEntry("2024/05/03", "b", "mine"));
+        rlimit limit;
+        ::getrlimit(RLIMIT_AS, &limit);
+        QFile status(QStringLiteral("/proc/self/status"));
+        qint64 vmKb = 0;
+        if (status.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &l : status.readAll().split('\n'))
+                if (l.startsWith("VmSize:"))
+                    vmKb = l.mid(7).trimmed().split(' ').value(0).toLongLong();
+        }
+        limit.rlim_cur = rlim_t(vmKb * 1024 + (24 << 20));
+        if (vmKb == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        const bool started = s.files.AutoSave();
+        s.files.waitForSave();
+        const bool saved = started && s.prompter.messages.size() == told &&
+                           QFileInfo(s.path("v.txt")).size() > (64 << 20);
+        ::_exit(saved ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY2(WIFEXITED(status), "the save ran out of memory");
+    QCOMPARE(WEXITSTATUS(status), 0);
+#endif
 }
 
 VELDA_REGISTER_TEST(TestSchedule)

@@ -14,6 +14,7 @@
 #include "fakes/fakeprompter.h"
 #include "fakes/fakeserialport.h"
 #include "fakes/fakesoundplayer.h"
+#include "fakes/faketimers.h"
 #include "fakes/fakewaiter.h"
 #include "forms/fonts.h"
 #include "forms/formlabel.h"
@@ -127,7 +128,9 @@ struct Stand
     FakeSerialPort serialPort;
     FakeWaiter wait;
     FakeNotifier notifier;
-    Services services{prompter, clock, clipboard, sound, calculator, serialPort, wait, notifier};
+    FakeTimers timers;
+    Services services{prompter,   clock, clipboard, sound, calculator,
+                      serialPort, wait,  notifier,  timers};
 
     Stand()
     {

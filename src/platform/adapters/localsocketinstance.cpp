@@ -11,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTimer>
 
+#include <memory>
+
 #include <cerrno>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -21,6 +23,9 @@ constexpr int answerWaitMs = 2000;
 constexpr int idleDropMs = 2000;
 const QByteArray raiseRequest = "raise\n";
 const QByteArray raiseAnswer = "ok\n";
+const QByteArray openRequest = "open ";
+constexpr int maxFiles = 32;
+constexpr qint64 maxLine = 16384; // a path of 4096 bytes in UTF-8, in base64, and the name
 
 // Whether the other end of a connected local socket belongs to this user.
 bool peerIsUs(const QLocalSocket &socket)
@@ -130,6 +135,8 @@ LocalSocketInstance::Answer LocalSocketInstance::askRunningCopy()
         return Answer::Nobody;
     if (!peerIsUs(socket))
         return Answer::Nobody;
+    for (const QString &f : m_handOver.mid(0, maxFiles))
+        socket.write(openRequest + f.toUtf8().toBase64() + '\n');
     socket.write(raiseRequest);
     socket.waitForBytesWritten(answerWaitMs);
     // The kernel takes the connection even for a copy that no longer runs its event loop; only
@@ -159,20 +166,33 @@ void LocalSocketInstance::serveRequest()
             socket->abort();
             socket->deleteLater();
         });
-        connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine()) {
-                if (socket->bytesAvailable() > 64)
-                    socket->abort();
+        auto files = std::make_shared<QStringList>();
+        connect(socket, &QLocalSocket::readyRead, this, [this, socket, files] {
+            while (socket->canReadLine()) {
+                const QByteArray line = socket->readLine(maxLine);
+                if (line.startsWith(openRequest) && line.endsWith('\n') &&
+                    files->size() < maxFiles) {
+                    files->append(QString::fromUtf8(
+                        QByteArray::fromBase64(line.mid(openRequest.size()).trimmed())));
+                    continue;
+                }
+                if (line == raiseRequest) {
+                    socket->write(raiseAnswer);
+                    socket->flush();
+                    if (m_raise)
+                        m_raise();
+                    // Opening a file may ask the user: not inside this socket's handler.
+                    if (m_open && !files->isEmpty())
+                        QTimer::singleShot(0, this, [this, list = *files] {
+                            if (m_open)
+                                m_open(list);
+                        });
+                }
+                socket->disconnectFromServer();
                 return;
             }
-            const QByteArray line = socket->readLine(64);
-            if (line == raiseRequest) {
-                socket->write(raiseAnswer);
-                socket->flush();
-                if (m_raise)
-                    m_raise();
-            }
-            socket->disconnectFromServer();
+            if (socket->bytesAvailable() > maxLine)
+                socket->abort();
         });
     }
 }

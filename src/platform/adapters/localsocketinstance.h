@@ -12,6 +12,8 @@ class QLocalServer;
 // believed and not obeyed, and one that sends nothing is dropped after two seconds. A socket
 // left by a copy that died is removed only when nobody answers on it; a copy that takes the
 // request and gives no answer within two seconds hangs, and its socket is taken over too.
+// A start given files sends each as a line "open " and its UTF-8 path in base64 before the
+// request to come to the front; a few of them only, each of bounded length.
 class LocalSocketInstance
     : public QObject
     , public SingleInstance
@@ -23,6 +25,11 @@ public:
 
     Claim claim() override;
     void setRaiseHandler(std::function<void()> handler) override { m_raise = std::move(handler); }
+    void setFilesToHandOver(const QStringList &files) override { m_handOver = files; }
+    void setOpenHandler(std::function<void(const QStringList &)> handler) override
+    {
+        m_open = std::move(handler);
+    }
 
     // "velda-" and 16 hex digits of a hash of the user id and the folder's canonical path.
     static QString socketName(const QString &programFolder);
@@ -42,4 +49,6 @@ private:
     QString m_path;
     QLocalServer *m_server = nullptr;
     std::function<void()> m_raise;
+    QStringList m_handOver;
+    std::function<void(const QStringList &)> m_open;
 };

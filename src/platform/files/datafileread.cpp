@@ -122,6 +122,23 @@ int openRegularFile(const QString &path, DataFileRead &r, struct stat &st)
     return fd;
 }
 
+// Reads up to n bytes into p, fewer only at the end of the file; -1 (errno set) on an error.
+qsizetype readUpTo(int fd, char *p, qsizetype n)
+{
+    qsizetype done = 0;
+    while (done < n) {
+        const ssize_t r = ::read(fd, p + done, size_t(n - done));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return -1;
+        if (r == 0)
+            break;
+        done += r;
+    }
+    return done;
+}
+
 } // namespace
 
 DataFileRead readDataFileStart(const QString &path, qsizetype bytes)
@@ -132,19 +149,11 @@ DataFileRead readDataFileStart(const QString &path, qsizetype bytes)
     if (fd < 0)
         return r;
     QByteArray data(bytes, Qt::Uninitialized);
-    qsizetype done = 0;
-    while (done < bytes) {
-        const ssize_t n = ::read(fd, data.data() + done, size_t(bytes - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            const int error = errno;
-            ::close(fd);
-            return unreadable(systemReasonText(error));
-        }
-        if (n == 0)
-            break;
-        done += n;
+    const qsizetype done = readUpTo(fd, data.data(), bytes);
+    if (done < 0) {
+        const int error = errno;
+        ::close(fd);
+        return unreadable(systemReasonText(error));
     }
     ::close(fd);
     data.resize(done);
@@ -175,17 +184,15 @@ DataFileRead readDataFile(const QString &path, qint64 maxBytes)
             }
             data.resize(data.size() + std::min<qint64>(4096, maxBytes - data.size()) + 1);
         }
-        const ssize_t n = ::read(fd, data.data() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
+        const qsizetype got = readUpTo(fd, data.data() + done, data.size() - done);
+        if (got < 0) {
             const int error = errno;
             ::close(fd);
             return unreadable(systemReasonText(error));
         }
-        if (n == 0)
-            break;
-        done += n;
+        done += got;
+        if (done < data.size())
+            break; // the end of the file
     }
     ::close(fd);
     data.resize(done);

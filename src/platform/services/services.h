@@ -10,6 +10,7 @@ class CalculatorLauncher;
 class SerialPort;
 class Waiter;
 class Notifier;
+class Timers;
 
 struct Services
 {
@@ -24,4 +25,6 @@ struct Services
     Waiter &wait;
     // Desktop notifications of the reminder and the chime.
     Notifier &notifier;
+    // Delays the program waits out on its own (the autosave).
+    Timers &timers;
 };

@@ -1,6 +1,8 @@
 #pragma once
 // One running copy of the program per user and program folder.
 
+#include <QString>
+#include <QStringList>
 #include <functional>
 
 class SingleInstance
@@ -21,4 +23,10 @@ public:
     // Called in the first copy, from the event loop, each time a later start asks it to
     // restore and raise its window.
     virtual void setRaiseHandler(std::function<void()> handler) = 0;
+    // The files this start was given to open (a calendar file opened from a file manager),
+    // as absolute paths: a second start hands them to the running copy with its request.
+    virtual void setFilesToHandOver(const QStringList &files) { (void)files; }
+    // Called in the first copy, from the event loop, with the files a later start handed over,
+    // after its raise handler.
+    virtual void setOpenHandler(std::function<void(const QStringList &)> handler) { (void)handler; }
 };

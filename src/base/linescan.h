@@ -1,5 +1,5 @@
 #pragma once
-// Byte scans of the schedule file's lines, sixteen bytes at a time where the processor has
+// Byte scans of the data files' lines, sixteen bytes at a time where the processor has
 // SSE2. A double quote, CR and LF are never the trail byte of a double-byte character, so a
 // plain byte scan finds them.
 

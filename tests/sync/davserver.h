@@ -1,0 +1,243 @@
+#pragma once
+// A real calendar server for the sync tests: Radicale on a free loopback port, with a storage
+// folder of its own and one calendar collection, optionally behind a login; stopped by its PID.
+// And a small HTTP proxy in front of it that can answer a chosen request with a fault.
+
+#include <QByteArray>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <functional>
+#include <memory>
+
+namespace davtest {
+
+inline quint16 freePort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class Radicale
+{
+public:
+    // With a user, the server asks for a login (htpasswd, plain).
+    explicit Radicale(const QString &user = {}, const QString &password = {})
+    {
+        const QString root = m_dir.path() + QStringLiteral("/collections/collection-root/");
+        QDir().mkpath(root + QStringLiteral("u/cal"));
+        write(root + QStringLiteral("u/cal/.Radicale.props"), R"({"tag": "VCALENDAR"})");
+        QByteArray auth = "type = none\n";
+        if (!user.isEmpty()) {
+            write(m_dir.path() + QStringLiteral("/users"), (user + ':' + password + '\n').toUtf8());
+            auth = "type = htpasswd\nhtpasswd_filename = " + QFile::encodeName(m_dir.path()) +
+                   "/users\nhtpasswd_encryption = plain\ndelay = 0\n";
+        }
+        for (int attempt = 0; attempt < 5 && !m_up; ++attempt) {
+            m_port = freePort();
+            write(m_dir.path() + QStringLiteral("/config"),
+                  "[server]\nhosts = 127.0.0.1:" + QByteArray::number(m_port) + "\n[auth]\n" +
+                      auth + "[rights]\ntype = authenticated\n[storage]\nfilesystem_folder = " +
+                      QFile::encodeName(m_dir.path()) +
+                      "/collections\n[logging]\nlevel = warning\n");
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.start(QStringLiteral("radicale"),
+                            {QStringLiteral("-C"), m_dir.path() + QStringLiteral("/config")});
+            if (!m_process.waitForStarted(10000))
+                return;
+            for (int i = 0; i < 200 && m_process.state() == QProcess::Running; ++i) {
+                QTcpSocket s;
+                s.connectToHost(QHostAddress::LocalHost, m_port);
+                if (s.waitForConnected(100)) {
+                    m_up = true;
+                    break;
+                }
+                QThread::msleep(50);
+            }
+            if (!m_up)
+                stop();
+        }
+    }
+    ~Radicale() { stop(); }
+
+    bool up() const { return m_up; }
+    quint16 port() const { return m_port; }
+    QString url() const { return QStringLiteral("http://127.0.0.1:%1/u/cal/").arg(m_port); }
+    // The folder that holds one .ics file per event.
+    QString calendarFolder() const
+    {
+        return m_dir.path() + QStringLiteral("/collections/collection-root/u/cal");
+    }
+    QStringList eventFiles() const
+    {
+        return QDir(calendarFolder()).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+    }
+
+private:
+    static void write(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    }
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate(); // by its own PID
+            if (!m_process.waitForFinished(5000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QProcess m_process;
+    quint16 m_port = 0;
+    bool m_up = false;
+};
+
+// Forwards HTTP/1.1 requests one by one to the server; `fault` may turn any of them into a
+// fault. Runs in the test's own event loop, so the client under test must be waited for with
+// an event loop (runTool below), not a blocking wait.
+class FaultProxy : public QObject
+{
+public:
+    enum class Fault
+    {
+        Pass,
+        Answer500, // answered 500 without reaching the server
+        Hang,      // never answered: the client's timeout ends it
+        CutBefore, // connection closed before the server saw the request
+        CutAfter,  // the server did it, the answer is lost
+    };
+    // Called with each request's verb and path, and how many requests came before.
+    std::function<Fault(const QByteArray &verb, const QByteArray &path, int index)> fault;
+    // Runs before a request is forwarded (another device writing in between, say).
+    std::function<void(const QByteArray &verb, const QByteArray &path, int index)> before;
+
+    explicit FaultProxy(quint16 upstream)
+        : m_upstream(upstream)
+    {
+        m_server.listen(QHostAddress::LocalHost, 0);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *c = m_server.nextPendingConnection()) {
+                c->setParent(this);
+                connect(c, &QTcpSocket::readyRead, this, [this, c] { serve(c); });
+                connect(c, &QTcpSocket::disconnected, c, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url() const
+    {
+        return QStringLiteral("http://127.0.0.1:%1/u/cal/").arg(m_server.serverPort());
+    }
+    int requests() const { return m_count; }
+    QList<QByteArray> log; // "VERB path" of each request
+
+private:
+    void serve(QTcpSocket *c)
+    {
+        QByteArray &buf = m_buffers[c];
+        buf += c->readAll();
+        for (;;) {
+            const qsizetype headEnd = buf.indexOf("\r\n\r\n");
+            if (headEnd < 0)
+                return;
+            const QByteArray head = buf.left(headEnd);
+            qsizetype length = 0;
+            for (const QByteArray &line : head.split('\n')) {
+                if (line.toLower().startsWith("content-length:"))
+                    length = line.mid(15).trimmed().toLongLong();
+            }
+            if (buf.size() < headEnd + 4 + length)
+                return;
+            const QByteArray request = buf.left(headEnd + 4 + length);
+            buf.remove(0, headEnd + 4 + length);
+            const QList<QByteArray> first = head.left(head.indexOf('\r')).split(' ');
+            const QByteArray verb = first.value(0), path = first.value(1);
+            const int index = m_count++;
+            log.append(verb + ' ' + path);
+            const Fault f = fault ? fault(verb, path, index) : Fault::Pass;
+            if (f == Fault::Hang)
+                return;
+            if (f == Fault::CutBefore) {
+                c->abort();
+                return;
+            }
+            if (f == Fault::Answer500) {
+                c->write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
+                continue;
+            }
+            if (before)
+                before(verb, path, index);
+            const QByteArray answer = forward(request);
+            if (f == Fault::CutAfter || answer.isEmpty()) {
+                c->abort();
+                return;
+            }
+            c->write(answer);
+        }
+    }
+    // One request on a connection of its own; the answer as the server sent it, made to close.
+    QByteArray forward(QByteArray request)
+    {
+        const qsizetype headEnd = request.indexOf("\r\n\r\n");
+        QByteArray head = request.left(headEnd);
+        QList<QByteArray> lines = head.split('\n');
+        lines.removeIf([](const QByteArray &l) { return l.toLower().startsWith("connection:"); });
+        head = lines.join('\n') + "\r\nConnection: close";
+        request = head + request.mid(headEnd);
+        QTcpSocket up;
+        up.connectToHost(QHostAddress::LocalHost, m_upstream);
+        if (!up.waitForConnected(5000))
+            return {};
+        up.write(request);
+        QByteArray answer;
+        while (up.waitForReadyRead(10000) || up.bytesAvailable())
+            answer += up.readAll();
+        answer += up.readAll();
+        return answer;
+    }
+
+    QTcpServer m_server;
+    quint16 m_upstream;
+    int m_count = 0;
+    QHash<QTcpSocket *, QByteArray> m_buffers;
+};
+
+struct ToolRun
+{
+    int status = -1;
+    QByteArray out, err;
+};
+
+// Runs velda-tool while the test's event loop goes on (for the proxy).
+inline ToolRun runTool(const QString &tool, const QStringList &args,
+                       const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
+{
+    QProcess p;
+    p.setProcessEnvironment(env);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QObject::connect(&p, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+    QTimer::singleShot(120000, &loop, &QEventLoop::quit);
+    p.start(tool, args);
+    loop.exec();
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished();
+        return {};
+    }
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
+            p.readAllStandardError()};
+}
+
+} // namespace davtest

@@ -1,0 +1,361 @@
+#include "sync/davclient.h"
+#include "sync/syncstate.h"
+
+#include "davserver.h"
+#include "fakes/testfiles.h"
+#include "fakes/testsuite.h"
+#include "fakes/testtext.h"
+
+#include <QDir>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+using davtest::FaultProxy;
+using davtest::Radicale;
+using testfiles::readAll;
+using testfiles::writeAll;
+
+namespace {
+
+const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+
+QByteArray line(const char *date, const char *item, const char *text)
+{
+    return '"' + QByteArray(date) + "\",\"" + sj(QString::fromUtf8(item)) + "\",\"" +
+           sj(QString::fromUtf8(text)) + "\"\r\n";
+}
+
+// The schedule most tests start from: a timed entry, an all-day one, two alike on one day.
+QByteArray startSchedule()
+{
+    return line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/03", "", "休み") +
+           line("2024/05/04", "家", "買い物") + line("2024/05/04", "家", "買い物");
+}
+
+davtest::ToolRun sync(const QString &file, const QString &url, QStringList more = {})
+{
+    return davtest::runTool(
+        Tool, QStringList{QStringLiteral("sync"), file, QStringLiteral("--url"), url} + more);
+}
+
+QByteArray syncToken(const QString &file)
+{
+    caldav::SyncState s;
+    caldav::readSyncState(caldav::stateFilePath(file), s);
+    return s.syncToken;
+}
+
+// Another device writes an event straight to the server.
+int putEvent(const QString &url, const QByteArray &name, const QByteArray &ics,
+             const QByteArray &ifMatch = {})
+{
+    caldav::DavClient client{QUrl(url), {}, {}};
+    caldav::DavRequest q{"PUT", client.resolve(name), ics, "text/calendar; charset=utf-8", {}};
+    if (!ifMatch.isEmpty())
+        q.headers.append({QByteArray("If-Match"), ifMatch});
+    return client.run(q).status;
+}
+
+} // namespace
+
+class SyncToolTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstSyncThenNothingChanges();
+    void changesReachTheOtherSide_data();
+    void changesReachTheOtherSide();
+    void changedOnBothSidesKeepsBoth();
+    void faultsLoseAndDoubleNothing_data();
+    void faultsLoseAndDoubleNothing();
+    void deletionOfAnEventChangedMeanwhileKeepsTheChange();
+    void login_data();
+    void login();
+    void passwordFromTheSecretStore();
+    void badAddressFailsClearly();
+};
+
+void SyncToolTest::firstSyncThenNothingChanges()
+{
+    Radicale server;
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("velda.txt"));
+    // A record kept aside stays in the file and goes nowhere.
+    const QByteArray schedule = startSchedule() + "\"2024/13/40\",\"x\",\"odd\"\r\n";
+    QVERIFY(writeAll(a, schedule));
+
+    davtest::ToolRun r = sync(a, server.url());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains("sent: 4 added, 0 changed, 0 deleted"), r.out + r.err);
+    QCOMPARE(server.eventFiles().size(), 4);
+    QCOMPARE(readAll(a), schedule);
+    QVERIFY(QFile::exists(a + QStringLiteral(".sync")));
+
+    // Once more with nothing changed: the file byte for byte, no event written again.
+    QHash<QString, QByteArray> events;
+    for (const QString &f : server.eventFiles())
+        events.insert(f, readAll(server.calendarFolder() + QLatin1Char('/') + f));
+    r = sync(a, server.url());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
+                            "deleted\nconflicts kept: 0"),
+             r.out);
+    QCOMPARE(readAll(a), schedule);
+    const QByteArray token = syncToken(a);
+    r = sync(a, server.url());
+    QCOMPARE(syncToken(a), token);
+    for (const QString &f : server.eventFiles())
+        QCOMPARE(readAll(server.calendarFolder() + QLatin1Char('/') + f), events.value(f));
+
+    // A second device starting empty gets the same schedule, less what was kept aside.
+    const QString b = dir.filePath(QStringLiteral("b.txt"));
+    r = sync(b, server.url());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains("took: 4 added"), r.out);
+    QCOMPARE(readAll(b), startSchedule());
+}
+
+void SyncToolTest::changesReachTheOtherSide_data()
+{
+    QTest::addColumn<QByteArray>("edited");  // A's schedule after the edit
+    QTest::addColumn<QByteArray>("summary"); // A's summary line
+    QTest::newRow("added") << startSchedule() + line("2024/05/09", "仕事", "AM9:30 出張")
+                           << QByteArray("sent: 1 added, 0 changed, 0 deleted");
+    QTest::newRow("deleted") << line("2024/05/02", "仕事", "PM3:00 会議") +
+                                    line("2024/05/04", "家", "買い物") +
+                                    line("2024/05/04", "家", "買い物")
+                             << QByteArray("sent: 0 added, 0 changed, 1 deleted");
+    QTest::newRow("one of two alike deleted")
+        << line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/03", "", "休み") +
+               line("2024/05/04", "家", "買い物")
+        << QByteArray("sent: 0 added, 0 changed, 1 deleted");
+    QTest::newRow("changed") << line("2024/05/02", "仕事", "PM4:00 会議") +
+                                    line("2024/05/03", "", "休み") +
+                                    line("2024/05/04", "家", "買い物") +
+                                    line("2024/05/04", "家", "買い物")
+                             << QByteArray("sent: 1 added, 0 changed, 1 deleted");
+}
+
+void SyncToolTest::changesReachTheOtherSide()
+{
+    QFETCH(QByteArray, edited);
+    QFETCH(QByteArray, summary);
+    Radicale server;
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt")),
+                  b = dir.filePath(QStringLiteral("b.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    QCOMPARE(sync(a, server.url()).status, 0);
+    QCOMPARE(sync(b, server.url()).status, 0);
+    QCOMPARE(readAll(b), startSchedule());
+
+    QVERIFY(writeAll(a, edited));
+    davtest::ToolRun r = sync(a, server.url());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains(summary), r.out);
+    r = sync(b, server.url());
+    QCOMPARE(r.status, 0);
+    QCOMPARE(readAll(b), edited);
+    // And back: nothing more to do on either side.
+    r = sync(a, server.url());
+    QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
+                              "deleted"),
+             r.out);
+    QCOMPARE(readAll(a), edited);
+}
+
+void SyncToolTest::changedOnBothSidesKeepsBoth()
+{
+    Radicale server;
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, line("2024/05/03", "", "休み")));
+    QCOMPARE(sync(a, server.url()).status, 0);
+    const QString name = server.eventFiles().value(0);
+    QVERIFY(!name.isEmpty());
+    // Another calendar renames the event; here the entry is deleted meanwhile.
+    QByteArray ics = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    ics.replace("SUMMARY:休み", "SUMMARY:代休");
+    QVERIFY(ics.contains("代休"));
+    QCOMPARE(putEvent(server.url(), name.toUtf8(), ics), 201);
+    QVERIFY(writeAll(a, line("2024/05/03", "", "有休")));
+
+    const davtest::ToolRun r = sync(a, server.url());
+    QCOMPARE(r.status, 0);
+    QVERIFY2(r.out.contains("conflicts kept: 1"), r.out);
+    QCOMPARE(readAll(a), line("2024/05/03", "", "代休") + line("2024/05/03", "", "有休"));
+    QCOMPARE(server.eventFiles().size(), 2);
+}
+
+void SyncToolTest::faultsLoseAndDoubleNothing_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<int>("nth"); // of the requests with that verb
+    QTest::addColumn<int>("fault");
+    using F = FaultProxy::Fault;
+    QTest::newRow("500 on the listing") << QByteArray("REPORT") << 0 << int(F::Answer500);
+    QTest::newRow("500 on an upload") << QByteArray("PUT") << 1 << int(F::Answer500);
+    QTest::newRow("upload times out") << QByteArray("PUT") << 0 << int(F::Hang);
+    QTest::newRow("cut before an upload") << QByteArray("PUT") << 2 << int(F::CutBefore);
+    QTest::newRow("cut after an upload") << QByteArray("PUT") << 0 << int(F::CutAfter);
+    QTest::newRow("cut after a delete") << QByteArray("DELETE") << 0 << int(F::CutAfter);
+    QTest::newRow("500 on a delete") << QByteArray("DELETE") << 0 << int(F::Answer500);
+}
+
+void SyncToolTest::faultsLoseAndDoubleNothing()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(int, nth);
+    QFETCH(int, fault);
+    Radicale server;
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    // One synced entry to delete and four new ones to upload.
+    FaultProxy proxy(server.port());
+    QVERIFY(writeAll(a, line("2024/04/01", "", "古い")));
+    QCOMPARE(sync(a, proxy.url()).status, 0);
+    const QByteArray edited = startSchedule();
+    QVERIFY(writeAll(a, edited));
+    const QByteArray stateBefore = readAll(a + QStringLiteral(".sync"));
+
+    int seen = 0;
+    proxy.fault = [&](const QByteArray &v, const QByteArray &, int) {
+        return v == verb && seen++ == nth ? FaultProxy::Fault(fault) : FaultProxy::Fault::Pass;
+    };
+    davtest::ToolRun r = sync(a, proxy.url(), {QStringLiteral("--timeout"), QStringLiteral("1")});
+    // (Qt sends a request again once when a kept-alive connection closes under it, so a cut
+    // connection may heal within the sync.)
+    QVERIFY2(r.status == 1 || (r.status == 0 && fault >= int(FaultProxy::Fault::CutBefore)),
+             r.out + r.err);
+    if (r.status == 1) {
+        QVERIFY2(r.err.contains("failed"), r.err);
+        QCOMPARE(readAll(a), edited);
+        QCOMPARE(readAll(a + QStringLiteral(".sync")), stateBefore);
+    }
+
+    // The next sync completes; the server holds each entry once, as a fresh device sees.
+    proxy.fault = {};
+    r = sync(a, proxy.url());
+    QVERIFY2(r.status == 0, r.out + r.err + proxy.log.join('\n'));
+    QCOMPARE(readAll(a), edited);
+    QCOMPARE(server.eventFiles().size(), 4);
+    const QString c = dir.filePath(QStringLiteral("c.txt"));
+    QCOMPARE(sync(c, server.url()).status, 0);
+    QCOMPARE(readAll(c), edited);
+}
+
+void SyncToolTest::deletionOfAnEventChangedMeanwhileKeepsTheChange()
+{
+    Radicale server;
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    FaultProxy proxy(server.port());
+    QVERIFY(writeAll(a, line("2024/05/03", "", "休み")));
+    QCOMPARE(sync(a, proxy.url()).status, 0);
+    const QString name = server.eventFiles().value(0);
+    QVERIFY(writeAll(a, QByteArray()));
+
+    // Another device renames the event just before our DELETE reaches the server (412).
+    proxy.before = [&](const QByteArray &v, const QByteArray &, int) {
+        if (v != "DELETE")
+            return;
+        QByteArray ics = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+        ics.replace("SUMMARY:休み", "SUMMARY:代休");
+        QCOMPARE(putEvent(server.url(), name.toUtf8(), ics), 201);
+    };
+    const davtest::ToolRun r = sync(a, proxy.url());
+    QCOMPARE(r.status, 0);
+    QVERIFY(proxy.log.contains("DELETE " + server.url().mid(22).toUtf8() + name.toUtf8()));
+    QCOMPARE(readAll(a), line("2024/05/03", "", "代休"));
+    QCOMPARE(server.eventFiles(), QStringList{name});
+}
+
+void SyncToolTest::login_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("status");
+    QTest::newRow("right") << QStringLiteral("printf 'pa ss\\nsecond line\\n'") << 0;
+    QTest::newRow("wrong") << QStringLiteral("echo wrong") << 1;
+    QTest::newRow("command fails") << QStringLiteral("exit 3") << 1;
+    QTest::newRow("prints nothing") << QStringLiteral("true") << 1;
+}
+
+void SyncToolTest::login()
+{
+    QFETCH(QString, command);
+    QFETCH(int, status);
+    Radicale server(QStringLiteral("u"), QStringLiteral("pa ss"));
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    const davtest::ToolRun r = sync(a, server.url(),
+                                    {QStringLiteral("--user"), QStringLiteral("u"),
+                                     QStringLiteral("--password-command"), command});
+    QCOMPARE(r.status, status);
+    QCOMPARE(server.eventFiles().size(), status == 0 ? 4 : 0);
+    QCOMPARE(QFile::exists(a + QStringLiteral(".sync")), status == 0);
+    if (command.startsWith(QLatin1String("echo")))
+        QVERIFY2(r.err.contains("refused the login"), r.err);
+    for (const QByteArray &said : {r.out, r.err, readAll(a + QStringLiteral(".sync"))})
+        QVERIFY(!said.contains("pa ss") && !said.contains("wrong"));
+}
+
+void SyncToolTest::passwordFromTheSecretStore()
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gnome-keyring-daemon")).isEmpty() ||
+        QStandardPaths::findExecutable(QStringLiteral("dbus-run-session")).isEmpty())
+        QSKIP("gnome-keyring-daemon or dbus-run-session missing");
+    Radicale server(QStringLiteral("u"), QStringLiteral("pa ss"));
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    QVERIFY(writeAll(dir.filePath(QStringLiteral("pw")), "pa ss\n"));
+    // A keyring of its own in a private session bus: unlocked, the password put in as the
+    // program's settings put it, then a sync with --user and no password command.
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), dir.path());
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    const QString key = QStringLiteral("u@") + server.url();
+    const davtest::ToolRun r = davtest::runTool(
+        QStringLiteral("dbus-run-session"),
+        {QStringLiteral("--"), QStringLiteral("sh"), QStringLiteral("-c"),
+         QStringLiteral("printf kr | gnome-keyring-daemon --unlock --components=secrets "
+                        ">/dev/null 2>&1 && \"$0\" \"$1\" < \"$2\" && \"$3\" sync \"$4\" "
+                        "--url \"$5\" --user u"),
+         QStringLiteral(VELDA_STORE_SECRET), key, dir.filePath(QStringLiteral("pw")), Tool, a,
+         server.url()},
+        env);
+    QVERIFY2(r.status == 0, r.out + r.err);
+    QVERIFY2(r.out.contains("sent: 4 added"), r.out);
+    QCOMPARE(server.eventFiles().size(), 4);
+    QVERIFY(!readAll(a + QStringLiteral(".sync")).contains("pa ss"));
+}
+
+void SyncToolTest::badAddressFailsClearly()
+{
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    // Nothing listens there.
+    davtest::ToolRun r =
+        sync(a, QStringLiteral("http://127.0.0.1:%1/u/cal/").arg(davtest::freePort()));
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("refused"), r.err);
+    QCOMPARE(readAll(a), startSchedule());
+    QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
+    r = sync(a, QStringLiteral("ftp://127.0.0.1/cal/"));
+    QCOMPARE(r.status, 1);
+}
+
+VELDA_REGISTER_TEST(SyncToolTest)
+VELDA_TEST_MAIN(QCoreApplication)
+#include "tst_synctool.moc"
