@@ -125,7 +125,8 @@ void run(qsizetype n, const QString &dir)
         qFatal("the load lost entries");
 
     ScheduleList randomList;
-    const double randomLoad = bench::bestMs(std::max(3, reps / 2), [&] {
+    // As many tries as the load in order: the best of fewer would compare a worse draw.
+    const double randomLoad = bench::bestMs(reps, [&] {
         randomList.clear();
         ReadScheduleFile(randomPath, randomList);
     });

@@ -2,11 +2,11 @@
 
 #include "base/cp932.h"
 
+#include "base/linescan.h"
 #include "base/parallel.h"
 #include "platform/files/atomicsave.h"
 #include "platform/tuning/largepages.h"
 #include "platform/tuning/vectorstate.h"
-#include "base/linescan.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/scheduleformat.h"
 #include "schedule/schedulehash.h"
@@ -627,9 +627,11 @@ public:
         : m_list(list)
         , m_n(list.m_refs.size())
         , m_parts(parallel::partsFor(m_n, 16 * 1024))
-        // Groups of 2^shift days: few enough that every part's counts stay in the cache, and
-        // no more than a quarter of the entries.
-        , m_maxGroups(std::clamp<size_t>(m_n / 4, 1, 4096))
+        // Groups of 2^shift days: few enough that every part's counts and the places it
+        // writes its entries to stay in the cache (with thousands of groups, moving the
+        // entries to their groups missed the cache at nearly every entry), and no more than
+        // a quarter of the entries.
+        , m_maxGroups(std::clamp<size_t>(m_n / 4, 1, 256))
         , m_days(new quint32[m_n]) // left unwritten: every element is written before it is read
         , m_keyed(new Keyed[m_n])
         , m_partDays(size_t(m_parts))

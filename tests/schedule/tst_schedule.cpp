@@ -19,6 +19,7 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 #include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -93,6 +94,8 @@ private slots:
     void goldenFiles();
     void reading_data();
     void reading();
+    void oneDayReadsAsTheWholeLoad_data();
+    void oneDayReadsAsTheWholeLoad();
     void oddRecordsSurviveSave();
     void damagedLines_data();
     void damagedLines();
@@ -215,6 +218,53 @@ void TestSchedule::reading()
     readScheduleData(file, list);
     QCOMPARE(entries(list), expected);
     QCOMPARE(list.oddRecords().size(), odd);
+}
+
+// One day of a file (velda-tool day) gives what the whole load gives for that day, for every
+// case of the reader and the golden files, and for what only a look at the whole file shows.
+void TestSchedule::oneDayReadsAsTheWholeLoad_data()
+{
+    reading_data();
+    const QByteArray d = "2024/05/02";
+    for (const char *name : {"roundtrip.txt", "unsorted.txt", "damaged.txt", "odd.txt"})
+        QTest::newRow(name) << readAll(golden(name)) << QByteArrayList{} << 0;
+    QTest::newRow("one day out of order, letters folded")
+        << line("2024/05/03", "x", "1") + line(d, "b", "2") + line(d, "A", "3") +
+               line(d, "a", "4") + line("2024/05/01", "y", "5") + line(d, "B", "1")
+        << QByteArrayList{} << 0;
+    QTest::newRow("the day's record over two lines after usual lines")
+        << line(d, "a", "1") + line("2024/05/03", "b", "2") + "\"2024/05/02\",\"c\"\r\n\"3\"\r\n"
+        << QByteArrayList{} << 0;
+    QTest::newRow("a line longer than a piece of the look")
+        << line("2024/05/01", "a", "1") + line(d, "a", QByteArray(3 << 20, 'x')) + line(d, "b", "2")
+        << QByteArrayList{} << 0;
+    QTest::newRow("blank line between")
+        << line(d, "a", "1") + "\r\n" + line(d, "b", "2") << QByteArrayList{} << 0;
+}
+
+void TestSchedule::oneDayReadsAsTheWholeLoad()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.txt");
+    writeAll(path, file);
+    ScheduleList whole;
+    QVERIFY(ReadScheduleFile(path, whole).opened);
+    QSet<QByteArray> days{"2024/05/02", "1997/03/21"};
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        days.insert(whole.at(i).first(std::min<qsizetype>(whole.at(i).size(), 10)).toByteArray());
+    for (const QByteArray &text : days) {
+        const std::optional<Date> day = Date::parse(text);
+        if (!day)
+            continue;
+        ScheduleList alone;
+        QVERIFY(ReadScheduleDay(path, *day, alone).opened);
+        const auto [a, b] = alone.dayRange(*day);
+        const auto [wa, wb] = whole.dayRange(*day);
+        QCOMPARE(entries(alone).mid(a, b - a), entries(whole).mid(wa, wb - wa));
+    }
+    ScheduleList none;
+    QVERIFY(!ReadScheduleDay(dir.filePath("missing.txt"), Date::fromYmd(2024, 5, 2), none).opened);
 }
 
 void TestSchedule::oddRecordsSurviveSave()
