@@ -1,6 +1,7 @@
 #include "mainwin/mainwindow.h"
 
 #include "base/cp932.h"
+#include "base/dates.h"
 #include "forms/formlabel.h"
 #include "forms/setform.h"
 #include "forms/twips.h"
@@ -9,6 +10,8 @@
 #include "platform/adapters/windowtitle.h"
 #include "platform/services/calculatorlauncher.h"
 #include "platform/services/clock.h"
+#include "platform/services/prompter.h"
+#include "print/refillpage.h"
 #include "schedule/todaylist.h"
 #include "state/mainstate.h"
 #include "state/panelguards.h"
@@ -266,6 +269,21 @@ void MainWindow::connectCommandKeys()
         shortcut->setObjectName(QStringLiteral("key ") + QLatin1String(k.control));
         connect(shortcut, &QShortcut::activated, label, &FormLabel::clicked);
     }
+    // Printing has no control of its own on the window: its key alone.
+    auto *print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &m_form);
+    print->setObjectName(QStringLiteral("key print"));
+    connect(print, &QShortcut::activated, this, &MainWindow::printWeeks);
+}
+
+void MainWindow::printWeeks()
+{
+    const std::optional<Date> start = Date::parse(m_state.Label5.text());
+    if (!start)
+        return;
+    const Date sunday = start->weekStart();
+    m_state.services.prompter.print(
+        QStringLiteral("VELDA %1").arg(QString::fromLatin1(sunday.toText())),
+        [&](QPagedPaintDevice &device) { refill::paint(device, m_state.List2, sunday); });
 }
 
 void MainWindow::connectHistory()

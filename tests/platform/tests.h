@@ -28,6 +28,15 @@ private slots:
     void cappedAtALimit();
 };
 
+class PrintDialogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printsOnThePrinterOfTheDialog();
+    void cancelPrintsNothing();
+    void unattendedShowsNoDialog();
+};
+
 class FileLockTest : public QObject
 {
     Q_OBJECT

@@ -7,6 +7,8 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
 
 namespace {
 
@@ -193,6 +195,23 @@ void QtPrompter::configure(QFileDialog &dialog, const FileDialog &d) const
     dialog.setDirectory(start.isEmpty() ? QDir::currentPath() : info.absolutePath());
     if (!start.isEmpty())
         dialog.selectFile(info.fileName());
+}
+
+bool QtPrompter::print(const QString &title, const std::function<void(QPagedPaintDevice &)> &paint)
+{
+    if (m_unattended)
+        return false;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    QPrintDialog dialog(&printer, m_parent);
+    dialog.setWindowTitle(title);
+    // One page: no page range to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted || !printer.isValid())
+        return false;
+    paint(printer);
+    return printer.printerState() != QPrinter::Error;
 }
 
 std::optional<QString> QtPrompter::chooseFile(const FileDialog &d)
