@@ -44,13 +44,13 @@ public:
 
     // Cancelled unless a test gives a device to print on (its page layout stands for the paper
     // chosen in the dialog).
-    bool print(const QString &title, const std::function<void(QPagedPaintDevice &)> &paint) override
+    Printed print(const QString &title,
+                  const std::function<bool(QPagedPaintDevice &)> &paint) override
     {
         printTitles.append(title);
         if (!printOn)
-            return false;
-        paint(*printOn);
-        return true;
+            return Printed::Cancelled;
+        return paint(*printOn) ? Printed::Done : Printed::Failed;
     }
 
     // Each runs once, while the next message box or file dialog is open (before it answers).

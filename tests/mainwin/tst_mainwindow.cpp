@@ -475,6 +475,14 @@ private slots:
                 page.contains(QStringLiteral("2027/01")));
         QVERIFY(page.contains(QStringLiteral("元日")));
         QCOMPARE(f.prompter.messages.size(), 0);
+
+        // A page that could not be made is said so, not taken for printed.
+        QPdfWriter nowhere(f.dir.filePath(QStringLiteral("none/week.pdf")));
+        f.prompter.printOn = &nowhere;
+        QTest::keySequence(&f.form, QKeySequence("Ctrl+P"));
+        f.prompter.printOn = nullptr;
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QCOMPARE(f.prompter.messages[0].text, QStringLiteral("印刷できませんでした。"));
     }
 
     void systemCloseAsksTheApplication()

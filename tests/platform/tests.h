@@ -32,7 +32,9 @@ class PrintDialogTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void printsOnThePrinterOfTheDialog_data();
     void printsOnThePrinterOfTheDialog();
+    void withoutAPrinterOffersAFile();
     void cancelPrintsNothing();
     void unattendedShowsNoDialog();
 };

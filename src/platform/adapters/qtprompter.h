@@ -27,8 +27,8 @@ public:
 
     Answer message(const Message &m) override;
     std::optional<QString> chooseFile(const FileDialog &d) override;
-    bool print(const QString &title,
-               const std::function<void(QPagedPaintDevice &)> &paint) override;
+    Printed print(const QString &title,
+                  const std::function<bool(QPagedPaintDevice &)> &paint) override;
 
     // The file name the next dialog without an initial file starts with.
     QString rememberedFileName() const { return m_lastName; }

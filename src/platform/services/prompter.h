@@ -71,10 +71,16 @@ public:
     // The chosen file's full path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> chooseFile(const FileDialog &d) = 0;
     // The system's print dialog for a document named title; when the user prints, paint draws
-    // the document on the printer as set up there (paper size and all). False when the dialog
-    // was cancelled or the printer could not start.
-    virtual bool print(const QString &title,
-                       const std::function<void(QPagedPaintDevice &)> &paint) = 0;
+    // the document on the printer as set up there (paper size and all) and says whether it
+    // could.
+    enum class Printed
+    {
+        Cancelled, // the dialog was cancelled (or could not be shown)
+        Done,
+        Failed, // the printer did not start or the file could not be written
+    };
+    virtual Printed print(const QString &title,
+                          const std::function<bool(QPagedPaintDevice &)> &paint) = 0;
 
     // The common boxes of the program.
     void refuse(const QString &title, const QString &text)
