@@ -133,6 +133,7 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     m_untold.reset();
     const QScopedValueRollback loading(m_loading, true);
     m_list2.clear();
+    m_base.clear(); // the old file's buffers go before the new file is read
     m_list3.clear();
     const QString path = name.isEmpty() ? QString() : pathOf(name);
     std::optional<WaitScope> wait;
@@ -156,7 +157,9 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
              : missing   ? DiskImage::of(path)
                          : DiskImage();
 
-    noteBase();
+    // A copy that shares the list's buffers and position table until an edit: nothing is
+    // made of it unless a merge needs it.
+    m_base = m_list2;
 
     const Date today = m_clock.today();
     if (read.opened)
@@ -221,22 +224,20 @@ bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
     return written;
 }
 
-void ScheduleFiles::noteBase()
+namespace {
+QList<QByteArrayView> entriesOf(const ScheduleList &list)
 {
     QList<QByteArrayView> entries;
-    entries.reserve(m_list2.size());
-    for (qsizetype i = 0; i < m_list2.size(); ++i)
-        entries.append(m_list2.at(i));
-    m_base = threeway::baseKeys(entries);
+    entries.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        entries.append(list.at(i));
+    return entries;
 }
+} // namespace
 
 bool ScheduleFiles::changedSinceBase() const
 {
-    QList<QByteArrayView> entries;
-    entries.reserve(m_list2.size());
-    for (qsizetype i = 0; i < m_list2.size(); ++i)
-        entries.append(m_list2.at(i));
-    return threeway::baseKeys(entries) != m_base;
+    return threeway::baseKeys(entriesOf(m_list2)) != threeway::baseKeys(entriesOf(m_base));
 }
 
 bool ScheduleFiles::mergeWithDisk(const QString &path)
@@ -245,14 +246,10 @@ bool ScheduleFiles::mergeWithDisk(const QString &path)
     size_t hash = 0;
     if (!ReadScheduleFile(path, theirs, {}, &hash).opened)
         return false;
-    QList<QByteArrayView> ours, their;
-    ours.reserve(m_list2.size());
-    for (qsizetype i = 0; i < m_list2.size(); ++i)
-        ours.append(m_list2.at(i));
-    their.reserve(theirs.size());
-    for (qsizetype i = 0; i < theirs.size(); ++i)
-        their.append(theirs.at(i));
-    const threeway::Merge merge = threeway::mergeThreeWay(m_base, ours, their);
+    QList<QByteArrayView> ours = entriesOf(m_list2);
+    const QList<QByteArrayView> their = entriesOf(theirs);
+    const threeway::Merge merge =
+        threeway::mergeThreeWay(threeway::baseKeys(entriesOf(m_base)), ours, their);
     ours.clear();
     // One edit of the list, so it can be undone as one.
     for (auto it = merge.removeFromOurs.rbegin(); it != merge.removeFromOurs.rend(); ++it)
@@ -262,7 +259,7 @@ bool ScheduleFiles::mergeWithDisk(const QString &path)
     // Records that fit no entry cannot be changed here: the file's stand.
     m_list2.setOddRecords(theirs.oddRecords());
     // What the file holds now is the base of the next merge, and the file to compare with.
-    m_base = threeway::baseKeys(their);
+    m_base = std::move(theirs);
     m_disk = DiskImage::withHash(path, hash);
     refreshViews();
     return true;

@@ -118,8 +118,6 @@ private:
     // Merges the file as it is now into the list, over the file as loaded or last saved here;
     // false when it cannot be read.
     bool mergeWithDisk(const QString &path);
-    // The list as it now stands becomes the base of a later merge.
-    void noteBase();
     bool changedSinceBase() const;
     void refreshViews();
     bool saveToOtherFile(bool cannotWrite);
@@ -160,9 +158,10 @@ private:
     // The file marked as open in this copy, and whether it was opened read-only instead.
     FileLock m_lock;
     bool m_readOnly = false;
-    // The entries of the file as loaded or last written here (their keys), the common base of
-    // the merge with another program's changes.
-    std::vector<quint64> m_base;
+    // The entries of the file as loaded or last written here, the common base of the merge
+    // with another program's changes: a copy of the list, which shares its buffers and its
+    // position table until an edit, so keeping it costs nothing at a load or a save.
+    ScheduleList m_base;
     // The last write found the file changed right before it would have replaced it.
     bool m_changedAtLastLook = false;
     // What the last save after an edit found and has not told yet: it failed, or another

@@ -2,7 +2,6 @@
 
 #include "base/parallel.h"
 #include "schedule/schedulefile.h"
-#include "schedule/threewaymerge.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -48,13 +47,8 @@ SaveOutcome write(ScheduleSaver::Job &job)
     if (WriteScheduleFile(job.path, job.entries, job.trimItem, &out.error, lastLook, &hash)) {
         out.result = SaveOutcome::Result::Written;
         out.written = DiskImage::withHash(job.path, hash);
-        if (job.wantBase) {
-            QList<QByteArrayView> entries;
-            entries.reserve(job.entries.size());
-            for (qsizetype i = 0; i < job.entries.size(); ++i)
-                entries.append(job.entries.at(i));
-            out.base = threeway::baseKeys(entries);
-        }
+        if (job.wantBase)
+            out.base = std::move(job.entries);
     } else if (changedMeanwhile) {
         out.result = SaveOutcome::Result::ChangedOnDisk;
     }

@@ -26,8 +26,8 @@ struct SaveOutcome
     Result result = Result::Failed;
     QString error;     // Failed: the system's reason
     DiskImage written; // Written: the file now, known by the hash of the bytes written
-    // Written, with Job::wantBase: the keys of the entries written (threeway::baseKeys).
-    std::vector<quint64> base;
+    // Written, with Job::wantBase: the entries written (the copy the save was made from).
+    ScheduleList base;
 };
 
 class ScheduleSaver
@@ -44,10 +44,10 @@ public:
         // Nobody waits for it (the save after an edit): written on one core, below the
         // window's thread in priority, so the window keeps its share of the machine.
         bool background = false;
-        // The keys of the entries written are wanted, as the base of a later merge.
+        // The entries written are wanted, as the base of a later merge.
         bool wantBase = false;
     };
-    // Takes the outcome to keep what it wants of it (the base keys are moved, not copied).
+    // Takes the outcome to keep what it wants of it (the base is moved, not copied).
     using Done = std::function<void(SaveOutcome &)>;
 
     ScheduleSaver();
