@@ -221,50 +221,60 @@ bool EntryDragDrop::isBackground(QPoint formPos) const
 
 bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    if (watched == &m_form) {
-        // The window is the drop target of every part of it that takes no drop itself: the
-        // week-view panel, the labels, the margins. An entry is taken in wherever it enters
-        // (a refused entry leaves the window out of the rest of the drag, so a pointer that
-        // crosses the panel on its way to a margin could never drop there); each move then
-        // tells whether a drop at that point would delete.
-        if (type == QEvent::DragEnter) {
-            auto *e = static_cast<QDragEnterEvent *>(event);
-            entrydrag::answer(e, entrydrag::carriesEntry(e->mimeData()));
-            return true;
-        }
-        if (type == QEvent::DragMove || type == QEvent::Drop) {
-            auto *e = static_cast<QDropEvent *>(event);
-            const bool takes =
-                entrydrag::carriesEntry(e->mimeData()) && isBackground(e->position().toPoint());
-            if (entrydrag::answer(e, takes) && type == QEvent::Drop)
-                dropOnBackground();
-            return true;
-        }
-        return false;
-    }
-
+    if (watched == &m_form)
+        return formEvent(event);
     const int day = dayOf(watched);
     const int last = day < 0 ? lastYearOf(watched) : -1;
     if (day < 0 && last < 0)
         return false;
-    auto *list = day >= 0 ? m_days[day] : m_lastYear[last];
+    QListWidget *list = day >= 0 ? m_days[day] : m_lastYear[last];
     const bool onViewport = watched == list->viewport();
-
-    if (onViewport &&
-        m_press.filter(
-            m_form, m_state, list, event,
-            [&](QMouseEvent *press) {
-                if (day >= 0)
-                    return pressDayList(day, list, press);
-                pressLastYearList(last, list, press);
-                return false;
-            },
-            [this](const QMimeData *mime, const QPixmap &image) { emit dragStarted(mime, image); }))
+    if (onViewport && pressOrDrag(day, last, list, event))
         return true;
+    return listEvent(day, list, onViewport, event);
+}
 
-    switch (type) {
-    case QEvent::MouseButtonDblClick: {
+bool EntryDragDrop::formEvent(QEvent *event)
+{
+    // The window is the drop target of every part of it that takes no drop itself: the
+    // week-view panel, the labels, the margins. An entry is taken in wherever it enters (a
+    // refused entry leaves the window out of the rest of the drag, so a pointer that crosses
+    // the panel on its way to a margin could never drop there); each move then tells whether
+    // a drop at that point would delete.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::DragEnter) {
+        auto *e = static_cast<QDragEnterEvent *>(event);
+        entrydrag::answer(e, entrydrag::carriesEntry(e->mimeData()));
+        return true;
+    }
+    if (type == QEvent::DragMove || type == QEvent::Drop) {
+        auto *e = static_cast<QDropEvent *>(event);
+        const bool takes =
+            entrydrag::carriesEntry(e->mimeData()) && isBackground(e->position().toPoint());
+        if (entrydrag::answer(e, takes) && type == QEvent::Drop)
+            dropOnBackground();
+        return true;
+    }
+    return false;
+}
+
+bool EntryDragDrop::pressOrDrag(int day, int last, QListWidget *list, QEvent *event)
+{
+    return m_press.filter(
+        m_form, m_state, list, event,
+        [&](QMouseEvent *press) {
+            if (day >= 0)
+                return pressDayList(day, list, press);
+            pressLastYearList(last, list, press);
+            return false;
+        },
+        [this](const QMimeData *mime, const QPixmap &image) { emit dragStarted(mime, image); });
+}
+
+bool EntryDragDrop::listEvent(int day, QListWidget *list, bool onViewport, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
         // Its press has already been refused while a panel is open; the list must not turn
         // the double click into a selection of its own.
         if (!onViewport || day < 0)
@@ -273,10 +283,7 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
             list->clearSelection();
             return true;
         }
-        if (panelslot::isOpen(m_form.need(sidepanel::category)))
-            return true;
-        break;
-    }
+        return panelslot::isOpen(m_form.need(sidepanel::category));
     case QEvent::DragEnter:
     case QEvent::DragMove: {
         auto *e = static_cast<QDragMoveEvent *>(event);
@@ -290,14 +297,12 @@ bool EntryDragDrop::eventFilter(QObject *watched, QEvent *event)
             dropOnDay(day);
         return true;
     }
-    case QEvent::KeyPress: {
-        auto *e = static_cast<QKeyEvent *>(event);
-        if (day >= 0 && !onViewport && e->key() == Qt::Key_Delete) {
+    case QEvent::KeyPress:
+        if (day >= 0 && !onViewport && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
             deleteKey(day);
             return true;
         }
         break;
-    }
     case QEvent::FocusOut:
         if (!onViewport)
             list->clearSelection();

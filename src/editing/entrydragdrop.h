@@ -1,7 +1,7 @@
 #pragma once
 // Selecting, dragging, copying, moving and deleting entries in the week view.
 //
-// Every source of entries starts its drag through mainwin/entrydrag (the protocol of Label8,
+// Every source of entries starts its drag through state/entrydrag (the protocol of Label8,
 // Label28 and Label29 is described there); this owns the day lists' and the last-year lists'
 // presses and every drop: a drop on a day list copies (or moves, for a day list source) the
 // entry there; a drop on the window's background or the Delete key deletes it after a
@@ -42,6 +42,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The window's own background as a drop target.
+    bool formEvent(QEvent *event);
+    // The press on a list that may become the drag of its entry (state/entrydrag).
+    bool pressOrDrag(int day, int lastYear, QListWidget *list, QEvent *event);
+    // The drops, double clicks and keys of day list `day` (-1 for a last-year list).
+    bool listEvent(int day, QListWidget *list, bool onViewport, QEvent *event);
     bool pressDayList(int day, QListWidget *list, QMouseEvent *event);
     void pressLastYearList(int j, QListWidget *list, QMouseEvent *event);
     bool dropAllowed(int day) const;

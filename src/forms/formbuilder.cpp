@@ -157,6 +157,51 @@ QWidget *createPicture(const ControlRow &s, QWidget *parent)
     return p;
 }
 
+QWidget *createComboBox(const ControlRow &s, QWidget *parent)
+{
+    auto *c = new QComboBox(parent);
+    c->setEditable(!s.dropDownList);
+    // The list holds what the program puts there; Enter never adds the typed text, and
+    // nothing completes it: what the user typed is what is kept.
+    c->setInsertPolicy(QComboBox::NoInsert);
+    if (c->isEditable())
+        c->setCompleter(nullptr);
+    setColours(c, s, QPalette::Text, QPalette::Base);
+    setIme(c, s);
+    return c;
+}
+
+QWidget *createScrollBar(const ControlRow &s, QWidget *parent)
+{
+    auto *b = new QScrollBar(s.kind == Kind::HScroll ? Qt::Horizontal : Qt::Vertical, parent);
+    b->setRange(s.minimum, s.maximum);
+    b->setSingleStep(s.smallStep);
+    b->setPageStep(s.largeStep);
+    return b;
+}
+
+QWidget *createPanel3D(const ControlRow &s, QWidget *parent)
+{
+    auto *p = new Panel3D(parent);
+    p->setCaption(s.caption);
+    if (s.textColor)
+        p->setTextColor(vbColor(*s.textColor));
+    if (s.backColor)
+        p->setBackColor(vbColor(*s.backColor));
+    return p;
+}
+
+QWidget *createOption3D(const ControlRow &s, QWidget *parent)
+{
+    auto *o = new Option3D(parent);
+    o->setText(s.caption);
+    o->setTag(s.tag);
+    o->setChecked(s.selected);
+    if (s.textColor)
+        o->setTextColor(vbColor(*s.textColor));
+    return o;
+}
+
 QWidget *createWidget(const ControlRow &s, QWidget *parent)
 {
     switch (s.kind) {
@@ -172,41 +217,19 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
         return createTextBox(s, parent);
     case Kind::ListBox:
         return createListBox(s, parent);
-    case Kind::ComboBox: {
-        auto *c = new QComboBox(parent);
-        c->setEditable(!s.dropDownList);
-        // The list holds what the program puts there; Enter never adds the typed text, and
-        // nothing completes it: what the user typed is what is kept.
-        c->setInsertPolicy(QComboBox::NoInsert);
-        if (c->isEditable())
-            c->setCompleter(nullptr);
-        setColours(c, s, QPalette::Text, QPalette::Base);
-        setIme(c, s);
-        return c;
-    }
+    case Kind::ComboBox:
+        return createComboBox(s, parent);
     case Kind::HScroll:
-    case Kind::VScroll: {
-        auto *b = new QScrollBar(s.kind == Kind::HScroll ? Qt::Horizontal : Qt::Vertical, parent);
-        b->setRange(s.minimum, s.maximum);
-        b->setSingleStep(s.smallStep);
-        b->setPageStep(s.largeStep);
-        return b;
-    }
+    case Kind::VScroll:
+        return createScrollBar(s, parent);
     case Kind::PlainPanel: {
         auto *p = new PlainPanel(parent);
         if (s.backColor)
             p->setBackColor(vbColor(*s.backColor));
         return p;
     }
-    case Kind::Panel3D: {
-        auto *p = new Panel3D(parent);
-        p->setCaption(s.caption);
-        if (s.textColor)
-            p->setTextColor(vbColor(*s.textColor));
-        if (s.backColor)
-            p->setBackColor(vbColor(*s.backColor));
-        return p;
-    }
+    case Kind::Panel3D:
+        return createPanel3D(s, parent);
     case Kind::Frame3D: {
         auto *f = new Frame3D(parent);
         f->setCaption(s.caption);
@@ -214,15 +237,8 @@ QWidget *createWidget(const ControlRow &s, QWidget *parent)
             f->setTextColor(vbColor(*s.textColor));
         return f;
     }
-    case Kind::Option3D: {
-        auto *o = new Option3D(parent);
-        o->setText(s.caption);
-        o->setTag(s.tag);
-        o->setChecked(s.selected);
-        if (s.textColor)
-            o->setTextColor(vbColor(*s.textColor));
-        return o;
-    }
+    case Kind::Option3D:
+        return createOption3D(s, parent);
     case Kind::Shape:
         return createShape(s, parent);
     case Kind::Line: {

@@ -272,7 +272,36 @@ private:
         QString summary;
         QStringList categories;
     };
+    // Where the event starts: DTSTART as written, the zone it is read in, the local moment.
+    struct Start
+    {
+        icaltimetype first;
+        Zone zone;
+        Moment moment;
+    };
+    using Occurrence = std::pair<icaltimetype, Zone>;
+
+    // One event: refused whole (a report), or its entries taken.
     void event(const Component &src, icalcomponent *ev, icalcomponent *cal);
+    // False (refused) when libical could not read the event.
+    bool readable(const Component &src, icalcomponent *ev);
+    // False (refused) when a date or time of the event is one no calendar has.
+    bool datesPossible(const Component &src, icalcomponent *ev);
+    // An event that does not repeat, on its day or its days; false when it is left out.
+    bool single(const Component &src, icalcomponent *ev, const Texts &texts, const Moment &start,
+                TakenEvent &taken);
+    // A repeating event written out over the range; false when it is refused.
+    bool repeating(const Component &src, icalcomponent *ev, icalcomponent *cal, icalproperty *rrule,
+                   const Texts &texts, const Start &start, TakenEvent &taken);
+    std::optional<QList<Occurrence>> ruleOccurrences(const Component &src, icalproperty *rrule,
+                                                     const Start &start);
+    bool addExtraDates(const Component &src, icalcomponent *ev, icalcomponent *cal,
+                       const Zone &startZone, QList<Occurrence> &occurrences);
+    std::optional<QList<Moment>> excludedMoments(const Component &src, icalcomponent *ev,
+                                                 icalcomponent *cal, const Zone &startZone,
+                                                 const QByteArray &uid);
+    std::optional<Zone> zoneOrStart(const Component &src, icalproperty *p, const icaltimetype &t,
+                                    icalcomponent *cal, const Zone &startZone);
     void add(const Component &src, const Texts &texts, const Moment &m, bool exactAllowed,
              TakenEvent &taken);
     std::optional<Zone> zoneOf(const Component &src, icalproperty *p, const icaltimetype &t,
@@ -479,9 +508,8 @@ void Importer::calendar(const Component &src, icalcomponent *cal)
     }
 }
 
-void Importer::event(const Component &src, icalcomponent *ev, icalcomponent *cal)
+bool Importer::readable(const Component &src, icalcomponent *ev)
 {
-    const qsizetype refusedBefore = m_result.refusals.size();
     for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_XLICERROR_PROPERTY); p;
          p = icalcomponent_get_next_property(ev, ICAL_XLICERROR_PROPERTY)) {
         // Other calendars write properties without a value ("SUMMARY:"); read here as empty.
@@ -490,19 +518,13 @@ void Importer::event(const Component &src, icalcomponent *ev, icalcomponent *cal
         m_result.refusals.append(
             {src.begin, QStringLiteral("event not readable: %1")
                             .arg(QString::fromUtf8(icalproperty_get_xlicerror(p)))});
-        return;
+        return false;
     }
-    if (m_v1 && src.property("RRULE")) {
-        refuse(src, "RRULE",
-               QStringLiteral("repeating event in the vCalendar 1.0 form: not taken"));
-        return;
-    }
-    icalproperty *dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
-    if (!dtstart) {
-        refuse(src, "DTSTART", QStringLiteral("event without a date (no DTSTART)"));
-        return;
-    }
-    // Every date and time the event gives must be one a calendar has.
+    return true;
+}
+
+bool Importer::datesPossible(const Component &src, icalcomponent *ev)
+{
     for (icalproperty_kind kind :
          {ICAL_DTSTART_PROPERTY, ICAL_DTEND_PROPERTY, ICAL_RECURRENCEID_PROPERTY,
           ICAL_EXDATE_PROPERTY, ICAL_RDATE_PROPERTY}) {
@@ -523,18 +545,42 @@ void Importer::event(const Component &src, icalcomponent *ev, icalcomponent *cal
                    QStringLiteral("impossible date or time in %1: %2")
                        .arg(QString::fromLatin1(name),
                             line ? QString::fromUtf8(line->value) : QString()));
-            return;
+            return false;
         }
     }
-    const icaltimetype first = icalproperty_get_dtstart(dtstart);
-    const std::optional<Zone> startZone = zoneOf(src, dtstart, first, cal);
-    if (!startZone)
+    return true;
+}
+
+void Importer::event(const Component &src, icalcomponent *ev, icalcomponent *cal)
+{
+    const qsizetype refusedBefore = m_result.refusals.size();
+    if (!readable(src, ev))
         return;
-    const std::optional<Moment> start = momentOf(first, *startZone);
-    if (!start) {
+    if (m_v1 && src.property("RRULE")) {
+        refuse(src, "RRULE",
+               QStringLiteral("repeating event in the vCalendar 1.0 form: not taken"));
+        return;
+    }
+    icalproperty *dtstart = icalcomponent_get_first_property(ev, ICAL_DTSTART_PROPERTY);
+    if (!dtstart) {
         refuse(src, "DTSTART", QStringLiteral("event without a date (no DTSTART)"));
         return;
     }
+    // Every date and time the event gives must be one a calendar has.
+    if (!datesPossible(src, ev))
+        return;
+    Start start;
+    start.first = icalproperty_get_dtstart(dtstart);
+    const std::optional<Zone> startZone = zoneOf(src, dtstart, start.first, cal);
+    if (!startZone)
+        return;
+    start.zone = *startZone;
+    const std::optional<Moment> moment = momentOf(start.first, start.zone);
+    if (!moment) {
+        refuse(src, "DTSTART", QStringLiteral("event without a date (no DTSTART)"));
+        return;
+    }
+    start.moment = *moment;
     const std::optional<Texts> texts = this->texts(src);
     if (!texts)
         return;
@@ -542,105 +588,140 @@ void Importer::event(const Component &src, icalcomponent *ev, icalcomponent *cal
     TakenEvent taken;
     taken.uid = icalcomponent_get_uid(ev) ? QByteArray(icalcomponent_get_uid(ev)) : QByteArray();
     taken.line = src.begin;
-    auto done = [&] {
-        if (m_result.refusals.size() == refusedBefore) {
-            noteDropped(src, start->minutes.has_value());
-            m_result.taken.append(std::move(taken));
-        }
-    };
-
     icalproperty *rrule = icalcomponent_get_first_property(ev, ICAL_RRULE_PROPERTY);
     icalproperty *rdate = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY);
-    if (!rrule && !rdate) {
-        // A changed occurrence counts when the repeating event is written out over the range.
-        if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY) && m_range &&
-            (start->date < m_range->from || start->date > m_range->to))
-            return;
-        add(src, *texts, *start, true, taken);
-        // An all-day event over several days (DTEND is the day after the last) is an entry on
-        // each of them.
-        const icaltimetype end = icalcomponent_get_dtend(ev);
-        if (!start->minutes && end.is_date && !icaltime_is_null_time(end)) {
-            const Date last = Date::fromYmd(end.year, end.month, end.day).addDays(-1);
-            for (Date d = start->date.addDays(1); d <= last && start->date.daysTo(d) < 366;
-                 d = d.addDays(1))
-                add(src, *texts, Moment{d, std::nullopt}, false, taken);
-        }
-        done();
-        return;
+    const bool takes = (rrule || rdate) ? repeating(src, ev, cal, rrule, *texts, start, taken)
+                                        : single(src, ev, *texts, start.moment, taken);
+    if (takes && m_result.refusals.size() == refusedBefore) {
+        noteDropped(src, start.moment.minutes.has_value());
+        m_result.taken.append(std::move(taken));
     }
+}
+
+bool Importer::single(const Component &src, icalcomponent *ev, const Texts &texts,
+                      const Moment &start, TakenEvent &taken)
+{
+    // A changed occurrence counts when the repeating event is written out over the range.
+    if (icalcomponent_get_first_property(ev, ICAL_RECURRENCEID_PROPERTY) && m_range &&
+        (start.date < m_range->from || start.date > m_range->to))
+        return false;
+    add(src, texts, start, true, taken);
+    // An all-day event over several days (DTEND is the day after the last) is an entry on
+    // each of them.
+    const icaltimetype end = icalcomponent_get_dtend(ev);
+    if (!start.minutes && end.is_date && !icaltime_is_null_time(end)) {
+        const Date last = Date::fromYmd(end.year, end.month, end.day).addDays(-1);
+        for (Date d = start.date.addDays(1); d <= last && start.date.daysTo(d) < 366;
+             d = d.addDays(1))
+            add(src, texts, Moment{d, std::nullopt}, false, taken);
+    }
+    return true;
+}
+
+bool Importer::repeating(const Component &src, icalcomponent *ev, icalcomponent *cal,
+                         icalproperty *rrule, const Texts &texts, const Start &start,
+                         TakenEvent &taken)
+{
     if (!m_range) {
         refuse(src, rrule ? "RRULE" : "RDATE",
                QStringLiteral("recurring event; give --from YYYY/MM/DD --to YYYY/MM/DD to "
                               "expand it over those days"));
-        return;
+        return false;
     }
     // Every occurrence from the rule and the extra dates, less the excluded ones, that falls
     // into the range.
-    icaltimetype ruleStart = first;
-    if (startZone->kind == Zone::Kind::Ical)
-        ruleStart.zone = startZone->ical;
-    QList<std::pair<icaltimetype, Zone>> occurrences;
-    if (rrule) {
-        icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), ruleStart);
-        if (!it) {
-            refuse(src, "RRULE", QStringLiteral("recurrence rule not understood"));
-            return;
-        }
-        for (int n = 0; n < 1000000; ++n) {
-            const icaltimetype t = icalrecur_iterator_next(it);
-            if (icaltime_is_null_time(t))
-                break;
-            const std::optional<Moment> m = momentOf(t, *startZone);
-            if (m && m->date > m_range->to)
-                break;
-            occurrences.append({t, *startZone});
-        }
-        icalrecur_iterator_free(it);
-    } else {
-        occurrences.append({first, *startZone});
-    }
-    // A date without a zone of its own is in the zone of the start.
-    auto zoneFor = [&](icalproperty *p, const icaltimetype &t) -> std::optional<Zone> {
-        if (!icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) && !icaltime_is_utc(t))
-            return t.is_date ? Zone{} : *startZone;
-        return zoneOf(src, p, t, cal);
-    };
-    // (libical keeps one property cursor per component: reading DTSTART above moved it.)
-    for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
-        const icaltimetype t = icalproperty_get_rdate(p).time;
-        if (icaltime_is_null_time(t))
-            continue;
-        const std::optional<Zone> zone = zoneFor(p, t);
-        if (!zone)
-            return;
-        occurrences.append({t, *zone});
-    }
-    QList<Moment> excluded = m_replaced.value(taken.uid);
-    for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
-         p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
-        const icaltimetype t = icalproperty_get_exdate(p);
-        const std::optional<Zone> zone = zoneFor(p, t);
-        if (!zone)
-            return;
-        if (const std::optional<Moment> m = momentOf(t, *zone))
-            excluded.append(*m);
-    }
+    std::optional<QList<Occurrence>> occurrences = ruleOccurrences(src, rrule, start);
+    if (!occurrences || !addExtraDates(src, ev, cal, start.zone, *occurrences))
+        return false;
+    const std::optional<QList<Moment>> excluded =
+        excludedMoments(src, ev, cal, start.zone, taken.uid);
+    if (!excluded)
+        return false;
     QList<Date> days;
-    for (const auto &[t, zone] : occurrences) {
+    for (const auto &[t, zone] : *occurrences) {
         const std::optional<Moment> m = momentOf(t, zone);
         if (!m || m->date < m_range->from || m->date > m_range->to)
             continue;
-        const bool skip = std::any_of(excluded.begin(), excluded.end(), [&](const Moment &x) {
+        const bool skip = std::any_of(excluded->begin(), excluded->end(), [&](const Moment &x) {
             return x.date == m->date && (!x.minutes || x.minutes == m->minutes);
         });
         if (skip || days.contains(m->date))
             continue;
         days.append(m->date);
-        add(src, *texts, *m, m->date == start->date, taken);
+        add(src, texts, *m, m->date == start.moment.date, taken);
     }
-    done();
+    return true;
+}
+
+std::optional<QList<Importer::Occurrence>>
+Importer::ruleOccurrences(const Component &src, icalproperty *rrule, const Start &start)
+{
+    if (!rrule)
+        return QList<Occurrence>{{start.first, start.zone}};
+    icaltimetype ruleStart = start.first;
+    if (start.zone.kind == Zone::Kind::Ical)
+        ruleStart.zone = start.zone.ical;
+    icalrecur_iterator *it = icalrecur_iterator_new(icalproperty_get_rrule(rrule), ruleStart);
+    if (!it) {
+        refuse(src, "RRULE", QStringLiteral("recurrence rule not understood"));
+        return std::nullopt;
+    }
+    QList<Occurrence> occurrences;
+    for (int n = 0; n < 1000000; ++n) {
+        const icaltimetype t = icalrecur_iterator_next(it);
+        if (icaltime_is_null_time(t))
+            break;
+        const std::optional<Moment> m = momentOf(t, start.zone);
+        if (m && m->date > m_range->to)
+            break;
+        occurrences.append({t, start.zone});
+    }
+    icalrecur_iterator_free(it);
+    return occurrences;
+}
+
+std::optional<Zone> Importer::zoneOrStart(const Component &src, icalproperty *p,
+                                          const icaltimetype &t, icalcomponent *cal,
+                                          const Zone &startZone)
+{
+    // A date without a zone of its own is in the zone of the start.
+    if (!icalproperty_get_first_parameter(p, ICAL_TZID_PARAMETER) && !icaltime_is_utc(t))
+        return t.is_date ? Zone{} : startZone;
+    return zoneOf(src, p, t, cal);
+}
+
+bool Importer::addExtraDates(const Component &src, icalcomponent *ev, icalcomponent *cal,
+                             const Zone &startZone, QList<Occurrence> &occurrences)
+{
+    // (libical keeps one property cursor per component: reading DTSTART moved it.)
+    for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_RDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_RDATE_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_rdate(p).time;
+        if (icaltime_is_null_time(t))
+            continue;
+        const std::optional<Zone> zone = zoneOrStart(src, p, t, cal, startZone);
+        if (!zone)
+            return false;
+        occurrences.append({t, *zone});
+    }
+    return true;
+}
+
+std::optional<QList<Moment>> Importer::excludedMoments(const Component &src, icalcomponent *ev,
+                                                       icalcomponent *cal, const Zone &startZone,
+                                                       const QByteArray &uid)
+{
+    QList<Moment> excluded = m_replaced.value(uid);
+    for (icalproperty *p = icalcomponent_get_first_property(ev, ICAL_EXDATE_PROPERTY); p;
+         p = icalcomponent_get_next_property(ev, ICAL_EXDATE_PROPERTY)) {
+        const icaltimetype t = icalproperty_get_exdate(p);
+        const std::optional<Zone> zone = zoneOrStart(src, p, t, cal, startZone);
+        if (!zone)
+            return std::nullopt;
+        if (const std::optional<Moment> m = momentOf(t, *zone))
+            excluded.append(*m);
+    }
+    return excluded;
 }
 
 void Importer::add(const Component &src, const Texts &texts, const Moment &m, bool exactAllowed,

@@ -285,8 +285,7 @@ void MainWindow::connectHistory()
         // Saved under a pressed mouse button too (a drag may be under way), so an edit reaches
         // the file in time however the user goes on; only what would ask the user waits for
         // the button's release. Not inside a save that waits for the user: a little later.
-        const bool mayAsk = QApplication::mouseButtons() == Qt::NoButton;
-        if (!m_files.AutoSave(mayAsk))
+        if (!m_files.AutoSave(mayAsk()))
             m_autoSave->start(autoSaveDelayMs / 4);
         else
             emit autoSaved();
@@ -330,6 +329,7 @@ void MainWindow::autoSaveNow()
         m_autoSave->start(autoSaveDelayMs / 4);
     else
         emit autoSaved();
+    m_files.waitForSave();
 }
 
 bool MainWindow::historyAllowed() const
@@ -488,6 +488,17 @@ void MainWindow::buildWeekView()
 void MainWindow::selectEntry(const QByteArray &text)
 {
     m_state.Label8 = text;
+}
+
+bool MainWindow::mayAsk() const
+{
+    return QApplication::mouseButtons() == Qt::NoButton;
+}
+
+void MainWindow::autoSaveLater()
+{
+    if (m_autoSave && !m_autoSave->isActive())
+        m_autoSave->start(autoSaveDelayMs / 4);
 }
 
 bool MainWindow::commandAllowed()

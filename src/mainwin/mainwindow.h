@@ -57,7 +57,7 @@ public:
     // meanwhile go with it.
     static constexpr int autoSaveDelayMs = 1000;
     bool autoSavePending() const { return m_autoSave->isActive(); }
-    // The pending save after an edit, at once.
+    // The pending save after an edit, at once, and waited for.
     void autoSaveNow();
 
     // Ctrl+Z and Ctrl+Y: the last edit of the schedule undone or made again, the views and
@@ -97,6 +97,8 @@ public:
     void buildWeekView() override;
     void selectEntry(const QByteArray &text) override;
     bool commandAllowed() override;
+    bool mayAsk() const override;
+    void autoSaveLater() override;
     void beginWait() override;
     void endWait() override;
 

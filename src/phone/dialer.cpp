@@ -148,6 +148,48 @@ void Dialer::Dial(const QByteArray &dialText, const QString &portName, bool tone
 bool Dialer::dialOn(const QByteArray &dialText, const QString &portName, bool tone, bool &opened,
                     QString &title, QString &text)
 {
+    if (!openPort(portName, opened, title, text))
+        return false;
+    // The modem needs a moment after the line settings change.
+    pauseSeconds(1);
+
+    m_port.write((tone ? QByteArrayLiteral("ATDT") : QByteArrayLiteral("ATDP")) + dialText + '\r');
+    if (!portTest(title, text))
+        return false;
+
+    const Prompter::Answer answer = m_prompter.message(
+        {dialTitle,
+         cp932::toUnicode(dialText) +
+             QStringLiteral(" に電話しています\r\"はい\"で継続，\"いいえ\"を押すと中断します"),
+         Prompter::Buttons::YesNo, Prompter::Icon::Question, Prompter::Answer::No});
+    if (answer != Prompter::Answer::Yes) {
+        m_port.write(QByteArrayLiteral("+++\r"));
+        if (!portTest(title, text))
+            return false;
+        title = dialTitle;
+        text = QStringLiteral("ダイアルを中止しました");
+        return false;
+    }
+    if (!waitForDialSent(title, text))
+        return false;
+
+    m_prompter.message({dialTitle, QStringLiteral("回線が通じたらＯＫを押してください"),
+                        Prompter::Buttons::Ok, Prompter::Icon::Exclamation, Prompter::Answer::Ok});
+    m_port.write(QByteArrayLiteral("OK\r"));
+    if (!portTest(title, text))
+        return false;
+    // Throwing the send queue away at once would drop "OK" before the modem saw it (at 2400
+    // baud it takes a few milliseconds to leave).
+    const qint64 drainUntil = m_wait.elapsedMs() + drainMs;
+    while (m_sendQueue > 0 && m_wait.elapsedMs() < drainUntil) {
+        m_wait.pause(pollMs);
+        m_sendQueue = m_port.status().sendQueue;
+    }
+    return true;
+}
+
+bool Dialer::openPort(const QString &portName, bool &opened, QString &title, QString &text)
+{
     const int id = m_port.open(portName, queueSize, queueSize);
     if (id < 0) {
         title = commTitle;
@@ -176,30 +218,12 @@ bool Dialer::dialOn(const QByteArray &dialText, const QString &portName, bool to
         text = QStringLiteral("Setcomstate error detected");
         return false;
     }
+    return true;
+}
 
-    // The modem needs a moment after the line settings change.
-    pauseSeconds(1);
-
-    m_port.write((tone ? QByteArrayLiteral("ATDT") : QByteArrayLiteral("ATDP")) + dialText + '\r');
-    if (!portTest(title, text))
-        return false;
-
-    const Prompter::Answer answer = m_prompter.message(
-        {dialTitle,
-         cp932::toUnicode(dialText) +
-             QStringLiteral(" に電話しています\r\"はい\"で継続，\"いいえ\"を押すと中断します"),
-         Prompter::Buttons::YesNo, Prompter::Icon::Question, Prompter::Answer::No});
-    if (answer != Prompter::Answer::Yes) {
-        m_port.write(QByteArrayLiteral("+++\r"));
-        if (!portTest(title, text))
-            return false;
-        title = dialTitle;
-        text = QStringLiteral("ダイアルを中止しました");
-        return false;
-    }
-
-    // The dial command has to leave the send queue; a modem that is off or missing never
-    // takes it (no clear-to-send).
+bool Dialer::waitForDialSent(QString &title, QString &text)
+{
+    // A modem that is off or missing never takes the dial command (no clear-to-send).
     const qint64 t0 = wholeSecond(m_wait.elapsedMs());
     while (m_sendQueue > 0) {
         m_port.read(readSize);
@@ -211,19 +235,6 @@ bool Dialer::dialOn(const QByteArray &dialText, const QString &portName, bool to
         m_sendQueue = m_port.status().sendQueue;
         if (m_sendQueue > 0)
             m_wait.pause(pollMs);
-    }
-
-    m_prompter.message({dialTitle, QStringLiteral("回線が通じたらＯＫを押してください"),
-                        Prompter::Buttons::Ok, Prompter::Icon::Exclamation, Prompter::Answer::Ok});
-    m_port.write(QByteArrayLiteral("OK\r"));
-    if (!portTest(title, text))
-        return false;
-    // Throwing the send queue away at once would drop "OK" before the modem saw it (at 2400
-    // baud it takes a few milliseconds to leave).
-    const qint64 drainUntil = m_wait.elapsedMs() + drainMs;
-    while (m_sendQueue > 0 && m_wait.elapsedMs() < drainUntil) {
-        m_wait.pause(pollMs);
-        m_sendQueue = m_port.status().sendQueue;
     }
     return true;
 }

@@ -33,6 +33,10 @@ private:
     // text to show); `opened` tells whether the port has to be flushed and closed.
     bool dialOn(const QByteArray &dialText, const QString &portName, bool tone, bool &opened,
                 QString &title, QString &text);
+    // Opens the port at 2400 baud, no parity, 8 data bits, 1 stop bit.
+    bool openPort(const QString &portName, bool &opened, QString &title, QString &text);
+    // Waits until the dial command has left the send queue, up to five seconds.
+    bool waitForDialSent(QString &title, QString &text);
     // The error bits of the port since the last test; false (with the message) when any.
     bool portTest(QString &title, QString &text);
     // Waits until the whole-second count of the clock has moved on by more than `seconds`.

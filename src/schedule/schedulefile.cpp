@@ -42,13 +42,15 @@ CanonicalLine buildCanonicalLine(char *p, const char *end)
         return {};
     if (p[0] != '"' || p[5] != '/' || p[8] != '/' || p[11] != '"' || p[12] != ',' || p[13] != '"')
         return {};
-    for (int i : {1, 2, 3, 4, 6, 7, 9, 10}) {
-        if (!isDigit(p[i]))
-            return {};
-    }
+    // Every digit at once, without a branch for each.
+    const auto digit = [p](int i) {
+        return unsigned(uchar(p[i]) - '0') <= 9;
+    };
+    if (!(digit(1) & digit(2) & digit(3) & digit(4) & digit(6) & digit(7) & digit(9) & digit(10)))
+        return {};
     const char *item = p + 14;
     const char *const itemLimit = std::min(end, item + entry::ItemLength + 1);
-    const char *itemEnd = linescan::findQuoteOrLineEnd(item, itemLimit);
+    const char *itemEnd = linescan::findQuoteOrLineEndWithin(item, itemLimit, end);
     if (itemEnd == itemLimit || *itemEnd != '"' || end - itemEnd < 3 || itemEnd[1] != ',' ||
         itemEnd[2] != '"')
         return {};

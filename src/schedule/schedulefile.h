@@ -63,9 +63,12 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
 // the item field is written without its trailing blanks, otherwise in its 8-byte form.
 QByteArray scheduleFileData(const ScheduleList &list, bool trimItem);
 // Writes through the atomic save; false, and the old file as it was, on any failure. mayReplace
-// is the atomic save's last look at the file, right before the rename.
+// is the atomic save's last look at the file, right before the rename. With contentHash, the
+// hash of the bytes written (scheduleContentHash) is put there, so the file need not be read
+// again to be known by it.
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem,
-                       QString *error = nullptr, const std::function<bool()> &mayReplace = {});
+                       QString *error = nullptr, const std::function<bool()> &mayReplace = {},
+                       size_t *contentHash = nullptr);
 
 // One record of a schedule file as it is written: three fields, each put in double quotes.
 struct ScheduleRecord

@@ -209,6 +209,80 @@ bool saveInPlace(const QString &path, const QByteArray &data, QString *error)
     return false;
 }
 
+// No temporary file beside the target: an existing file we may write is written in place,
+// once its whole new content stands ready.
+bool saveWithoutTemporary(const QString &target, bool exists, int errorNumber,
+                          const std::function<bool(QByteArray &piece)> &next, QString *error,
+                          const std::function<bool()> &mayReplace)
+{
+    if (!exists || ::access(QFile::encodeName(target).constData(), W_OK) != 0) {
+        setReason(error, errorNumber);
+        return false;
+    }
+    QByteArray all;
+    QByteArray piece;
+    for (bool more = true; more;) {
+        piece.resize(0);
+        more = next(piece);
+        all += piece;
+    }
+    if (mayReplace && !mayReplace())
+        return false;
+    return saveInPlace(target, all, error);
+}
+
+// Every piece into the temporary file, then on the disk before it takes the file's place: a
+// crash leaves the old file or the new.
+bool writeTemporary(const Temporary &temp, const std::function<bool(QByteArray &piece)> &next,
+                    QString *error)
+{
+    QByteArray piece;
+    for (bool more = true; more;) {
+        piece.resize(0); // keeps the capacity for the next piece
+        more = next(piece);
+        if (!writeAll(temp.fd, piece.constData(), piece.size(), error))
+            return false;
+    }
+    if (::fsync(temp.fd) != 0) {
+        setReason(error, errno);
+        return false;
+    }
+    return true;
+}
+
+// The written temporary file takes the target's place.
+bool replaceTarget(Temporary &temp, const QString &target, bool exists, QString *error)
+{
+    const QByteArray nativeTarget = QFile::encodeName(target);
+    int errorNumber = 0;
+    if (!temp.name_(target, &errorNumber)) {
+        // The folder made the file but takes no new name (an immutable folder): the content is
+        // read back and written over the existing file itself.
+        if ((errorNumber == EPERM || errorNumber == EACCES) && exists &&
+            ::access(nativeTarget.constData(), W_OK) == 0) {
+            QByteArray all;
+            if (!readBack(temp.fd, &all, error))
+                return false;
+            return saveInPlace(target, all, error);
+        }
+        setReason(error, errorNumber);
+        return false;
+    }
+    if (::rename(QFile::encodeName(temp.name).constData(), nativeTarget.constData()) != 0) {
+        setReason(error, errno);
+        return false;
+    }
+    temp.name.clear(); // it is the file now
+    // The rename itself on the disk.
+    const int dir =
+        ::open(QFile::encodeName(temp.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
 } // namespace
 
 void setBeforeReplaceHookForTesting(std::function<void(const QString &path)> hook)
@@ -264,9 +338,8 @@ bool atomicSave(const QString &path, const std::function<bool(QByteArray &piece)
     const QString target = resolvedTarget(path, error);
     if (target.isEmpty())
         return false;
-    const QByteArray nativeTarget = QFile::encodeName(target);
     struct stat st;
-    const bool exists = ::stat(nativeTarget.constData(), &st) == 0;
+    const bool exists = ::stat(QFile::encodeName(target).constData(), &st) == 0;
     if (exists && !S_ISREG(st.st_mode)) {
         // A folder, a FIFO or a device in the file's place is never replaced.
         if (error)
@@ -278,69 +351,17 @@ bool atomicSave(const QString &path, const std::function<bool(QByteArray &piece)
 
     Temporary temp;
     int errorNumber = 0;
-    if (!temp.open(target, mode, &errorNumber)) {
-        // No temporary file beside the target: an existing file we may write is written in
-        // place, once its whole new content stands ready.
-        if (!exists || ::access(nativeTarget.constData(), W_OK) != 0) {
-            setReason(error, errorNumber);
-            return false;
-        }
-        QByteArray all;
-        QByteArray piece;
-        for (bool more = true; more;) {
-            piece.resize(0);
-            more = next(piece);
-            all += piece;
-        }
-        if (mayReplace && !mayReplace())
-            return false;
-        return saveInPlace(target, all, error);
-    }
-
-    QByteArray piece;
-    for (bool more = true; more;) {
-        piece.resize(0); // keeps the capacity for the next piece
-        more = next(piece);
-        if (!writeAll(temp.fd, piece.constData(), piece.size(), error))
-            return false;
-    }
-    // On the disk before it takes the file's place: a crash leaves the old file or the new.
-    if (::fsync(temp.fd) != 0) {
-        setReason(error, errno);
+    if (!temp.open(target, mode, &errorNumber))
+        return saveWithoutTemporary(target, exists, errorNumber, next, error, mayReplace);
+    if (!writeTemporary(temp, next, error))
         return false;
-    }
     // The last look at the file comes right before the rename, so what another program wrote
     // while this save was being made is not overwritten.
     if (const auto &hook = beforeReplaceHook())
         hook(path);
     if (mayReplace && !mayReplace())
         return false;
-    if (!temp.name_(target, &errorNumber)) {
-        // The folder made the file but takes no new name (an immutable folder): the content is
-        // read back and written over the existing file itself.
-        if ((errorNumber == EPERM || errorNumber == EACCES) && exists &&
-            ::access(nativeTarget.constData(), W_OK) == 0) {
-            QByteArray all;
-            if (!readBack(temp.fd, &all, error))
-                return false;
-            return saveInPlace(target, all, error);
-        }
-        setReason(error, errorNumber);
-        return false;
-    }
-    if (::rename(QFile::encodeName(temp.name).constData(), nativeTarget.constData()) != 0) {
-        setReason(error, errno);
-        return false;
-    }
-    temp.name.clear(); // it is the file now
-    // The rename itself on the disk.
-    const int dir =
-        ::open(QFile::encodeName(temp.folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
-    return true;
+    return replaceTarget(temp, target, exists, error);
 }
 
 bool atomicSave(const QString &path, const QByteArray &data, QString *error,
