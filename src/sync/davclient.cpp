@@ -46,7 +46,8 @@ DavResponse responseOf(QNetworkReply *reply)
 {
     DavResponse r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
+    if (reply->isOpen()) // not after an abort
+        r.body = reply->readAll();
     r.etag = reply->rawHeader("ETag");
     const QNetworkReply::NetworkError e = reply->error();
     if (r.status == 401) {

@@ -74,6 +74,7 @@ private slots:
     void login();
     void passwordFromTheSecretStore();
     void badAddressFailsClearly();
+    void certificateThatDoesNotVerifyFails();
 };
 
 void SyncToolTest::firstSyncThenNothingChanges()
@@ -354,6 +355,22 @@ void SyncToolTest::badAddressFailsClearly()
     QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
     r = sync(a, QStringLiteral("ftp://127.0.0.1/cal/"));
     QCOMPARE(r.status, 1);
+}
+
+void SyncToolTest::certificateThatDoesNotVerifyFails()
+{
+    Radicale server({}, {}, Radicale::Tls::SelfSigned);
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    const davtest::ToolRun r = sync(a, server.url());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("certificate does not verify") && r.err.contains("left as it was"),
+             r.err);
+    QCOMPARE(readAll(a), startSchedule());
+    QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
+    QCOMPARE(server.eventFiles().size(), 0);
 }
 
 VELDA_REGISTER_TEST(SyncToolTest)
