@@ -76,6 +76,7 @@ private slots:
     void login_data();
     void login();
     void passwordFromTheSecretStore();
+    void loginGoesToNoOtherServer();
     void badAddressFailsClearly();
     void certificateThatDoesNotVerifyFails();
 };
@@ -363,6 +364,30 @@ void SyncToolTest::passwordFromTheSecretStore()
     QVERIFY2(r.out.contains("sent: 4 added"), r.out);
     QCOMPARE(server.eventFiles().size(), 4);
     QVERIFY(!readAll(a + QStringLiteral(".sync")).contains("pa ss"));
+}
+
+void SyncToolTest::loginGoesToNoOtherServer()
+{
+    Radicale server(QStringLiteral("u"), QStringLiteral("pa ss"));
+    QVERIFY(server.up());
+    // The server named sends the client on to another one (another port: another server).
+    FaultProxy named(server.port()), other(server.port());
+    named.redirectTo = other.url().section(QLatin1Char('/'), 0, 2).toUtf8();
+    named.fault = [](const QByteArray &, const QByteArray &, int) {
+        return FaultProxy::Fault::Redirect;
+    };
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    const davtest::ToolRun r =
+        sync(a, named.url(),
+             {QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password-command"),
+              QStringLiteral("echo 'pa ss'")});
+    QCOMPARE(r.status, 1);
+    QCOMPARE(other.requests(), 0);
+    QCOMPARE(server.eventFiles().size(), 0);
+    QCOMPARE(readAll(a), startSchedule());
+    QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
 }
 
 void SyncToolTest::badAddressFailsClearly()
