@@ -69,6 +69,10 @@ public:
     // undo, the views and today's list following as after an undo.
     void addEntries(const QList<QByteArray> &entries);
 
+    // Ctrl+P: the two weeks shown (from the week start Label5) through the system's print
+    // dialog, as a refill page of a paper organizer on the paper chosen there.
+    void printWeeks();
+
     ScheduleFiles &files() { return m_files; }
     ScheduleHistory &history() { return m_history; }
     // Whether the lists may change under the panels now: not while the input panel or the
