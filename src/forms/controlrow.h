@@ -102,6 +102,7 @@ struct ControlRow
     // the same table).
     QString purpose;
     QString labelledBy;
+    bool decoration = false; // only repeats a look; assistive technology leaves it out
 
     ControlRow &in(const QString &container)
     {
@@ -261,6 +262,11 @@ struct ControlRow
     ControlRow &labelled(const QString &label)
     {
         labelledBy = label;
+        return *this;
+    }
+    ControlRow &decorates()
+    {
+        decoration = true;
         return *this;
     }
     ControlRow &range(int min, int max, int small, int large)

@@ -27,6 +27,13 @@ public:
     {
         return label()->isCommand() ? QAccessible::Button : QAccessible::StaticText;
     }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (forms::isDecoration(label()))
+            s.invisible = true;
+        return s;
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name && label()->accessibleName().isEmpty())

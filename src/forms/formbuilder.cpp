@@ -298,6 +298,8 @@ QObject *createControl(const ControlRow &s, QWidget *parent)
         w->setEnabled(false);
     if (s.hidden != Hidden::No)
         w->setVisible(false);
+    if (s.decoration)
+        markDecoration(w);
     if (!s.purpose.isEmpty()) {
         // A label keeps showing its value to assistive technology; any other control is
         // named by what it is for.

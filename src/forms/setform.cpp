@@ -268,7 +268,8 @@ void strips(QList<ControlRow> &t)
                  .font(Face::SER, 8.25)
                  .centred()
                  .transp()
-                 .text(tabs[i].light ? 0x0 : 0xFFFFFF);
+                 .text(tabs[i].light ? 0x0 : 0xFFFFFF)
+                 .decorates();
     for (int i = 0; i < 12; ++i)
         t << row(Shape, indexed("Shape7", i == 0 ? 12 : i), tabLeft(i), i == 0 ? 15 : 20, 675, 255)
                  .round()

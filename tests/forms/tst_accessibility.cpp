@@ -39,8 +39,9 @@ class AccessibilityTest : public QObject
     Q_OBJECT
 private slots:
     // What a screen reader would pass over in silence: a control of the table that shows and
-    // has no name. Decoration (shapes, lines, the decorative bitmap) is left out of what it
-    // presents; hidden state holders show nothing.
+    // has no name. Decoration (shapes, lines, the decorative bitmap, the settings dialog's strip
+    // that repeats the main window's look) is left out of what it presents; hidden state
+    // holders show nothing.
     void everyControlIsNamed_data()
     {
         QTest::addColumn<QString>("window");
@@ -63,7 +64,7 @@ private slots:
             QVERIFY2(a, qPrintable(row.name));
             if (a->state().invisible) {
                 QVERIFY2(row.kind == forms::Kind::Shape || row.kind == forms::Kind::Line ||
-                             row.picture == forms::Image::DecorBitmap,
+                             row.picture == forms::Image::DecorBitmap || row.decoration,
                          qPrintable(row.name + " is left out but decorates nothing"));
                 continue;
             }
@@ -73,6 +74,23 @@ private slots:
         }
         QVERIFY(presented > 0);
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(' ')));
+    }
+
+    // The settings dialog's strip repeats the main window's tabs and does nothing there: it is
+    // left out, with its shapes, while the dialog's own labels stay.
+    void decorationIsLeftOut()
+    {
+        SetForm w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const auto invisible = [&](const char *name) {
+            return QAccessible::queryAccessibleInterface(w.need(name))->state().invisible;
+        };
+        QVERIFY(invisible("Label33")); // "New"
+        QVERIFY(invisible("Shape7(1)"));
+        QVERIFY(invisible("Image3(1)")); // the striped bitmap
+        QVERIFY(!invisible("Label8"));   // データファイル名
+        QVERIFY(!invisible("Image1"));   // the icon of the preview
     }
 
     // Names say what a control is for: the label beside it, or its purpose from the table, and
