@@ -8,7 +8,8 @@
 #     both calendars are counted on the server afterwards;
 #  2. on a calendar of LARGE (default 10 000) events, a sync after one entry changed in the
 #     file: the requests it made (counted in the server's log) and its time, beside a sync with
-#     nothing changed and velda-tool's start with a read of the same file. The calendar is
+#     nothing changed and velda-tool's start with a read of the same file; then a sync after
+#     an entry changed as the organizer changes it (sent as a change of the same event). The calendar is
 #     filled by writing the events straight into the server's storage; the first sync then
 #     finds each entry's event there and sends nothing.
 set -euo pipefail
@@ -189,6 +190,30 @@ t0=$(now)
 one=$(since "$t0")
 one_requests=$(( $(requests) - before ))
 one_server=$(server_time "$before")
+# Another entry changed as the organizer changes it: the edit (old entry, new entry) waits in
+# the state file beside the schedule until a sync sends it as a change of the same event.
+/usr/bin/python3 - "$work/large.txt" <<'PY'
+import base64, sys
+p = sys.argv[1]
+lines = open(p + ".sync", "rb").read().rstrip(b"\n").split(b"\n")
+events = [l for l in lines if l.startswith(b"event ")]
+old = base64.b64decode(events[len(events) // 3].split(b" ")[4])
+date, item, text = old.split(b"|", 2)
+line = b'"%s","%s","%s"' % (date, item.rstrip(b" "), text)
+data = open(p, "rb").read()
+assert line in data
+open(p, "wb").write(data.replace(line, line[:-1] + b' edited"', 1))
+lines.append(b"carry " + base64.b64encode(old) + b" " + base64.b64encode(old + b" edited"))
+open(p + ".sync", "wb").write(b"\n".join(lines) + b"\n")
+PY
+before=$(requests)
+t0=$(now)
+"$tool" sync "$work/large.txt" --url "$url/large/" > "$work/edit.out"
+edit=$(since "$t0")
+edit_requests=$(( $(requests) - before ))
+edit_server=$(server_time "$before")
+grep -q "^sent: 0 added, 1 changed, 0 deleted" "$work/edit.out" ||
+  fail "the organizer's edit did not go as a change: $(head -1 "$work/edit.out")"
 [ "$(on_server large)" = "$large" ] || fail "the large calendar holds $(on_server large) events"
 # velda-tool's start and a read of the same file, without the network.
 t0=$(now)
@@ -204,4 +229,9 @@ printf "    velda-tool's own %.3f s, of which its start and a read of the file %
 printf "  nothing changed  %8.3f s, %d requests, the server's answers %s s %s;" \
   "$same" "$same_requests" "${same_server%% *}" "${same_server#* }"
 printf " ratio one change / nothing changed %.2fx\n" "$(echo "$one / $same" | bc -l)"
+echo "one change made in the organizer on the same calendar ($(head -1 "$work/edit.out"))"
+printf "  requests         %5d (target <= 5) %s\n" "$edit_requests" "$(verdict "$edit_requests <= 5")"
+printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$edit" "$(verdict "$edit <= 0.5")"
+echo "    of it the server's answers ${edit_server%% *} s: ${edit_server#* }"
+printf "    velda-tool's own %.3f s\n" "$(echo "$edit - ${edit_server%% *}" | bc -l)"
 printf "  (filling: first sync with every event already on the server %.2f s)\n" "$setup"

@@ -23,7 +23,9 @@ DavClient::DavClient(const QUrl &collection, const QString &user, const QString 
     if (!user.isEmpty())
         m_authorization = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
     m_nam->setAutoDeleteReplies(false);
-    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect keeps the request's headers, the login with them: followed only within the
+    // server that was named (same scheme, host and port).
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 DavClient::~DavClient() = default;

@@ -150,7 +150,9 @@ public:
         Hang,      // never answered: the client's timeout ends it
         CutBefore, // connection closed before the server saw the request
         CutAfter,  // the server did it, the answer is lost
+        Redirect,  // answered 307 with the same path under redirectTo
     };
+    QByteArray redirectTo; // "http://127.0.0.1:PORT"
     // Called with each request's verb and path, and how many requests came before.
     std::function<Fault(const QByteArray &verb, const QByteArray &path, int index)> fault;
     // Runs before a request is forwarded (another device writing in between, say).
@@ -204,6 +206,11 @@ private:
             if (f == Fault::CutBefore) {
                 c->abort();
                 return;
+            }
+            if (f == Fault::Redirect) {
+                c->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirectTo + path +
+                         "\r\nContent-Length: 0\r\n\r\n");
+                continue;
             }
             if (f == Fault::Answer500) {
                 c->write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");
