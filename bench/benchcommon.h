@@ -120,6 +120,13 @@ inline double bestMs(int reps, const std::function<void()> &f)
     return best;
 }
 
+// What a figure is held to, printed beside it: "(target <= 4x read) ok", or MISS when the
+// figure is over it.
+inline const char *mark(bool met)
+{
+    return met ? "ok" : "MISS";
+}
+
 inline double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # bench/gui-start.sh [BUILD-DIR] [ENTRIES]
 # Times the real program on a real X server (Xvfb): from OK on the size warning to the main
-# window shown with its week filled, for a schedule of ENTRIES (default 1 000 000) entries;
-# beside it velda-bench's in-process load of the same sample, measured in the same run.
+# window shown with its week filled, and from the start of the process to that window, for a
+# schedule of ENTRIES (default 1 000 000) entries; beside it velda-bench's in-process load of
+# the same sample, measured in the same run. Each figure is printed with its target, marked ok
+# or MISS.
 # RUNS (default 5) starts are made; best and median are printed. OK is pressed SETTLE
 # (default 0.5) seconds after the warning shows; SETTLE=0 presses it at once.
 set -euo pipefail
@@ -58,8 +60,10 @@ xdotool_pid=$!
 exec 5>"$work/keys"
 
 times=()
+wholes=()
 peaks=()
 for run in $(seq "$runs"); do
+  launched=$(( ${EPOCHREALTIME/./} * 1000 ))
   (cd "$work" && XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/runtime" \
     QT_QPA_PLATFORM=xcb exec ./velda) &
   program_pid=$!
@@ -78,9 +82,12 @@ for run in $(seq "$runs"); do
   exec 4<&-
   wait "$mapwait_pid" 2>/dev/null || true
   ms=$(( (shown - start) / 1000 ))
+  whole=$(( (shown - launched) / 1000 ))
   times+=("$ms")
+  wholes+=("$whole")
   peaks+=("$(awk '/VmHWM/ {print $2}' "/proc/$program_pid/status")")
-  awk -v r="$run" -v us="$ms" 'BEGIN { printf "  start %d: OK to main window %6.1f ms\n", r, us / 1000 }'
+  awk -v r="$run" -v us="$ms" -v whole="$whole" 'BEGIN {
+    printf "  start %d: OK to main window %6.1f ms; process start to main window %7.1f ms\n", r, us / 1000, whole / 1000 }'
   kill -KILL "$program_pid" 2>/dev/null || true
   wait "$program_pid" 2>/dev/null || true
   program_pid=""
@@ -90,16 +97,24 @@ sorted=($(printf '%s\n' "${times[@]}" | sort -n))
 best=${sorted[0]}
 median=${sorted[$(( ${#sorted[@]} / 2 ))]}
 peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
+wsorted=($(printf '%s\n' "${wholes[@]}" | sort -n))
+wbest=${wsorted[0]}
+wmedian=${wsorted[$(( ${#wsorted[@]} / 2 ))]}
 bench_out=$("$build/bench/velda-bench" "$entries")
 load=$(awk '/load, in order/ {print $4}' <<<"$bench_out")
 first=$(awk '/load, first of run/ {print $5}' <<<"$bench_out")
 awk -v n="$entries" -v size="$size" -v best="$best" -v median="$median" -v load="$load" \
-  -v first="$first" -v peak="$peak" -v settle="$settle" 'BEGIN {
+  -v first="$first" -v peak="$peak" -v settle="$settle" -v wbest="$wbest" -v wmedian="$wmedian" 'BEGIN {
     printf "%d entries, file %.1f MB; OK pressed %.2f s after the size warning showed\n", n, size / 1e6, settle
     printf "  program: OK to window shown   best %7.1f ms  median %7.1f ms\n", best / 1000, median / 1000
-    printf "  velda-bench in-process load        %7.1f ms (best), %.1f ms (first of its run)\n", load, first
-    printf "  ratio best/load %.2fx  median/load %.2fx  (target <= 1.3x, and <= 150 ms)\n",
-      best / 1000 / load, median / 1000 / load
-    printf "  ratio best/first load %.2fx  median/first load %.2fx\n", best / 1000 / first, median / 1000 / first
-    printf "  program peak memory %.1f MB, %.2fx file size\n", peak / 1000, peak * 1000 / size
+    printf "  program: process start to window shown  best %7.1f ms  median %7.1f ms (with the %.2f s at the warning)\n",
+      wbest / 1000, wmedian / 1000, settle
+    w = (wmedian - median) / 1000 - settle * 1000
+    printf "  program: process start to the size warning, median %7.1f ms (target <= 500 ms) %s\n", w, w <= 500 ? "ok" : "MISS"
+    printf "  velda-bench in-process load        %7.1f ms (best), %.1f ms (first of its run) (baseline)\n", load, first
+    r = median / 1000 / load
+    printf "  ratio best/load %.2fx  median/load %.2fx  (target <= 1.3x and <= 150 ms, median) %s\n",
+      best / 1000 / load, r, (r <= 1.3 && median / 1000 <= 150) ? "ok" : "MISS"
+    printf "  ratio best/first load %.2fx  median/first load %.2fx (no target: the first load of a process is slower)\n", best / 1000 / first, median / 1000 / first
+    printf "  program peak memory %.1f MB, %.2fx file size (target <= 1.5x) %s\n", peak / 1000, peak * 1000 / size, peak * 1000 / size <= 1.5 ? "ok" : "MISS"
   }'

@@ -1,19 +1,23 @@
 #!/usr/bin/env bash
 # bench/sync-bench.sh [BUILD-DIR] [FIRST] [LARGE]
-# The CalDAV sync against a real Radicale on loopback, with vdirsyncer as the baseline in the
-# same run:
+# The CalDAV sync against a real Radicale on loopback (started here with a storage folder of its
+# own, stopped by its PID), with vdirsyncer as the baseline in the same run:
 #  1. the first sync of FIRST (default 2 000) entries into an empty calendar with velda-tool
-#     sync, beside vdirsyncer sync uploading the same events (one file each, as export-ics
-#     writes them) into another empty calendar of the same server;
-#  2. on a calendar of LARGE (default 10 000) events, a sync after one entry changed: the
-#     requests it made (counted in the server's log) and its time, beside a sync with nothing
-#     changed.
+#     sync, beside vdirsyncer sync uploading the same events (one .ics file each, as export-ics
+#     writes them, in a filesystem storage) into another empty calendar of the same server;
+#     both calendars are counted on the server afterwards;
+#  2. on a calendar of LARGE (default 10 000) events, a sync after one entry changed in the
+#     file: the requests it made (counted in the server's log) and its time, beside a sync with
+#     nothing changed and velda-tool's start with a read of the same file; then a sync after
+#     an entry changed as the organizer changes it (sent as a change of the same event). The calendar is
+#     filled by writing the events straight into the server's storage; the first sync then
+#     finds each entry's event there and sends nothing.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 first=${2:-2000}
 large=${3:-10000}
 tool="$build/tools/velda-tool/velda-tool"
-for t in radicale vdirsyncer; do
+for t in radicale vdirsyncer bc; do
   command -v "$t" >/dev/null || { echo "sync-bench: $t is missing" >&2; exit 2; }
 done
 [ -x "$tool" ] || { echo "sync-bench: $tool not built" >&2; exit 2; }
@@ -21,7 +25,10 @@ done
 work=$(mktemp -d)
 server_pid=""
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+  if [ -n "$server_pid" ]; then
+    kill "$server_pid" 2>/dev/null || true
+    wait "$server_pid" 2>/dev/null || true
+  fi
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -32,6 +39,7 @@ for c in velda vdir large; do
   mkdir -p "$root/$c"
   echo '{"tag": "VCALENDAR"}' > "$root/$c/.Radicale.props"
 done
+# The server as it comes, but for the address, the storage and a log line per request.
 cat > "$work/config" <<CONF
 [server]
 hosts = 127.0.0.1:$port
@@ -65,27 +73,56 @@ with open(path, "wb") as f:
         f.write(('"%04d/%02d/%02d","%s","%s"\r\n' % (y, m, d, items[i % 4], text)).encode("cp932"))
 PY
 }
-now() { date +%s.%N; }
-requests() { grep -c " request for " "$work/server.log" || true; }
-
-schedule "$first" "$work/first.txt"
-t0=$(now)
-"$tool" sync "$work/first.txt" --url "$url/velda/" > /dev/null
-t1=$(now)
-ours=$(echo "$t1 - $t0" | bc)
-
-# The same events for vdirsyncer, one file each in a folder it uploads.
-"$tool" export-ics "$work/first.txt" "$work/first.ics" 2> /dev/null
-mkdir -p "$work/vdir" "$work/status"
-/usr/bin/python3 - "$work/first.ics" "$work/vdir" <<'PY'
+# Splits an export into one calendar object per event, n.ics in a folder, each with the
+# export's calendar lines. The file is read as bytes: its lines end in CR LF.
+split_events() {
+  /usr/bin/python3 - "$1" "$2" <<'PY'
 import sys, re
-text = open(sys.argv[1], encoding="utf-8").read().replace("\r\n ", "")
-head = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//bench//EN\r\n"
-for n, ev in enumerate(re.findall(r"BEGIN:VEVENT\r\n.*?END:VEVENT\r\n", text, re.S)):
-    with open("%s/%d.ics" % (sys.argv[2], n), "w", encoding="utf-8", newline="") as f:
-        f.write(head + ev + "END:VCALENDAR\r\n")
+data = open(sys.argv[1], "rb").read()
+head = data[:data.index(b"BEGIN:VEVENT\r\n")]
+events = re.findall(rb"BEGIN:VEVENT\r\n.*?END:VEVENT\r\n", data, re.S)
+for n, ev in enumerate(events):
+    with open("%s/%d.ics" % (sys.argv[2], n), "wb") as f:
+        f.write(head + ev + b"END:VCALENDAR\r\n")
+print(len(events))
 PY
-cat > "$work/vdirsyncer" <<CONF
+}
+now() { date +%s.%N; }
+since() { echo "$(now) - $1" | bc; }
+requests() { grep -c " request for " "$work/server.log" || true; }
+# What the server's log says of the requests after the first n: each one's verb and seconds,
+# then the time the server kept the sync waiting (the first answer alone, then the longest of
+# those sent together after it: the server takes one write at a time, so the last of them
+# waited for the others).
+server_time() {
+  awk -v n="$1" '/ request for / { seen++ } / response status for / && seen > n {
+      for (i = 1; i < NF; i++) {
+        if ($i == "response") verb = $(i - 1)
+        if ($i == "in" && $(i + 2) ~ /^seconds/) t = $(i + 1)
+      }
+      list = list sprintf("%s%s %.3f s", k++ ? ", " : "", verb, t)
+      if (k == 1) first = t; else if (t > rest) rest = t
+    } END { printf "%.3f (%s)", first + rest, list }' "$work/server.log"
+}
+on_server() { find "$root/$1" -maxdepth 1 -name '*.ics' | wc -l; }
+verdict() { if [ "$(echo "$1" | bc)" = 1 ]; then echo ok; else echo MISS; fi; }
+fail() { echo "sync-bench: $*" >&2; exit 1; }
+
+# 1. The first sync of FIRST entries, ours and vdirsyncer's.
+schedule "$first" "$work/first.txt"
+"$tool" export-ics "$work/first.txt" "$work/first.ics" > /dev/null
+mkdir -p "$work/vdir" "$work/status"
+made=$(split_events "$work/first.ics" "$work/vdir")
+[ "$made" = "$first" ] || fail "export-ics gave $made events for $first entries"
+
+before=$(requests)
+t0=$(now)
+"$tool" sync "$work/first.txt" --url "$url/velda/" > "$work/ours.out"
+ours=$(since "$t0")
+ours_requests=$(( $(requests) - before ))
+ours_events=$(on_server velda)
+
+cat > "$work/vdirsyncer.conf" <<CONF
 [general]
 status_path = "$work/status/"
 [pair bench]
@@ -100,25 +137,45 @@ fileext = ".ics"
 type = "caldav"
 url = "$url/vdir/"
 CONF
-export VDIRSYNCER_CONFIG="$work/vdirsyncer"
-vdirsyncer discover > /dev/null 2>&1
+export VDIRSYNCER_CONFIG="$work/vdirsyncer.conf"
+vdirsyncer discover > "$work/discover.log" 2>&1 || fail "vdirsyncer discover: $(tail -3 "$work/discover.log")"
+before=$(requests)
 t0=$(now)
-vdirsyncer sync > /dev/null 2>&1
-t1=$(now)
-theirs=$(echo "$t1 - $t0" | bc)
-echo "first sync of $first entries: velda-tool sync ${ours}s, vdirsyncer sync ${theirs}s," \
-  "ratio $(echo "scale=2; $ours / $theirs" | bc) (below 1: faster)"
-echo "  events on the server: velda $(ls "$root/velda" | grep -c '\.ics$'), vdirsyncer $(ls "$root/vdir" | grep -c '\.ics$')"
+vdirsyncer sync > "$work/vdirsyncer.log" 2>&1 || fail "vdirsyncer sync: $(tail -3 "$work/vdirsyncer.log")"
+theirs=$(since "$t0")
+theirs_requests=$(( $(requests) - before ))
+theirs_events=$(on_server vdir)
+[ "$ours_events" = "$first" ] || fail "velda-tool sync left $ours_events of $first events on the server"
+[ "$theirs_events" = "$first" ] || fail "vdirsyncer left $theirs_events of $first events on the server"
 
+ratio=$(echo "scale=2; $ours / $theirs" | bc)
+echo "first sync of $first entries into an empty calendar ($first events on the server after each)"
+printf "  velda-tool sync  %8.2f s  %6.1f ms/event  %5d requests\n" "$ours" \
+  "$(echo "$ours * 1000 / $first" | bc -l)" "$ours_requests"
+printf "  vdirsyncer sync  %8.2f s  %6.1f ms/event  %5d requests\n" "$theirs" \
+  "$(echo "$theirs * 1000 / $first" | bc -l)" "$theirs_requests"
+echo "  ratio velda-tool / vdirsyncer ${ratio}x (target <= 1x) $(verdict "$ratio <= 1")"
+
+# 2. One change on a calendar of LARGE events.
 schedule "$large" "$work/large.txt"
-"$tool" sync "$work/large.txt" --url "$url/large/" > /dev/null
+"$tool" export-ics "$work/large.txt" "$work/large.ics" > /dev/null
+made=$(split_events "$work/large.ics" "$root/large")
+[ "$made" = "$large" ] || fail "export-ics gave $made events for $large entries"
+t0=$(now)
+# The server reads every event once here (it keeps what it read for later): no time limit.
+"$tool" sync "$work/large.txt" --url "$url/large/" --timeout 3600 > "$work/setup.out"
+setup=$(since "$t0")
+grep -q "^sent: 0 added, 0 changed, 0 deleted" "$work/setup.out" ||
+  fail "the first sync of the large calendar sent events: $(head -2 "$work/setup.out")"
+
 before=$(requests)
 t0=$(now)
 "$tool" sync "$work/large.txt" --url "$url/large/" > /dev/null
-t1=$(now)
-same=$(echo "$t1 - $t0" | bc)
+same=$(since "$t0")
 same_requests=$(( $(requests) - before ))
-# One entry changed (its text), as another program would change the file.
+same_server=$(server_time "$before")
+# One entry changed (its text), as another program would change the file: the event goes as a
+# deletion and an addition.
 /usr/bin/python3 - "$work/large.txt" <<'PY'
 import sys
 p = sys.argv[1]
@@ -129,9 +186,52 @@ open(p, "wb").write(b"\r\n".join(data))
 PY
 before=$(requests)
 t0=$(now)
-out=$("$tool" sync "$work/large.txt" --url "$url/large/")
-t1=$(now)
-one=$(echo "$t1 - $t0" | bc)
+"$tool" sync "$work/large.txt" --url "$url/large/" > "$work/one.out"
+one=$(since "$t0")
 one_requests=$(( $(requests) - before ))
-echo "one change on $large events: ${one}s, $one_requests requests ($(echo "$out" | head -1));" \
-  "nothing changed: ${same}s, $same_requests requests; ratio $(echo "scale=2; $one / $same" | bc)"
+one_server=$(server_time "$before")
+# Another entry changed as the organizer changes it: the edit (old entry, new entry) waits in
+# the state file beside the schedule until a sync sends it as a change of the same event.
+/usr/bin/python3 - "$work/large.txt" <<'PY'
+import base64, sys
+p = sys.argv[1]
+lines = open(p + ".sync", "rb").read().rstrip(b"\n").split(b"\n")
+events = [l for l in lines if l.startswith(b"event ")]
+old = base64.b64decode(events[len(events) // 3].split(b" ")[4])
+date, item, text = old.split(b"|", 2)
+line = b'"%s","%s","%s"' % (date, item.rstrip(b" "), text)
+data = open(p, "rb").read()
+assert line in data
+open(p, "wb").write(data.replace(line, line[:-1] + b' edited"', 1))
+lines.append(b"carry " + base64.b64encode(old) + b" " + base64.b64encode(old + b" edited"))
+open(p + ".sync", "wb").write(b"\n".join(lines) + b"\n")
+PY
+before=$(requests)
+t0=$(now)
+"$tool" sync "$work/large.txt" --url "$url/large/" > "$work/edit.out"
+edit=$(since "$t0")
+edit_requests=$(( $(requests) - before ))
+edit_server=$(server_time "$before")
+grep -q "^sent: 0 added, 1 changed, 0 deleted" "$work/edit.out" ||
+  fail "the organizer's edit did not go as a change: $(head -1 "$work/edit.out")"
+[ "$(on_server large)" = "$large" ] || fail "the large calendar holds $(on_server large) events"
+# velda-tool's start and a read of the same file, without the network.
+t0=$(now)
+"$tool" day "$work/large.txt" 2020/01/01 > /dev/null
+start=$(since "$t0")
+
+echo "one change on a calendar of $large events ($(head -1 "$work/one.out"))"
+printf "  requests         %5d (target <= 5) %s\n" "$one_requests" "$(verdict "$one_requests <= 5")"
+printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$one" "$(verdict "$one <= 0.5")"
+echo "    of it the server's answers ${one_server%% *} s: ${one_server#* }"
+printf "    velda-tool's own %.3f s, of which its start and a read of the file %.3f s (velda-tool day)\n" \
+  "$(echo "$one - ${one_server%% *}" | bc -l)" "$start"
+printf "  nothing changed  %8.3f s, %d requests, the server's answers %s s %s;" \
+  "$same" "$same_requests" "${same_server%% *}" "${same_server#* }"
+printf " ratio one change / nothing changed %.2fx\n" "$(echo "$one / $same" | bc -l)"
+echo "one change made in the organizer on the same calendar ($(head -1 "$work/edit.out"))"
+printf "  requests         %5d (target <= 5) %s\n" "$edit_requests" "$(verdict "$edit_requests <= 5")"
+printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$edit" "$(verdict "$edit <= 0.5")"
+echo "    of it the server's answers ${edit_server%% *} s: ${edit_server#* }"
+printf "    velda-tool's own %.3f s\n" "$(echo "$edit - ${edit_server%% *}" | bc -l)"
+printf "  (filling: first sync with every event already on the server %.2f s)\n" "$setup"

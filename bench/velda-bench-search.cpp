@@ -139,8 +139,9 @@ void run(qsizetype n, const QString &dir)
         }
         const double base = bench::median(scan);
         const double med = bench::median(panel);
-        std::printf("  %-30s %8lld lines  plain scan %8.2f ms  panel %8.2f ms  %6.2fx scan\n",
-                    c.name, (long long)lines, base, med, med / base);
+        std::printf("  %-30s %8lld lines  plain scan %8.2f ms  panel %8.2f ms  %6.2fx scan "
+                    "(target < 100 ms) %s\n",
+                    c.name, (long long)lines, base, med, med / base, bench::mark(med < 100));
     }
 
     // Typing "営業部と" one character at a time, five times: each key's median, the worst key
@@ -167,8 +168,9 @@ void run(qsizetype n, const QString &dir)
         }
     }
     std::printf("  typing %s, worst key (%s)  %8.2f ms  %6.2fx scan "
-                "(target: the result list filled in < 100 ms at 1 000 000)\n",
-                qPrintable(typed), qPrintable(typed.left(worstKey + 1)), worst, worst / worstBase);
+                "(target: the result list filled in < 100 ms) %s\n",
+                qPrintable(typed), qPrintable(typed.left(worstKey + 1)), worst, worst / worstBase,
+                bench::mark(worst < 100));
 }
 
 } // namespace

@@ -71,10 +71,10 @@ void run(qsizetype n, const QString &dir)
     const double worst = *std::max_element(rebuild.begin(), rebuild.end());
     std::printf("%9lld entries  %lld lines shown in the first rebuild\n", (long long)n,
                 (long long)shown);
-    std::printf("  baseline read(2)    %9.3f ms\n", baseline);
+    std::printf("  baseline read(2)    %9.3f ms (baseline)\n", baseline);
     std::printf("  week view rebuild   %9.4f ms median, %.4f ms worst  %7.5fx baseline "
-                "(target < 5 ms at 1 000 000)\n",
-                med, worst, med / baseline);
+                "(target < 5 ms, median) %s\n",
+                med, worst, med / baseline, bench::mark(med < 5));
 }
 
 } // namespace

@@ -4,7 +4,10 @@
 // same bytes.
 //
 // velda-bench [N]            the store at N entries (default 1 000, 100 000 and 1 000 000)
-// velda-bench --compare [N]  velda-tool day on the same file as a process, beside cat
+// velda-bench --compare [N]  velda-tool day on the same file as a process, beside cat to
+//                            /dev/null, on every core and on one
+//
+// Every figure is printed with its target beside it, marked ok or MISS.
 // velda-bench --write-sample N FILE   writes the sample schedule (for bench/gui-start.sh)
 
 #include "benchcommon.h"
@@ -21,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -121,7 +125,8 @@ void run(qsizetype n, const QString &dir)
         qFatal("the load lost entries");
 
     ScheduleList randomList;
-    const double randomLoad = bench::bestMs(std::max(3, reps / 2), [&] {
+    // As many tries as the load in order: the best of fewer would compare a worse draw.
+    const double randomLoad = bench::bestMs(reps, [&] {
         randomList.clear();
         ReadScheduleFile(randomPath, randomList);
     });
@@ -177,29 +182,39 @@ void run(qsizetype n, const QString &dir)
     });
 
     const double mb = double(bytes.size()) / 1e6;
+    const double memory = double(list.memoryUsed()) / double(bytes.size());
+    using bench::mark;
     std::printf("%9lld entries  file %6.1f MB (%.1f bytes/line)\n", (long long)n, mb,
                 double(bytes.size()) / double(lines));
-    std::printf("  read(2) whole file  %9.3f ms  (%.0f MB/s)\n", plain, mb / plain * 1e3);
-    std::printf("  read + memchr lines %9.3f ms  %5.2fx read\n", counted, counted / plain);
+    std::printf("  read(2) whole file  %9.3f ms  (%.0f MB/s; baseline)\n", plain, mb / plain * 1e3);
+    std::printf("  read + memchr lines %9.3f ms  %5.2fx read (baseline)\n", counted,
+                counted / plain);
     std::printf("  load, in order      %9.3f ms  %5.2fx read, %5.2fx read+lines (target <= 4x "
-                "read)\n",
-                load, load / plain, load / counted);
-    std::printf("  load, first of run  %9.3f ms  %5.2fx read\n", firstLoad, firstLoad / plain);
+                "read) %s\n",
+                load, load / plain, load / counted, mark(load <= 4 * plain));
+    std::printf("  load, first of run  %9.3f ms  %5.2fx read (target <= 4x read) %s\n", firstLoad,
+                firstLoad / plain, mark(firstLoad <= 4 * plain));
     std::printf("  load, random order  %9.3f ms  %5.2fx read, %5.2fx in-order load (target "
-                "<= 2x load)\n",
-                randomLoad, randomLoad / plain, randomLoad / load);
-    std::printf("  write(2)            %9.3f ms; with fsync %.3f ms\n", write, writeSync);
-    std::printf("  save (atomic)       %9.3f ms  %5.2fx write, %5.2fx write+fsync (target <= 2x)\n",
-                save, save / write, save / writeSync);
-    std::printf("    file image alone  %9.3f ms  %5.2fx write\n", serialize, serialize / write);
-    std::printf("  14-day view         %9.4f ms  %7.5fx read\n", week, week / plain);
-    std::printf("  insert+remove       %9.4f ms  %7.5fx read\n", insertRemove,
-                insertRemove / plain);
-    std::printf("  full scan           %9.3f ms  %5.2fx read, %lld hits\n", scan, scan / plain,
-                (long long)hits);
-    std::printf("  schedule memory     %9.1f MB  %5.2fx file size (target <= 1.3x)\n",
-                list.memoryUsed() / 1e6, double(list.memoryUsed()) / double(bytes.size()));
-    std::printf("  peak process memory %9.1f MB so far\n", peakRssKb() / 1e3);
+                "<= 2x load) %s\n",
+                randomLoad, randomLoad / plain, randomLoad / load, mark(randomLoad <= 2 * load));
+    std::printf("  write(2)            %9.3f ms; with fsync %.3f ms (baseline)\n", write,
+                writeSync);
+    std::printf("  save (atomic)       %9.3f ms  %5.2fx write, %5.2fx write+fsync (target <= 2x "
+                "write+fsync) %s\n",
+                save, save / write, save / writeSync, mark(save <= 2 * writeSync));
+    std::printf("    file image alone  %9.3f ms  %5.2fx write (no target: a part of the save)\n",
+                serialize, serialize / write);
+    std::printf("  14-day view         %9.4f ms  %7.5fx read (target <= 1 ms) %s\n", week,
+                week / plain, mark(week <= 1));
+    std::printf("  insert+remove       %9.4f ms  %7.5fx read (target <= 1 ms) %s\n", insertRemove,
+                insertRemove / plain, mark(insertRemove <= 1));
+    std::printf("  full scan           %9.3f ms  %5.2fx read, %lld hits (target <= 100 ms, as "
+                "the search panel's) %s\n",
+                scan, scan / plain, (long long)hits, mark(scan <= 100));
+    std::printf("  schedule memory     %9.1f MB  %5.2fx file size (target <= 1.3x) %s\n",
+                list.memoryUsed() / 1e6, memory, mark(memory <= 1.3));
+    std::printf("  peak process memory %9.1f MB so far (no target: the bench's own copies)\n",
+                peakRssKb() / 1e3);
     (void)shown;
 }
 
@@ -213,12 +228,14 @@ double nowMs()
 struct ProcessRun
 {
     double ms = 0;
+    double cpuMs = 0; // user and system time: what it asked of the processor
     long peakKb = 0;
     int status = -1;
 };
 
-// Runs argv with stdout into outFile; its wall time and peak memory.
-ProcessRun runProcess(const std::vector<QByteArray> &args, const QByteArray &outFile)
+// Runs argv with stdout into outFile, on the first core the bench may use when oneCore; its
+// wall time and peak memory.
+ProcessRun runProcess(const std::vector<QByteArray> &args, const QByteArray &outFile, bool oneCore)
 {
     std::vector<char *> argv;
     for (const QByteArray &a : args)
@@ -228,6 +245,19 @@ ProcessRun runProcess(const std::vector<QByteArray> &args, const QByteArray &out
     const double start = nowMs();
     const pid_t pid = fork();
     if (pid == 0) {
+        if (oneCore) {
+            // As taskset -c would: the child and what it starts run on that core alone.
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            if (sched_getaffinity(0, sizeof set, &set) == 0) {
+                int first = 0;
+                while (first < CPU_SETSIZE && !CPU_ISSET(first, &set))
+                    ++first;
+                CPU_ZERO(&set);
+                CPU_SET(first, &set);
+                sched_setaffinity(0, sizeof set, &set);
+            }
+        }
         const int fd = ::open(outFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         if (fd >= 0) {
             ::dup2(fd, 1);
@@ -241,6 +271,8 @@ ProcessRun runProcess(const std::vector<QByteArray> &args, const QByteArray &out
     wait4(pid, &status, 0, &u);
     r.ms = nowMs() - start;
     r.peakKb = u.ru_maxrss;
+    r.cpuMs = double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+              double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
     r.status = status;
     return r;
 }
@@ -276,38 +308,66 @@ int compare(qsizetype n)
 
     const std::vector<QByteArray> cat = {"/bin/cat", file};
     const std::vector<QByteArray> veldaDay = {tool, "day", file, day};
-    runProcess(cat, out); // the file into the page cache
-    std::vector<double> catMs, dayMs;
-    long dayPeak = 0, catPeak = 0;
+    // cat's output goes nowhere, as a read's would: written to a file, its time would be the
+    // write's more than the read's.
+    const QByteArray nowhere = "/dev/null";
+    runProcess(cat, nowhere, false); // the file into the page cache
+    struct Side
+    {
+        std::vector<double> cat, day, catCpu, dayCpu;
+        long catPeak = 0, dayPeak = 0;
+    };
+    Side sides[2]; // all cores, one core
     for (int r = 0; r < 11; ++r) {
         // Interleaved, so both see the same machine.
-        const ProcessRun c = runProcess(cat, out);
-        const ProcessRun d = runProcess(veldaDay, out);
-        if (d.status != 0) {
-            std::fprintf(stderr, "velda-bench: velda-tool day failed\n");
-            return 2;
+        for (const bool oneCore : {false, true}) {
+            Side &s = sides[oneCore];
+            const ProcessRun c = runProcess(cat, nowhere, oneCore);
+            const ProcessRun d = runProcess(veldaDay, out, oneCore);
+            if (d.status != 0) {
+                std::fprintf(stderr, "velda-bench: velda-tool day failed\n");
+                return 2;
+            }
+            s.cat.push_back(c.ms);
+            s.day.push_back(d.ms);
+            s.catCpu.push_back(c.cpuMs);
+            s.dayCpu.push_back(d.cpuMs);
+            s.catPeak = std::max(s.catPeak, c.peakKb);
+            s.dayPeak = std::max(s.dayPeak, d.peakKb);
         }
-        catMs.push_back(c.ms);
-        dayMs.push_back(d.ms);
-        catPeak = std::max(catPeak, c.peakKb);
-        dayPeak = std::max(dayPeak, d.peakKb);
     }
     QFile o(QFile::decodeName(out));
     o.open(QIODevice::ReadOnly);
     const qsizetype shownLines = o.readAll().count('\n');
 
-    const double catBest = *std::min_element(catMs.begin(), catMs.end());
-    const double dayBest = *std::min_element(dayMs.begin(), dayMs.end());
     std::printf("%lld entries, file %.1f MB; velda-tool day %s: %lld lines\n", (long long)n,
                 fileSize / 1e6, day.constData(), (long long)shownLines);
-    std::printf("  cat FILE            best %8.2f ms  median %8.2f ms  peak %6.1f MB\n", catBest,
-                bench::median(catMs), catPeak / 1e3);
-    std::printf("  velda-tool day      best %8.2f ms  median %8.2f ms  peak %6.1f MB\n", dayBest,
-                bench::median(dayMs), dayPeak / 1e3);
-    std::printf("  ratio               best %8.2fx     median %8.2fx   (target <= 6x cat)\n",
-                dayBest / catBest, bench::median(dayMs) / bench::median(catMs));
-    std::printf("  velda-tool peak memory %.2fx file size (target <= 1.5x)\n",
-                double(dayPeak) * 1e3 / double(fileSize));
+    for (const bool oneCore : {false, true}) {
+        const Side &s = sides[oneCore];
+        const double catBest = *std::min_element(s.cat.begin(), s.cat.end());
+        const double dayBest = *std::min_element(s.day.begin(), s.day.end());
+        const double target = oneCore ? 5 : 6;
+        const double ratio = bench::median(s.day) / bench::median(s.cat);
+        std::printf("  %s\n", oneCore ? "on one core (as taskset -c)" : "on every core");
+        std::printf("    cat FILE >/dev/null best %8.2f ms  median %8.2f ms  peak %6.1f MB "
+                    "(baseline)\n",
+                    catBest, bench::median(s.cat), s.catPeak / 1e3);
+        std::printf("    velda-tool day      best %8.2f ms  median %8.2f ms  peak %6.1f MB\n",
+                    dayBest, bench::median(s.day), s.dayPeak / 1e3);
+        std::printf("    ratio               best %8.2fx     median %8.2fx   (target <= %.0fx cat, "
+                    "median) %s\n",
+                    dayBest / catBest, ratio, target, bench::mark(ratio <= target));
+        // On a busy machine a process waits for its core; the processor time it took tells
+        // the work apart from the wait.
+        const double cpuRatio = bench::median(s.dayCpu) / std::max(bench::median(s.catCpu), 0.5);
+        std::printf("    processor time      cat %.2f ms  velda-tool day %.2f ms  %.2fx (target <= "
+                    "%.0fx cat, median) %s\n",
+                    bench::median(s.catCpu), bench::median(s.dayCpu), cpuRatio, target,
+                    bench::mark(cpuRatio <= target));
+        const double peak = double(s.dayPeak) * 1e3 / double(fileSize);
+        std::printf("    velda-tool peak memory %.2fx file size (target <= 1.5x) %s\n", peak,
+                    bench::mark(peak <= 1.5));
+    }
     return 0;
 }
 

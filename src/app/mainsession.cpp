@@ -100,6 +100,8 @@ bool MainSession::unload(const QString &programFolder, bool mayStay)
                 Prompter::Answer::Yes)
             return false;
     }
+    // The edits saved with it stay the same events at the next sync, whenever it comes.
+    m_sync->keepCarries();
     // The schedule is no longer open in this copy: another copy may have it now.
     m_window->files().closeFile();
 

@@ -15,6 +15,7 @@
 #include "platform/files/atomicsave.h"
 #include "platform/files/datafileread.h"
 #include "platform/services/singleinstance.h"
+#include "schedule/schedulesaver.h"
 #include "settings/filenamecheck.h"
 #include "settings/settings.h"
 #include "settingsdlg/settingsdialog.h"
@@ -254,6 +255,8 @@ void Program::endWithoutDisplay()
     if (!m_session)
         return;
     m_settings.smallClockMode = 0;
+    // No event loop runs any more: taking events now would end the process at once.
+    ScheduleSaver::waitWithoutEvents();
     m_session->unload(m_programFolder, false);
 }
 

@@ -4,6 +4,7 @@
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
 #include "platform/services/prompter.h"
+#include "platform/services/timers.h"
 #include "settings/profilefile.h"
 #include "settings/settings.h"
 #include "state/mainstate.h"
@@ -16,6 +17,7 @@
 #include <QFormLayout>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTimer>
 
 namespace {
 
@@ -35,20 +37,26 @@ SyncController::SyncController(MainWindow &window, MainState &state, QObject *pa
 {
     readSettings();
     connect(&m_sync, &caldav::BackgroundSync::finished, this, &SyncController::finished);
-    m_period.setObjectName(QStringLiteral("syncPeriod"));
-    m_period.start(periodMs);
-    connect(&m_period, &QTimer::timeout, this, &SyncController::syncNow);
-    m_afterSave.setObjectName(QStringLiteral("syncAfterSave"));
-    m_afterSave.setSingleShot(true);
-    connect(&m_afterSave, &QTimer::timeout, this, &SyncController::syncNow);
+    Timers &timers = m_state.services.timers;
+    m_period = timers.oneShot([this] {
+        m_period->start(periodMs);
+        syncNow();
+    });
+    m_period->start(periodMs);
+    m_afterSave = timers.oneShot([this] { syncNow(); });
     connect(&m_window, &MainWindow::autoSaved, this, [this] {
-        if (!m_applying && !m_afterSave.isActive())
-            m_afterSave.start(afterSaveMs);
+        if (m_applying)
+            return;
+        keepCarries();
+        if (!m_afterSave->isActive())
+            m_afterSave->start(afterSaveMs);
     });
     connect(&m_window.history(), &ScheduleHistory::replaced, this,
             [this](const QByteArray &from, const QByteArray &to) {
-                if (!m_applying)
-                    m_carried.append({from, to});
+                if (m_applying)
+                    return;
+                followFile(schedulePath());
+                m_carried.append({m_nextEdit++, {from, to}});
             });
 
     // The two commands: on the context menu of the window's background, and on their keys
@@ -96,6 +104,44 @@ QString SyncController::schedulePath() const
     return files.currentName().isEmpty() ? QString() : files.pathOf(files.currentName());
 }
 
+void SyncController::followFile(const QString &path)
+{
+    if (path == m_carriedPath)
+        return;
+    keepCarries(); // the other file's edits stay with it
+    m_carried.clear();
+    m_carriedPath = path;
+    m_carriesKept = m_carriesSent = m_nextEdit;
+}
+
+QList<caldav::Carry> SyncController::carriesFrom(quint64 first) const
+{
+    QList<caldav::Carry> out;
+    for (const Edit &e : m_carried) {
+        if (e.n >= first)
+            out.append(e.carry);
+    }
+    return out;
+}
+
+void SyncController::keepCarries()
+{
+    if (m_url.isEmpty() || m_carriedPath.isEmpty())
+        return;
+    const QList<caldav::Carry> fresh = carriesFrom(m_carriesKept);
+    if (fresh.isEmpty())
+        return;
+    // Only beside a schedule that has been synced: before that, no event has a UID to keep. A
+    // state that cannot be read is not written over; the edits then go with the next sync.
+    const QString statePath = caldav::stateFilePath(m_carriedPath);
+    caldav::SyncState state;
+    if (!caldav::readSyncState(statePath, state) || state.records.isEmpty())
+        return;
+    state.carried += fresh;
+    if (caldav::writeSyncState(statePath, state))
+        m_carriesKept = m_nextEdit;
+}
+
 void SyncController::syncNow()
 {
     if (m_url.isEmpty() || m_stopped)
@@ -107,6 +153,7 @@ void SyncController::syncNow()
     const QString path = schedulePath();
     if (path.isEmpty())
         return;
+    followFile(path);
     caldav::SyncJob job;
     job.url = m_url;
     job.user = m_user;
@@ -116,8 +163,9 @@ void SyncController::syncNow()
     job.entries.reserve(list.size());
     for (qsizetype i = 0; i < list.size(); ++i)
         job.entries.append(list.entry(i));
-    job.carried = m_carried;
-    m_carriedSent = m_carried.size();
+    // Those kept in the state file come with it.
+    job.carried = carriesFrom(m_carriesKept);
+    m_carriesSent = m_nextEdit;
     m_syncedPath = path;
     m_sync.start(std::move(job));
 }
@@ -157,10 +205,15 @@ void SyncController::finished(const caldav::SyncResult &r)
             ok = false;
             m_again = true;
         } else {
-            // The state only after the file holds what it says.
-            if (!changes || apply(r))
-                caldav::writeSyncState(caldav::stateFilePath(m_syncedPath), r.state);
-            m_carried.remove(0, std::min(m_carriedSent, m_carried.size()));
+            // The state only after the file holds what it says, with the edits made since the
+            // sync started.
+            m_carried.removeIf([this](const Edit &e) { return e.n < m_carriesSent; });
+            if (!changes || apply(r)) {
+                caldav::SyncState state = r.state;
+                state.carried = carriesFrom(0);
+                if (caldav::writeSyncState(caldav::stateFilePath(m_syncedPath), state))
+                    m_carriesKept = m_nextEdit;
+            }
             if (r.counts.conflicts > 0)
                 m_state.services.prompter.message(
                     {QStringLiteral("VELDA 同期"),

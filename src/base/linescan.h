@@ -35,6 +35,24 @@ Q_ALWAYS_INLINE const char *findQuoteOrLineEnd(const char *p, const char *end)
     return p;
 }
 
+// The same in a short stretch [p, limit) of data that goes on to end: one look at sixteen
+// bytes where the data holds them.
+Q_ALWAYS_INLINE const char *findQuoteOrLineEndWithin(const char *p, const char *limit,
+                                                     const char *end)
+{
+#ifdef __SSE2__
+    if (end - p >= 16 && limit - p <= 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+        const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('"')),
+                                                      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r'))),
+                                         _mm_cmpeq_epi8(v, _mm_set1_epi8('\n')));
+        const uint mask = uint(_mm_movemask_epi8(hit)) | (1u << (limit - p));
+        return p + qCountTrailingZeroBits(mask);
+    }
+#endif
+    return findQuoteOrLineEnd(p, limit);
+}
+
 // The first CR or LF in [p, end); end when there is none.
 inline const char *findLineEnd(const char *p, const char *end)
 {

@@ -7,9 +7,12 @@
 #include <thread>
 #include <vector>
 
+#include <sched.h>
+
 namespace parallel {
 namespace {
 std::atomic<int> forcedParts{0};
+thread_local bool oneCore = false;
 constexpr int MaxParts = 16;
 
 // The threads stay for the next job: a load runs several jobs one after the other, and a
@@ -89,6 +92,20 @@ private:
     bool m_stop = false;
 };
 
+// The cores this process may run on: all of the machine's, unless it was bound to fewer
+// (taskset, a container's share), where more threads than cores only take turns.
+int usableCores()
+{
+    static const int cores = [] {
+        cpu_set_t set;
+        CPU_ZERO(&set);
+        if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+            return CPU_COUNT(&set);
+        return int(std::thread::hardware_concurrency());
+    }();
+    return cores;
+}
+
 Pool &pool()
 {
     static Pool p;
@@ -111,7 +128,7 @@ int partsFor(size_t work, size_t minPerPart)
 {
     if (const int forced = forcedParts.load(std::memory_order_relaxed); forced > 0)
         return forced;
-    const int cores = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1, MaxParts));
+    const int cores = oneCore ? 1 : std::clamp(usableCores(), 1, MaxParts);
     const size_t worth = minPerPart == 0 ? work : work / minPerPart;
     return int(std::clamp<size_t>(worth, 1, size_t(cores)));
 }
@@ -124,6 +141,11 @@ void run(int parts, const std::function<void(int part)> &part)
     }
     if (!pool().tryRun(parts, part))
         runOnNewThreads(parts, part);
+}
+
+void oneCoreOnThisThread()
+{
+    oneCore = true;
 }
 
 void setPartsForTesting(int parts)

@@ -48,6 +48,8 @@ SmallClockWindow::SmallClockWindow(Settings &settings, Services &services, QObje
             [this, label1] { m_reminder->HourlyChime(label1->bytes()); });
 
     m_title = m_form->need<FormLabel>("Label3");
+    // A click opens or closes today's list: to assistive technology a button that does so.
+    m_title->setCommand(true);
     connect(m_title, &FormLabel::clicked, this, &SmallClockWindow::toggleHeight);
     connect(m_title, &FormLabel::doubleClicked, this, &SmallClockWindow::returnToMainWindow);
     m_title->installEventFilter(this);

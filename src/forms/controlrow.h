@@ -97,6 +97,12 @@ struct ControlRow
     bool stretch = false;
     int minimum = 0, maximum = 0, smallStep = 1, largeStep = 1; // scroll bars
     int interval = 0;                                           // timer, ms
+    // What a control that shows no caption of its own is for, as assistive technology names
+    // it: given here, or taken from the caption of the label beside it (labelledBy, a label of
+    // the same table).
+    QString purpose;
+    QString labelledBy;
+    bool decoration = false; // only repeats a look; assistive technology leaves it out
 
     ControlRow &in(const QString &container)
     {
@@ -246,6 +252,21 @@ struct ControlRow
     {
         picture = p;
         stretch = stretched;
+        return *this;
+    }
+    ControlRow &says(const QString &what)
+    {
+        purpose = what;
+        return *this;
+    }
+    ControlRow &labelled(const QString &label)
+    {
+        labelledBy = label;
+        return *this;
+    }
+    ControlRow &decorates()
+    {
+        decoration = true;
         return *this;
     }
     ControlRow &range(int min, int max, int small, int large)

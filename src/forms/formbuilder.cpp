@@ -1,6 +1,7 @@
 #include "forms/formbuilder.h"
 
 #include "forms/bytelengthvalidator.h"
+#include "forms/formaccessible.h"
 #include "forms/formlabel.h"
 #include "forms/formline.h"
 #include "forms/formpicture.h"
@@ -148,8 +149,10 @@ QWidget *createPicture(const ControlRow &s, QWidget *parent)
     auto *p = new FormPicture(parent);
     if (s.picture == Image::ProgramIcon)
         p->setImage(programIcon());
-    else if (s.picture == Image::DecorBitmap)
+    else if (s.picture == Image::DecorBitmap) {
         p->setImage(decorBitmap());
+        markDecoration(p);
+    }
     p->setStretched(s.stretch);
     return p;
 }
@@ -295,16 +298,40 @@ QObject *createControl(const ControlRow &s, QWidget *parent)
         w->setEnabled(false);
     if (s.hidden != Hidden::No)
         w->setVisible(false);
+    if (s.decoration)
+        markDecoration(w);
+    if (!s.purpose.isEmpty()) {
+        // A label keeps showing its value to assistive technology; any other control is
+        // named by what it is for.
+        if (auto *label = qobject_cast<FormLabel *>(w))
+            label->setPurpose(s.purpose);
+        else
+            w->setAccessibleName(s.purpose);
+        // Typing goes into the text field of an editable combo box: it says the same.
+        if (auto *combo = qobject_cast<QComboBox *>(w); combo && combo->lineEdit())
+            combo->lineEdit()->setAccessibleName(s.purpose);
+    }
     return w;
 }
 
 void buildForm(QWidget *root, const QList<ControlRow> &table)
 {
+    installAccessibility();
+    QHash<QString, QString> captions;
+    for (const ControlRow &s : table)
+        if (s.kind == Kind::Label)
+            captions.insert(s.name, s.caption);
     QHash<QString, QWidget *> containers;
     // Front to back per container, window-like children first.
     QHash<QWidget *, QList<QWidget *>> windowed, drawn, all;
     QList<QWidget *> order;
-    for (const ControlRow &s : table) {
+    for (ControlRow s : table) {
+        if (!s.labelledBy.isEmpty()) {
+            // Named by the caption of the label beside it.
+            Q_ASSERT_X(captions.contains(s.labelledBy), "buildForm",
+                       qPrintable(s.name + " labelled by an unknown label"));
+            s.purpose = captions.value(s.labelledBy);
+        }
         QWidget *parent = root;
         if (!s.parent.isEmpty()) {
             parent = containers.value(s.parent);

@@ -1,60 +1,16 @@
 #include "forms/formlabel.h"
 
 #include "base/cp932.h"
+#include "forms/formaccessible.h"
 
-#include <QAccessibleWidget>
+#include <QAccessible>
 #include <QMouseEvent>
 #include <QPainter>
-
-namespace {
-
-class FormLabelAccessible : public QAccessibleWidget
-{
-public:
-    explicit FormLabelAccessible(FormLabel *label)
-        : QAccessibleWidget(label,
-                            label->isCommand() ? QAccessible::Button : QAccessible::StaticText)
-    {}
-    FormLabel *label() const { return static_cast<FormLabel *>(widget()); }
-
-    QAccessible::Role role() const override
-    {
-        return label()->isCommand() ? QAccessible::Button : QAccessible::StaticText;
-    }
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Name && label()->accessibleName().isEmpty())
-            return label()->caption();
-        return QAccessibleWidget::text(t);
-    }
-    QStringList actionNames() const override
-    {
-        return label()->isCommand() ? QStringList{pressAction()} : QStringList{};
-    }
-    void doAction(const QString &action) override
-    {
-        if (action == pressAction() && label()->isCommand() && label()->isEnabled())
-            emit label()->clicked();
-    }
-};
-
-QAccessibleInterface *labelAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1String("FormLabel"))
-        return new FormLabelAccessible(static_cast<FormLabel *>(object));
-    return nullptr;
-}
-
-} // namespace
 
 FormLabel::FormLabel(QWidget *parent)
     : QWidget(parent)
 {
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(labelAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
+    forms::installAccessibility();
 }
 
 void FormLabel::setCaption(const QString &caption)
@@ -63,7 +19,29 @@ void FormLabel::setCaption(const QString &caption)
         return;
     m_caption = caption;
     update();
+    if (QAccessible::isActive() && accessibleName().isEmpty()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
     emit changed();
+}
+
+void FormLabel::setPurpose(const QString &purpose)
+{
+    m_purpose = purpose;
+}
+
+QString FormLabel::spokenText() const
+{
+    if (m_purpose.isEmpty())
+        return m_caption;
+    // A command is named by what it does (an arrow "<" is 前の週).
+    if (m_command)
+        return m_purpose;
+    const QString shown = m_caption.trimmed();
+    if (m_purpose.contains(QLatin1String("%1")))
+        return m_purpose.arg(shown);
+    return shown.isEmpty() ? m_purpose : m_purpose + QLatin1Char(' ') + shown;
 }
 
 QByteArray FormLabel::bytes() const

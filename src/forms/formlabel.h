@@ -37,6 +37,14 @@ public:
     bool isCommand() const { return m_command; }
     void setCommand(bool command) { m_command = command; }
 
+    // What a label that shows a value (a number, a date, a file name) is for: assistive
+    // technology names it so, followed by what it shows, or with the caption in place of a
+    // "%1" ("%1年": "2024年"). A command is named by its purpose alone.
+    QString purpose() const { return m_purpose; }
+    void setPurpose(const QString &purpose);
+    // The name assistive technology gives the label when none is set.
+    QString spokenText() const;
+
 signals:
     void clicked();
     void doubleClicked();
@@ -50,6 +58,7 @@ protected:
 
 private:
     QString m_caption;
+    QString m_purpose;
     Qt::Alignment m_alignment = Qt::AlignLeft;
     bool m_transparent = false;
     bool m_border = false;

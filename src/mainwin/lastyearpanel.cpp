@@ -50,6 +50,11 @@ void LastYearPanel::build(const Date &start)
         if (j == 0)
             m_form.need<FormLabel>("lastLabel3")->setBytes(d.toText().first(7));
         m_day[j]->setBytes(QByteArray::number(d.day()));
+        // To assistive technology the heading and the list say which day they are, as the
+        // week view's do.
+        const QString day = QString::fromLatin1(d.toText());
+        m_day[j]->setAccessibleName(day);
+        m_list[j]->setAccessibleName(day + QStringLiteral(" の予定"));
         const auto [first, last] = list.dayRange(d);
         for (qsizetype k = first; k < last; ++k)
             bytelist::append(m_list[j], entry::dayLine(list.at(k)).toByteArray());

@@ -1,6 +1,7 @@
 #include "mainwin/mainwindow.h"
 
 #include "base/cp932.h"
+#include "base/dates.h"
 #include "forms/formlabel.h"
 #include "forms/setform.h"
 #include "forms/twips.h"
@@ -9,6 +10,8 @@
 #include "platform/adapters/windowtitle.h"
 #include "platform/services/calculatorlauncher.h"
 #include "platform/services/clock.h"
+#include "platform/services/prompter.h"
+#include "print/refillpage.h"
 #include "schedule/todaylist.h"
 #include "state/mainstate.h"
 #include "state/panelguards.h"
@@ -16,7 +19,6 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -252,20 +254,29 @@ void MainWindow::connectCommandKeys()
     for (const auto &k : commandKeys) {
         FormLabel *label = m_form.need<FormLabel>(QLatin1String(k.control));
         label->setCommand(true);
-        // The arrows show only their signs; assistive technology gets what they do.
-        static const QHash<QString, QString> arrowNames{
-            {QStringLiteral("Label16(0)"), QStringLiteral("前の年")},
-            {QStringLiteral("Label16(1)"), QStringLiteral("前の週")},
-            {QStringLiteral("Label16(2)"), QStringLiteral("次の週")},
-            {QStringLiteral("Label16(3)"), QStringLiteral("次の年")},
-            {QStringLiteral("Label17"), QStringLiteral("今日の週")},
-        };
-        if (const QString name = arrowNames.value(label->objectName()); !name.isEmpty())
-            label->setAccessibleName(name);
         auto *shortcut = new QShortcut(QKeySequence(k.keys), &m_form);
         shortcut->setObjectName(QStringLiteral("key ") + QLatin1String(k.control));
         connect(shortcut, &QShortcut::activated, label, &FormLabel::clicked);
     }
+    // Printing has no control of its own on the window: its key alone.
+    auto *print = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), &m_form);
+    print->setObjectName(QStringLiteral("key print"));
+    connect(print, &QShortcut::activated, this, &MainWindow::printWeeks);
+}
+
+void MainWindow::printWeeks()
+{
+    const std::optional<Date> start = Date::parse(m_state.Label5.text());
+    if (!start)
+        return;
+    const Date sunday = start->weekStart();
+    const QString title = QStringLiteral("VELDA %1").arg(QString::fromLatin1(sunday.toText()));
+    const auto printed = m_state.services.prompter.print(title, [&](QPagedPaintDevice &device) {
+        return refill::paint(device, m_state.List2, sunday);
+    });
+    if (printed == Prompter::Printed::Failed)
+        m_state.services.prompter.refuse(QStringLiteral("印刷"),
+                                         QStringLiteral("印刷できませんでした。"));
 }
 
 void MainWindow::connectHistory()
@@ -274,8 +285,7 @@ void MainWindow::connectHistory()
         // Saved under a pressed mouse button too (a drag may be under way), so an edit reaches
         // the file in time however the user goes on; only what would ask the user waits for
         // the button's release. Not inside a save that waits for the user: a little later.
-        const bool mayAsk = QApplication::mouseButtons() == Qt::NoButton;
-        if (!m_files.AutoSave(mayAsk))
+        if (!m_files.AutoSave(mayAsk()))
             m_autoSave->start(autoSaveDelayMs / 4);
         else
             emit autoSaved();
@@ -319,6 +329,7 @@ void MainWindow::autoSaveNow()
         m_autoSave->start(autoSaveDelayMs / 4);
     else
         emit autoSaved();
+    m_files.waitForSave();
 }
 
 bool MainWindow::historyAllowed() const
@@ -477,6 +488,17 @@ void MainWindow::buildWeekView()
 void MainWindow::selectEntry(const QByteArray &text)
 {
     m_state.Label8 = text;
+}
+
+bool MainWindow::mayAsk() const
+{
+    return QApplication::mouseButtons() == Qt::NoButton;
+}
+
+void MainWindow::autoSaveLater()
+{
+    if (m_autoSave && !m_autoSave->isActive())
+        m_autoSave->start(autoSaveDelayMs / 4);
 }
 
 bool MainWindow::commandAllowed()

@@ -57,7 +57,7 @@ public:
     // meanwhile go with it.
     static constexpr int autoSaveDelayMs = 1000;
     bool autoSavePending() const { return m_autoSave->isActive(); }
-    // The pending save after an edit, at once.
+    // The pending save after an edit, at once, and waited for.
     void autoSaveNow();
 
     // Ctrl+Z and Ctrl+Y: the last edit of the schedule undone or made again, the views and
@@ -68,6 +68,10 @@ public:
     // Entries put into the schedule at once (a calendar file taken in): one edit, one step of
     // undo, the views and today's list following as after an undo.
     void addEntries(const QList<QByteArray> &entries);
+
+    // Ctrl+P: the two weeks shown (from the week start Label5) through the system's print
+    // dialog, as a refill page of a paper organizer on the paper chosen there.
+    void printWeeks();
 
     ScheduleFiles &files() { return m_files; }
     ScheduleHistory &history() { return m_history; }
@@ -93,6 +97,8 @@ public:
     void buildWeekView() override;
     void selectEntry(const QByteArray &text) override;
     bool commandAllowed() override;
+    bool mayAsk() const override;
+    void autoSaveLater() override;
     void beginWait() override;
     void endWait() override;
 

@@ -71,7 +71,7 @@ Layout layoutFor(const QPageLayout &page)
     return l;
 }
 
-void paint(QPagedPaintDevice &device, const ScheduleList &list, const Date &firstSunday)
+bool paint(QPagedPaintDevice &device, const ScheduleList &list, const Date &firstSunday)
 {
     const QPageLayout page = device.pageLayout();
     const Layout l = layoutFor(page);
@@ -84,6 +84,8 @@ void paint(QPagedPaintDevice &device, const ScheduleList &list, const Date &firs
     const double s = scaleOf(page.paintRectPoints().toRectF());
 
     QPainter p(&device);
+    if (!p.isActive())
+        return false;
     p.setRenderHint(QPainter::Antialiasing);
     const QColor red(0xC0, 0, 0), blue(0, 0, 0xC0);
     const QFont captionFont = gothic(CaptionPoints * s, true);
@@ -152,6 +154,7 @@ void paint(QPagedPaintDevice &device, const ScheduleList &list, const Date &firs
         }
         p.restore();
     }
+    return p.end();
 }
 
 } // namespace refill

@@ -25,8 +25,9 @@ struct Layout
 };
 Layout layoutFor(const QPageLayout &page);
 
-// Paints the page on the device's current page, in the device's page layout.
-void paint(QPagedPaintDevice &device, const ScheduleList &list, const Date &firstSunday);
+// Paints the page on the device's current page, in the device's page layout. False when the
+// device could not be painted on (a printer that did not start, a file that cannot be made).
+bool paint(QPagedPaintDevice &device, const ScheduleList &list, const Date &firstSunday);
 
 // The page layout of a printed page: portrait A4 or A5 with 10 mm margins.
 QPageLayout pageLayout(bool a5);

@@ -1,17 +1,24 @@
 #include "schedule/schedulefile.h"
 
 #include "base/fields.h"
+#include "base/linescan.h"
 #include "base/records.h"
 #include "platform/files/atomicsave.h"
-#include "base/linescan.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/scheduleformat.h"
 
+#include <QFile>
 #include <QtEndian>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <limits>
 #include <optional>
+
+#include <fcntl.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 // The schedule file, read and written on one thread: the line rules first, then the record
 // reader, then the writer. Large files are read, ordered and written in parts by
@@ -34,7 +41,20 @@ bool isOldDateField(QByteArrayView f)
 
 namespace scheduleformat {
 
-CanonicalLine buildCanonicalLine(char *p, const char *end)
+namespace {
+// The fields of a line of the usual shape (CanonicalLine); length 0 for a line of another
+// shape. Only the bytes of the line itself are judged, so the line may stand anywhere in data
+// that goes on to end.
+struct UsualLine
+{
+    const char *item = nullptr;
+    const char *itemEnd = nullptr;
+    const char *text = nullptr;
+    const char *textEnd = nullptr;
+    qsizetype length = 0; // with its CR LF
+};
+
+Q_ALWAYS_INLINE UsualLine usualLine(const char *p, const char *end)
 {
     // The shortest such line: "YYYY/MM/DD","","" CR LF.
     constexpr qsizetype Shortest = 20;
@@ -42,13 +62,15 @@ CanonicalLine buildCanonicalLine(char *p, const char *end)
         return {};
     if (p[0] != '"' || p[5] != '/' || p[8] != '/' || p[11] != '"' || p[12] != ',' || p[13] != '"')
         return {};
-    for (int i : {1, 2, 3, 4, 6, 7, 9, 10}) {
-        if (!isDigit(p[i]))
-            return {};
-    }
+    // Every digit at once, without a branch for each.
+    const auto digit = [p](int i) {
+        return unsigned(uchar(p[i]) - '0') <= 9;
+    };
+    if (!(digit(1) & digit(2) & digit(3) & digit(4) & digit(6) & digit(7) & digit(9) & digit(10)))
+        return {};
     const char *item = p + 14;
     const char *const itemLimit = std::min(end, item + entry::ItemLength + 1);
-    const char *itemEnd = linescan::findQuoteOrLineEnd(item, itemLimit);
+    const char *itemEnd = linescan::findQuoteOrLineEndWithin(item, itemLimit, end);
     if (itemEnd == itemLimit || *itemEnd != '"' || end - itemEnd < 3 || itemEnd[1] != ',' ||
         itemEnd[2] != '"')
         return {};
@@ -56,6 +78,19 @@ CanonicalLine buildCanonicalLine(char *p, const char *end)
     const char *textEnd = linescan::findQuoteOrLineEnd(text, end);
     if (end - textEnd < 3 || textEnd[0] != '"' || textEnd[1] != '\r' || textEnd[2] != '\n')
         return {};
+    return {item, itemEnd, text, textEnd, textEnd + 3 - p};
+}
+} // namespace
+
+CanonicalLine buildCanonicalLine(char *p, const char *end)
+{
+    const UsualLine line = usualLine(p, end);
+    if (line.length == 0)
+        return {};
+    const char *const item = line.item;
+    const char *const itemEnd = line.itemEnd;
+    const char *const text = line.text;
+    const char *const textEnd = line.textEnd;
 
     const qsizetype itemLength = itemEnd - item;
     const qsizetype textLength = textEnd - text;
@@ -236,6 +271,86 @@ void readLines(char *buf, qsizetype n, ScheduleList &list, ScheduleReadResult &r
 }
 
 } // namespace scheduleformat
+
+// ---- One day of a file ----
+
+namespace {
+// What a look at one day reads at a time: lines are judged in the buffer while it is warm.
+constexpr qsizetype DayPieceBytes = 1 << 20;
+
+// Judges the lines of [p, stop) (whole lines, stop after a line feed) and takes those of day
+// into list; false at the first line of another shape.
+bool takeDayLines(const char *p, const char *stop, QByteArrayView day, ScheduleList &list,
+                  int &lines)
+{
+    while (p < stop) {
+        const UsualLine line = usualLine(p, stop);
+        if (line.length == 0)
+            return false;
+        if (std::memcmp(p + 1, day.data(), entry::DateLength) == 0)
+            list.appendUnsorted(QByteArrayView(p + 1, entry::DateLength),
+                                QByteArrayView(line.item, line.itemEnd),
+                                QByteArrayView(line.text, line.textEnd));
+        p += line.length;
+        ++lines;
+    }
+    return true;
+}
+
+// The scan of ReadScheduleDay: false when the file is to be loaded whole instead (it could not
+// be opened or read, or holds a line of another shape).
+bool scanForDay(const QString &path, QByteArrayView day, ScheduleList &list,
+                ScheduleReadResult &result)
+{
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool usual = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    QByteArray buf(DayPieceBytes, Qt::Uninitialized);
+    qsizetype have = 0; // bytes at the start of buf not yet judged: the start of a line
+    while (usual) {
+        if (have == buf.size())
+            buf.resize(buf.size() * 2); // a line longer than the buffer
+        const ssize_t r = ::read(fd, buf.data() + have, size_t(buf.size() - have));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            // A read error, or bytes after the last line end (no line of the usual shape).
+            usual = r == 0 && have == 0;
+            break;
+        }
+        result.fileSize += r;
+        have += qsizetype(r);
+        const char *const data = buf.constData();
+        const void *lastLf = ::memrchr(data, '\n', size_t(have));
+        if (!lastLf)
+            continue;
+        const char *const stop = static_cast<const char *>(lastLf) + 1;
+        usual = takeDayLines(data, stop, day, list, result.records);
+        have -= stop - data;
+        std::memmove(buf.data(), stop, size_t(have));
+    }
+    ::close(fd);
+    return usual;
+}
+} // namespace
+
+ScheduleReadResult ReadScheduleDay(const QString &path, const Date &day, ScheduleList &list)
+{
+    list.clear();
+    ScheduleReadResult result;
+    const QByteArray date = day.toText();
+    if (date.size() == entry::DateLength && scanForDay(path, date, list, result)) {
+        result.opened = true;
+        list.finishLoading();
+        return result;
+    }
+    // The whole load, for what only the general reader reads exactly as a load does.
+    list.clear();
+    return ReadScheduleFile(path, list);
+}
 
 // ---- The writer ----
 

@@ -59,13 +59,22 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
                                     const std::function<void(qint64 size)> &beforeReading = {},
                                     size_t *contentHash = nullptr);
 
+// The entries of one day of the file, as ReadScheduleFile and then list.dayRange(day) give
+// them, without building the others: a file whose every line has the usual shape is looked at
+// a piece at a time and only the day's lines become entries; any other file is loaded whole
+// (list then holds all of it). list is emptied first; opened as for ReadScheduleFile.
+ScheduleReadResult ReadScheduleDay(const QString &path, const Date &day, ScheduleList &list);
+
 // The file's bytes for list: every entry first to last, then the odd records. With trimItem
 // the item field is written without its trailing blanks, otherwise in its 8-byte form.
 QByteArray scheduleFileData(const ScheduleList &list, bool trimItem);
 // Writes through the atomic save; false, and the old file as it was, on any failure. mayReplace
-// is the atomic save's last look at the file, right before the rename.
+// is the atomic save's last look at the file, right before the rename. With contentHash, the
+// hash of the bytes written (scheduleContentHash) is put there, so the file need not be read
+// again to be known by it.
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem,
-                       QString *error = nullptr, const std::function<bool()> &mayReplace = {});
+                       QString *error = nullptr, const std::function<bool()> &mayReplace = {},
+                       size_t *contentHash = nullptr);
 
 // One record of a schedule file as it is written: three fields, each put in double quotes.
 struct ScheduleRecord

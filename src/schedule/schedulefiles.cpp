@@ -3,7 +3,6 @@
 #include "base/cp932.h"
 #include "platform/files/filefilter.h"
 #include "platform/services/waitsignal.h"
-#include "schedule/schedulehash.h"
 #include "schedule/threewaymerge.h"
 
 #include <QDir>
@@ -12,9 +11,6 @@
 #include <QHash>
 #include <QScopedValueRollback>
 #include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -131,8 +127,13 @@ QString ScheduleFiles::pathOf(const QByteArray &name) const
 
 void ScheduleFiles::LoadSchedule(const QByteArray &name)
 {
+    // A save still being written reaches the file before it is read; what it found goes
+    // with the file it was made for.
+    m_saver.wait();
+    m_untold.reset();
     const QScopedValueRollback loading(m_loading, true);
     m_list2.clear();
+    m_base.clear(); // the old file's buffers go before the new file is read
     m_list3.clear();
     const QString path = name.isEmpty() ? QString() : pathOf(name);
     std::optional<WaitScope> wait;
@@ -152,9 +153,13 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     m_unreadable.noteRead(path,
                           unreadable ? DataFileRead::State::Unreadable : DataFileRead::State::Read);
     // The bytes just read stand for the file: it is not read a second time for its hash.
-    m_disk = read.opened ? statOf(path, hash) : missing ? diskImageOf(path) : DiskImage();
+    m_disk = read.opened ? DiskImage::withHash(path, hash)
+             : missing   ? DiskImage::of(path)
+                         : DiskImage();
 
-    noteBase();
+    // A copy that shares the list's buffers and position table until an edit: nothing is
+    // made of it unless a merge needs it.
+    m_base = m_list2;
 
     const Date today = m_clock.today();
     if (read.opened)
@@ -180,46 +185,59 @@ void ScheduleFiles::LoadSchedule(const QByteArray &name)
     }
 }
 
-bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
+void ScheduleFiles::startWrite(const QString &path, bool trimItem, bool background,
+                               ScheduleSaver::Done then)
 {
-    m_writeError.clear();
-    m_changedAtLastLook = false;
-    std::function<bool()> lastLook;
-    if (path == m_disk.path) {
-        lastLook = [this, &path] {
-            m_changedAtLastLook = changedOnDisk(path);
-            return !m_changedAtLastLook;
-        };
-    }
-    if (!WriteScheduleFile(path, m_list2, trimItem, &m_writeError, lastLook))
-        return false;
-    if (path == m_currentPath)
-        m_autoSaveQuiet = false;
-    // The file now holds the list, as if just read.
-    m_unreadable.noteRead(path, DataFileRead::State::Read);
-    if (path == m_disk.path) {
-        m_disk = diskImageOf(path);
-        noteBase();
-    }
-    return true;
+    // The file loaded here is looked at before the save and right before the rename; it is
+    // left alone when another program changed it meanwhile.
+    const bool loadedHere = path == m_disk.path;
+    ScheduleSaver::Job job{path, m_list2, trimItem, std::nullopt, background, loadedHere};
+    if (loadedHere)
+        job.expect = m_disk;
+    m_saver.start(std::move(job), [this, path, then = std::move(then)](SaveOutcome &o) {
+        m_changedAtLastLook = o.result == SaveOutcome::Result::ChangedOnDisk;
+        if (o.result == SaveOutcome::Result::Failed)
+            m_writeError = o.error;
+        if (o.result == SaveOutcome::Result::Written) {
+            m_writeError.clear();
+            if (path == m_currentPath)
+                m_autoSaveQuiet = false;
+            // The file now holds what was written, as if just read: the entries written are
+            // the base of a later merge, whatever was changed since.
+            m_unreadable.noteRead(path, DataFileRead::State::Read);
+            if (path == m_disk.path) {
+                m_disk = o.written;
+                m_base = std::move(o.base);
+            }
+        }
+        then(o);
+    });
 }
 
-void ScheduleFiles::noteBase()
+bool ScheduleFiles::writeTo(const QString &path, bool trimItem)
+{
+    bool written = false;
+    startWrite(path, trimItem, false, [&written](const SaveOutcome &o) {
+        written = o.result == SaveOutcome::Result::Written;
+    });
+    m_saver.wait();
+    return written;
+}
+
+namespace {
+QList<QByteArrayView> entriesOf(const ScheduleList &list)
 {
     QList<QByteArrayView> entries;
-    entries.reserve(m_list2.size());
-    for (qsizetype i = 0; i < m_list2.size(); ++i)
-        entries.append(m_list2.at(i));
-    m_base = threeway::baseKeys(entries);
+    entries.reserve(list.size());
+    for (qsizetype i = 0; i < list.size(); ++i)
+        entries.append(list.at(i));
+    return entries;
 }
+} // namespace
 
 bool ScheduleFiles::changedSinceBase() const
 {
-    QList<QByteArrayView> entries;
-    entries.reserve(m_list2.size());
-    for (qsizetype i = 0; i < m_list2.size(); ++i)
-        entries.append(m_list2.at(i));
-    return threeway::baseKeys(entries) != m_base;
+    return threeway::baseKeys(entriesOf(m_list2)) != threeway::baseKeys(entriesOf(m_base));
 }
 
 bool ScheduleFiles::mergeWithDisk(const QString &path)
@@ -228,14 +246,10 @@ bool ScheduleFiles::mergeWithDisk(const QString &path)
     size_t hash = 0;
     if (!ReadScheduleFile(path, theirs, {}, &hash).opened)
         return false;
-    QList<QByteArrayView> ours, their;
-    ours.reserve(m_list2.size());
-    for (qsizetype i = 0; i < m_list2.size(); ++i)
-        ours.append(m_list2.at(i));
-    their.reserve(theirs.size());
-    for (qsizetype i = 0; i < theirs.size(); ++i)
-        their.append(theirs.at(i));
-    const threeway::Merge merge = threeway::mergeThreeWay(m_base, ours, their);
+    QList<QByteArrayView> ours = entriesOf(m_list2);
+    const QList<QByteArrayView> their = entriesOf(theirs);
+    const threeway::Merge merge =
+        threeway::mergeThreeWay(threeway::baseKeys(entriesOf(m_base)), ours, their);
     ours.clear();
     // One edit of the list, so it can be undone as one.
     for (auto it = merge.removeFromOurs.rbegin(); it != merge.removeFromOurs.rend(); ++it)
@@ -245,8 +259,8 @@ bool ScheduleFiles::mergeWithDisk(const QString &path)
     // Records that fit no entry cannot be changed here: the file's stand.
     m_list2.setOddRecords(theirs.oddRecords());
     // What the file holds now is the base of the next merge, and the file to compare with.
-    m_base = threeway::baseKeys(their);
-    m_disk = statOf(path, hash);
+    m_base = std::move(theirs);
+    m_disk = DiskImage::withHash(path, hash);
     refreshViews();
     return true;
 }
@@ -259,57 +273,6 @@ void ScheduleFiles::refreshViews()
     if (m_host.lastYearViewOpen())
         m_host.buildLastYearView();
     m_host.buildWeekView();
-}
-
-ScheduleFiles::DiskImage ScheduleFiles::statOf(const QString &path, size_t hash)
-{
-    DiskImage d;
-    d.path = path;
-    const QFileInfo info(path);
-    d.exists = d.readable = info.exists();
-    d.size = info.size();
-    d.modified = info.lastModified();
-    d.hash = hash;
-    return d;
-}
-
-ScheduleFiles::DiskImage ScheduleFiles::diskImageOf(const QString &path)
-{
-    DiskImage d;
-    d.path = path;
-    d.exists = !path.isEmpty() && QFileInfo::exists(path);
-    if (!d.exists)
-        return d;
-    // Without blocking on what is no file; the bytes hashed in blocks, so even a very large
-    // schedule costs little memory here (nothing read whole, nothing mapped).
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        d.size = st.st_size;
-        d.modified = QFileInfo(path).lastModified();
-        d.readable = scheduleFileHash(fd, d.size, &d.hash);
-    }
-    if (fd >= 0)
-        ::close(fd);
-    return d;
-}
-
-bool ScheduleFiles::changedOnDisk(const QString &path) const
-{
-    if (path != m_disk.path)
-        return false; // not the file loaded here
-    // Another size or time says enough; the same ones need the bytes.
-    const QFileInfo info(path);
-    if (info.exists() && m_disk.readable &&
-        (info.size() != m_disk.size || info.lastModified() != m_disk.modified))
-        return true;
-    const DiskImage now = diskImageOf(path);
-    // A file that is gone holds nothing to lose; one that can no longer be read may hold
-    // anything. The bytes are compared too, so a change within the clock's resolution that
-    // keeps the size is not missed.
-    return now.exists && !(now.readable && m_disk.readable && now.size == m_disk.size &&
-                           now.modified == m_disk.modified && now.hash == m_disk.hash);
 }
 
 ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name)
@@ -329,7 +292,7 @@ ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name
     case Prompter::Answer::Yes:
         // What the user agreed to overwrite is the file as it is now; a change after that
         // is asked about again.
-        m_disk = diskImageOf(m_disk.path);
+        m_disk = DiskImage::of(m_disk.path);
         return BeforeSave::Write;
     case Prompter::Answer::No:
         return BeforeSave::Reload;
@@ -338,10 +301,10 @@ ScheduleFiles::BeforeSave ScheduleFiles::askChangedOnDisk(const QByteArray &name
     }
 }
 
-ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QString &path,
-                                                            const QByteArray &name)
+ScheduleFiles::BeforeSave ScheduleFiles::checkChangedOnDisk(const QByteArray &name)
 {
-    return changedOnDisk(path) ? askChangedOnDisk(name) : BeforeSave::Write;
+    // The saving thread looks at the file; what it found is asked about here.
+    return m_changedAtLastLook ? askChangedOnDisk(name) : BeforeSave::Write;
 }
 
 std::optional<ScheduleFiles::Chosen> ScheduleFiles::chooseFile(Prompter::FileDialog::Kind kind,
@@ -368,6 +331,11 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
     // warning) would write the list emptied for the load over the file: the file stays.
     if (m_loading)
         return true;
+    // A save after an edit still being written is done first: it is never lost, and this
+    // save, with everything since, comes after it.
+    m_saver.wait();
+    m_untold.reset(); // this save looks at the file itself
+    m_changedAtLastLook = false;
     const QScopedValueRollback saving(m_saving, true);
     if (!name.isEmpty()) {
         const QString path = pathOf(name);
@@ -383,7 +351,7 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
             return SaveScheduleToNewFile();
         }
         for (;;) {
-            switch (checkChangedOnDisk(path, name)) {
+            switch (checkChangedOnDisk(name)) {
             case BeforeSave::Write:
                 if (writeTo(path, true))
                     return true;
@@ -391,6 +359,7 @@ bool ScheduleFiles::SaveSchedule(const QByteArray &name)
                     continue; // changed while the save was made: asked again
                 return SaveScheduleToNewFile();
             case BeforeSave::Merge:
+                m_changedAtLastLook = false;
                 if (mergeWithDisk(path))
                     continue; // written once nothing changed since the merge
                 m_writeError = unreadableFileText();
@@ -472,11 +441,16 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
 
 bool ScheduleFiles::AutoSave(bool mayAsk)
 {
-    if (m_saving || m_loading)
+    if (m_saving || m_loading || m_saver.busy())
         return false; // a little later
+    if (m_untold) {
+        if (!mayAsk)
+            return false;
+        tellAutoSaveOutcome();
+        return true;
+    }
     if (m_dataFile.isEmpty())
         return true; // the next save asks for a name
-    const QScopedValueRollback saving(m_saving, true);
     const QString path = pathOf(m_dataFile);
     if (!m_unreadable.mayWrite(path)) {
         if (!mayAsk && !m_autoSaveQuiet)
@@ -487,40 +461,59 @@ bool ScheduleFiles::AutoSave(bool mayAsk)
     }
     if (m_readOnly && path == m_currentPath)
         return true; // the save at the end offers another file
-    for (;;) {
-        if (changedOnDisk(path)) {
-            // Never written over without the user's word, and asked once only: after a "no"
-            // to every way out, the next save that asks is the one at the end.
-            if (m_autoSaveQuiet)
-                return true;
-            if (!mayAsk)
-                return false;
-            switch (askChangedOnDisk(m_dataFile)) {
-            case BeforeSave::Write:
-                break;
-            case BeforeSave::Merge:
-                if (mergeWithDisk(path))
-                    continue;
-                m_writeError = unreadableFileText();
-                reportAutoSaveFailed();
-                return true;
-            case BeforeSave::Reload:
-                reload();
-                return true;
-            case BeforeSave::Elsewhere:
-                if (!saveToOtherFile(false))
-                    m_autoSaveQuiet = true;
-                return true;
-            }
+    startAutoSave(m_dataFile, path);
+    return true;
+}
+
+void ScheduleFiles::startAutoSave(const QByteArray &name, const QString &path)
+{
+    startWrite(path, true, true, [this, name, path](const SaveOutcome &o) {
+        if (o.result == SaveOutcome::Result::Written)
+            return;
+        // Never written over without the user's word, and asked once only: after a "no" to
+        // every way out, the next save that asks is the one at the end. Not asked once the
+        // schedule has another file.
+        if (m_autoSaveQuiet ||
+            (o.result == SaveOutcome::Result::ChangedOnDisk && name != m_dataFile))
+            return;
+        m_untold = Untold{o.result == SaveOutcome::Result::ChangedOnDisk, name, path};
+        // Under a pressed mouse button (a drag may be under way) it waits for a later try.
+        if (m_host.mayAsk())
+            tellAutoSaveOutcome();
+        else
+            m_host.autoSaveLater();
+    });
+}
+
+void ScheduleFiles::tellAutoSaveOutcome()
+{
+    const Untold untold = *std::exchange(m_untold, std::nullopt);
+    if (!untold.changedOnDisk) {
+        reportAutoSaveFailed();
+        return;
+    }
+    if (m_autoSaveQuiet || untold.name != m_dataFile)
+        return;
+    const QScopedValueRollback saving(m_saving, true);
+    switch (askChangedOnDisk(untold.name)) {
+    case BeforeSave::Write:
+        startAutoSave(untold.name, untold.path);
+        break;
+    case BeforeSave::Merge:
+        if (mergeWithDisk(untold.path)) {
+            startAutoSave(untold.name, untold.path);
+            break;
         }
-        if (writeTo(path, true))
-            return true;
-        if (!m_changedAtLastLook) {
-            if (!mayAsk && !m_autoSaveQuiet)
-                return false;
-            reportAutoSaveFailed();
-            return true;
-        }
+        m_writeError = unreadableFileText();
+        reportAutoSaveFailed();
+        break;
+    case BeforeSave::Reload:
+        reload();
+        break;
+    case BeforeSave::Elsewhere:
+        if (!saveToOtherFile(false))
+            m_autoSaveQuiet = true;
+        break;
     }
 }
 

@@ -7,9 +7,11 @@
 #include "platform/files/filelock.h"
 #include "platform/services/clock.h"
 #include "platform/services/prompter.h"
+#include "schedule/diskimage.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulehost.h"
 #include "schedule/schedulelist.h"
+#include "schedule/schedulesaver.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -67,8 +69,19 @@ public:
     // True when there was nothing to do or it is done; false while another save is under way
     // (it waits for an answer), so the caller tries again later.
     // Without mayAsk (a mouse button is down, a drag may be under way) nothing is asked or
-    // told: what would need the user gives false, to be tried again.
+    // told: what would need the user gives false, to be tried again. What a save written in
+    // the background found is told when it is written, or at a later try while the user may
+    // not be asked then (ScheduleHost::mayAsk).
     bool AutoSave(bool mayAsk = true);
+    // A save is being written, or what it found not yet told.
+    bool saveUnderWay() const { return m_saver.busy(); }
+    // Returns once no save is being written, each told (the window keeps painting meanwhile);
+    // what a save found may start another, which is waited for too.
+    void waitForSave()
+    {
+        while (m_saver.busy())
+            m_saver.wait();
+    }
 
     void OpenScheduleCommand();
     void SaveAsCommand();
@@ -91,19 +104,6 @@ private:
         QString path;
         QByteArray name; // the path in code page 932
     };
-    // The file as this program last read or wrote it, to notice another program's change.
-    struct DiskImage
-    {
-        QString path;
-        bool exists = false;
-        bool readable = false;
-        qint64 size = 0;
-        QDateTime modified;
-        size_t hash = 0;
-    };
-    static DiskImage diskImageOf(const QString &path);
-    // The image of a file whose bytes were just read and hashed.
-    static DiskImage statOf(const QString &path, size_t hash);
     enum class BeforeSave
     {
         Write,     // the file is as loaded, or the user chose to overwrite it
@@ -111,24 +111,28 @@ private:
         Reload,    // the user chose the file's new content over the list
         Elsewhere, // the user chose to save under another name
     };
-    BeforeSave checkChangedOnDisk(const QString &path, const QByteArray &name);
-    bool changedOnDisk(const QString &path) const;
+    // What to do after the last write found the file changed (m_changedAtLastLook): asked.
+    BeforeSave checkChangedOnDisk(const QByteArray &name);
     BeforeSave askChangedOnDisk(const QByteArray &name);
     void reportAutoSaveFailed();
     // Merges the file as it is now into the list, over the file as loaded or last saved here;
     // false when it cannot be read.
     bool mergeWithDisk(const QString &path);
-    // The list as it now stands becomes the base of a later merge.
-    void noteBase();
     bool changedSinceBase() const;
     void refreshViews();
     bool saveToOtherFile(bool cannotWrite);
     void reload();
     std::optional<Chosen> chooseFile(Prompter::FileDialog::Kind kind, const QString &title);
-    // Writes the list; a write into the file loaded here looks at it once more right before
-    // it takes the file's place, and is dropped (m_changedAtLastLook) when another program
-    // changed it meanwhile.
+    // Starts writing the list into path on the saving thread; a write into the file loaded
+    // here looks at it before and once more right before it takes the file's place, and is
+    // dropped (m_changedAtLastLook) when another program changed it. then runs with the
+    // outcome. A save nobody waits for runs in the background (ScheduleSaver::Job).
+    void startWrite(const QString &path, bool trimItem, bool background, ScheduleSaver::Done then);
+    // The same, waited for (the window keeps painting); true when written.
     bool writeTo(const QString &path, bool trimItem);
+    // The save after an edit, and what it found told once it is written.
+    void startAutoSave(const QByteArray &name, const QString &path);
+    void tellAutoSaveOutcome();
     bool holdsEntries() const { return !m_list2.isEmpty() || !m_list2.oddRecords().isEmpty(); }
 
     ScheduleList &m_list2;
@@ -142,6 +146,7 @@ private:
     // A file that exists but could not be read loads as an empty schedule; it is not
     // overwritten with that empty schedule afterwards.
     UnreadableFileGuard m_unreadable;
+    // The file as this program last read or wrote it, to notice another program's change.
     DiskImage m_disk;
     // A save is waiting for an answer or a dialog; an autosave does not start inside it.
     bool m_saving = false;
@@ -153,12 +158,24 @@ private:
     // The file marked as open in this copy, and whether it was opened read-only instead.
     FileLock m_lock;
     bool m_readOnly = false;
-    // The entries of the file as loaded or last written here (their keys), the common base of
-    // the merge with another program's changes.
-    std::vector<quint64> m_base;
+    // The entries of the file as loaded or last written here, the common base of the merge
+    // with another program's changes: a copy of the list, which shares its buffers and its
+    // position table until an edit, so keeping it costs nothing at a load or a save.
+    ScheduleList m_base;
     // The last write found the file changed right before it would have replaced it.
     bool m_changedAtLastLook = false;
+    // What the last save after an edit found and has not told yet: it failed, or another
+    // program changed the file.
+    struct Untold
+    {
+        bool changedOnDisk = false;
+        QByteArray name;
+        QString path;
+    };
+    std::optional<Untold> m_untold;
     // Why the last write failed, in the user's words; empty when it did not fail or was not
     // tried.
     QString m_writeError;
+    // Last, so a save still being written is waited for before the rest goes.
+    ScheduleSaver m_saver;
 };

@@ -27,4 +27,10 @@ public:
     // The two guards of the command strip: show the refusal and return false while the entry
     // input panel or the category panel is open.
     virtual bool commandAllowed() = 0;
+    // Whether the user may be asked or told something now: not while a mouse button is down
+    // (a drag may be under way).
+    virtual bool mayAsk() const { return true; }
+    // What the save after an edit found waits to be told: the save after an edit is tried
+    // again a little later.
+    virtual void autoSaveLater() {}
 };

@@ -32,8 +32,7 @@ QByteArrayView ScheduleList::at(qsizetype i) const
 void ScheduleList::clear()
 {
     m_chunks.clear();
-    m_refs.clear();
-    m_refs.shrink_to_fit();
+    m_refs.release();
     m_odd.clear();
     m_current = -1;
     m_top = -1;
@@ -73,9 +72,10 @@ qsizetype ScheduleList::insert(QByteArrayView e)
             return cp932::compareFolded(v, view(r)) < 0;
         });
     const qsizetype pos = it - m_refs.begin();
+    RefTable::Vector &refs = m_refs.own();
     // Store first: it may add a buffer, which does not move the table.
     const Ref r = store(e);
-    m_refs.insert(m_refs.begin() + pos, r);
+    refs.insert(refs.begin() + pos, r);
     if (m_current >= pos)
         ++m_current;
     if (m_top >= pos)
@@ -90,7 +90,8 @@ void ScheduleList::removeAt(qsizetype i)
     Q_ASSERT(i >= 0 && i < size());
     if (m_observer.p)
         m_observer.p->removing(i);
-    m_refs.erase(m_refs.begin() + i);
+    RefTable::Vector &refs = m_refs.own();
+    refs.erase(refs.begin() + i);
     if (m_current == i)
         m_current = -1;
     else if (m_current > i)
@@ -194,7 +195,7 @@ void ScheduleList::addLoaded(const Ref &r)
 {
     if (m_loadInOrder && !m_refs.empty() && !inLoadOrder(view(m_refs.back()), view(r)))
         m_loadInOrder = false;
-    m_refs.push_back(r);
+    m_refs.own().push_back(r);
 }
 
 void ScheduleList::appendUnsorted(QByteArrayView date, QByteArrayView item, QByteArrayView text)
@@ -211,11 +212,11 @@ char *ScheduleList::adoptLoadBuffer(QByteArray &&data, qsizetype entriesExpected
 {
     m_chunks.push_back(std::move(data));
     m_loadChunk = qsizetype(m_chunks.size()) - 1;
-    const size_t before = m_refs.capacity();
-    m_refs.reserve(m_refs.size() + size_t(entriesExpected));
-    if (m_refs.capacity() != before)
-        adviseLargePages(m_refs.data() + m_refs.size(),
-                         (m_refs.capacity() - m_refs.size()) * sizeof(Ref));
+    RefTable::Vector &refs = m_refs.own();
+    const size_t before = refs.capacity();
+    refs.reserve(refs.size() + size_t(entriesExpected));
+    if (refs.capacity() != before)
+        adviseLargePages(refs.data() + refs.size(), (refs.capacity() - refs.size()) * sizeof(Ref));
     return m_chunks.back().data(); // its own copy, should the caller still share it
 }
 
@@ -238,9 +239,10 @@ void ScheduleList::appendBuiltRun(const BuiltEntry *first, qsizetype count, bool
                  !inLoadOrder(view(m_refs.back()), view(Ref{chunk, first->offset, first->length})))
             m_loadInOrder = false;
     }
-    const size_t at = m_refs.size();
-    m_refs.resize(at + size_t(count));
-    Ref *out = m_refs.data() + at;
+    RefTable::Vector &refs = m_refs.own();
+    const size_t at = refs.size();
+    refs.resize(at + size_t(count));
+    Ref *out = refs.data() + at;
     for (qsizetype i = 0; i < count; ++i)
         out[i] = Ref{chunk, first[i].offset, first[i].length};
 }
@@ -248,29 +250,31 @@ void ScheduleList::appendBuiltRun(const BuiltEntry *first, qsizetype count, bool
 qsizetype ScheduleList::openBuiltRoom(qsizetype room)
 {
     Q_ASSERT(m_loadChunk >= 0);
-    const size_t at = m_refs.size();
-    m_refs.resize(at + size_t(room));
+    RefTable::Vector &refs = m_refs.own();
+    const size_t at = refs.size();
+    refs.resize(at + size_t(room));
     return qsizetype(at);
 }
 
 void ScheduleList::closeBuiltRoom(qsizetype roomStart, const std::vector<BuiltRun> &runs)
 {
     // The order where stretches meet is judged here; within one its part judged it.
+    RefTable::Vector &refs = m_refs.own();
     size_t to = size_t(roomStart);
-    const Ref *last = to > 0 ? &m_refs[to - 1] : nullptr;
+    const Ref *last = to > 0 ? &refs[to - 1] : nullptr;
     for (const BuiltRun &r : runs) {
         if (r.count <= 0)
             continue;
-        const Ref *first = &m_refs[size_t(r.first)];
+        const Ref *first = &refs[size_t(r.first)];
         if (m_loadInOrder && (!r.inOrder || (last && !inLoadOrder(view(*last), view(*first)))))
             m_loadInOrder = false;
         // Closed up: a stretch only ever moves down, into room the ones before it left.
         if (size_t(r.first) != to)
-            std::memmove(&m_refs[to], first, size_t(r.count) * sizeof(Ref));
+            std::memmove(&refs[to], first, size_t(r.count) * sizeof(Ref));
         to += size_t(r.count);
-        last = &m_refs[to - 1];
+        last = &refs[to - 1];
     }
-    m_refs.resize(to);
+    refs.resize(to);
 }
 
 void ScheduleList::finishLoading()

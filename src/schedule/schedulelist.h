@@ -13,6 +13,7 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QList>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -99,14 +100,14 @@ public:
     qsizetype openBuiltRoom(qsizetype room);
     void putBuilt(qsizetype place, qsizetype offset, qsizetype length)
     {
-        m_refs[size_t(place)] = Ref{quint32(m_loadChunk), quint32(offset), quint32(length)};
+        m_refs.own()[size_t(place)] = Ref{quint32(m_loadChunk), quint32(offset), quint32(length)};
     }
     void closeBuiltRoom(qsizetype roomStart, const std::vector<BuiltRun> &runs);
     BuiltEntry builtAt(qsizetype place) const
     {
         return {m_refs[size_t(place)].offset, m_refs[size_t(place)].length};
     }
-    void dropBuiltRoom(qsizetype roomStart) { m_refs.resize(size_t(roomStart)); }
+    void dropBuiltRoom(qsizetype roomStart) { m_refs.own().resize(size_t(roomStart)); }
     // Whether e may follow previous in the list (previous <= e, ASCII letters folded).
     static bool inLoadOrder(QByteArrayView previous, QByteArrayView e);
     void finishLoading();
@@ -166,8 +167,42 @@ private:
         }
     };
 
+    // The position table, shared by copies of the list until one of them changes it: a save
+    // writes from a copy taken at once, and only an edit made meanwhile copies the table.
+    class RefTable
+    {
+    public:
+        using Vector = std::vector<Ref, UnwrittenAllocator<Ref>>;
+        size_t size() const { return get().size(); }
+        bool empty() const { return get().empty(); }
+        size_t capacity() const { return get().capacity(); }
+        const Ref &operator[](size_t i) const { return get()[i]; }
+        const Ref &back() const { return get().back(); }
+        Vector::const_iterator begin() const { return get().begin(); }
+        Vector::const_iterator end() const { return get().end(); }
+        // The table to change, this copy's own.
+        Vector &own()
+        {
+            if (!m_v)
+                m_v = std::make_shared<Vector>();
+            else if (m_v.use_count() > 1)
+                m_v = std::make_shared<Vector>(*m_v);
+            return *m_v;
+        }
+        // Let go of the table, shared or not.
+        void release() { m_v.reset(); }
+
+    private:
+        const Vector &get() const
+        {
+            static const Vector none;
+            return m_v ? *m_v : none;
+        }
+        std::shared_ptr<Vector> m_v;
+    };
+
     std::vector<QByteArray> m_chunks;
-    std::vector<Ref, UnwrittenAllocator<Ref>> m_refs;
+    RefTable m_refs;
     QList<OddRecord> m_odd;
     qsizetype m_current = -1;
     qsizetype m_top = -1;

@@ -2,11 +2,11 @@
 
 #include "base/cp932.h"
 
+#include "base/linescan.h"
 #include "base/parallel.h"
 #include "platform/files/atomicsave.h"
 #include "platform/tuning/largepages.h"
 #include "platform/tuning/vectorstate.h"
-#include "base/linescan.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/scheduleformat.h"
 #include "schedule/schedulehash.h"
@@ -519,11 +519,22 @@ private:
 } // namespace
 
 bool WriteScheduleFile(const QString &path, const ScheduleList &list, bool trimItem, QString *error,
-                       const std::function<bool()> &mayReplace)
+                       const std::function<bool()> &mayReplace, size_t *contentHash)
 {
     PieceWriter writer(list, trimItem);
-    return atomicSave(
-        path, [&](QByteArray &piece) { return writer.nextPiece(piece); }, error, mayReplace);
+    ContentHasher hasher;
+    const bool written = atomicSave(
+        path,
+        [&](QByteArray &piece) {
+            const bool more = writer.nextPiece(piece);
+            if (contentHash)
+                hasher.add(piece);
+            return more;
+        },
+        error, mayReplace);
+    if (written && contentHash)
+        *contentHash = hasher.value();
+    return written;
 }
 
 // ---- Ordering a loaded list ----
@@ -616,9 +627,11 @@ public:
         : m_list(list)
         , m_n(list.m_refs.size())
         , m_parts(parallel::partsFor(m_n, 16 * 1024))
-        // Groups of 2^shift days: few enough that every part's counts stay in the cache, and
-        // no more than a quarter of the entries.
-        , m_maxGroups(std::clamp<size_t>(m_n / 4, 1, 4096))
+        // Groups of 2^shift days: few enough that every part's counts and the places it
+        // writes its entries to stay in the cache (with thousands of groups, moving the
+        // entries to their groups missed the cache at nearly every entry), and no more than
+        // a quarter of the entries.
+        , m_maxGroups(std::clamp<size_t>(m_n / 4, 1, 256))
         , m_days(new quint32[m_n]) // left unwritten: every element is written before it is read
         , m_keyed(new Keyed[m_n])
         , m_partDays(size_t(m_parts))
@@ -829,6 +842,7 @@ void ScheduleList::LoadSorter::sortGroups(int part)
     const auto byDay = [this](const Keyed &a, const Keyed &b) {
         return less(a, b);
     };
+    Ref *const refs = m_list.m_refs.own().data();
     for (; g < m_groups && m_groupStart[g] < last; ++g) {
         Keyed *const from = m_keyed.get() + m_groupStart[g];
         Keyed *const to = m_keyed.get() + m_groupStart[g + 1];
@@ -840,7 +854,7 @@ void ScheduleList::LoadSorter::sortGroups(int part)
         else
             done = sortByDays(from, to, sorted, dayEnd);
         for (size_t k = 0; k < size; ++k)
-            m_list.m_refs[m_groupStart[g] + k] = done[k].ref;
+            refs[m_groupStart[g] + k] = done[k].ref;
     }
 }
 
@@ -849,16 +863,17 @@ void ScheduleList::LoadSorter::mergeOthers()
     const size_t others = m_groupStart[m_groups];
     if (others >= m_n)
         return;
+    ScheduleList::RefTable::Vector &refs = m_list.m_refs.own();
     for (size_t i = others; i < m_n; ++i)
-        m_list.m_refs[i] = m_keyed[i].ref;
+        refs[i] = m_keyed[i].ref;
     m_days.reset();
     m_keyed.reset();
     const auto plainLess = [this](const Ref &a, const Ref &b) {
         return cp932::compareFolded(m_list.view(a), m_list.view(b)) < 0;
     };
-    const auto middle = m_list.m_refs.begin() + qsizetype(others);
-    std::stable_sort(middle, m_list.m_refs.end(), plainLess);
-    std::inplace_merge(m_list.m_refs.begin(), middle, m_list.m_refs.end(), plainLess);
+    const auto middle = refs.begin() + qsizetype(others);
+    std::stable_sort(middle, refs.end(), plainLess);
+    std::inplace_merge(refs.begin(), middle, refs.end(), plainLess);
 }
 
 void ScheduleList::sortLoaded()

@@ -23,7 +23,9 @@ DavClient::DavClient(const QUrl &collection, const QString &user, const QString 
     if (!user.isEmpty())
         m_authorization = "Basic " + (user + QLatin1Char(':') + password).toUtf8().toBase64();
     m_nam->setAutoDeleteReplies(false);
-    m_nam->setRedirectPolicy(QNetworkRequest::NoLessSafeRedirectPolicy);
+    // A redirect keeps the request's headers, the login with them: followed only within the
+    // server that was named (same scheme, host and port).
+    m_nam->setRedirectPolicy(QNetworkRequest::SameOriginRedirectPolicy);
 }
 
 DavClient::~DavClient() = default;
@@ -46,7 +48,8 @@ DavResponse responseOf(QNetworkReply *reply)
 {
     DavResponse r;
     r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    r.body = reply->readAll();
+    if (reply->isOpen()) // not after an abort
+        r.body = reply->readAll();
     r.etag = reply->rawHeader("ETag");
     const QNetworkReply::NetworkError e = reply->error();
     if (r.status == 401) {

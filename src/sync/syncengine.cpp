@@ -132,9 +132,12 @@ private:
     bool fail(const DavResponse &r, const QString &what)
     {
         m_result.fault = r.fault == Fault::None ? Fault::Server : r.fault;
-        m_result.message = r.fault == Fault::Login ? r.errorText
-                           : r.status ? QStringLiteral("%1: HTTP %2").arg(what).arg(r.status)
-                                      : QStringLiteral("%1: %2").arg(what, r.errorText);
+        m_result.message =
+            r.fault == Fault::Login ? r.errorText
+            : r.fault == Fault::Certificate
+                ? QStringLiteral("the server's certificate does not verify (%1)").arg(r.errorText)
+            : r.status ? QStringLiteral("%1: HTTP %2").arg(what).arg(r.status)
+                       : QStringLiteral("%1: %2").arg(what, r.errorText);
         return false;
     }
     bool listChanges();
@@ -358,9 +361,11 @@ SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &car
             m_localNew.append(e);
     }
     // An entry changed in the program stays the same event.
-    if (!carried.isEmpty()) {
+    const QList<Carry> edits = m_state.carried + carried;
+    m_state.carried.clear();
+    if (!edits.isEmpty()) {
         QHash<QByteArray, QByteArray> next;
-        for (const Carry &c : carried)
+        for (const Carry &c : edits)
             next.insert(c.from, c.to);
         for (Work &w : m_work) {
             if (w.local != Local::Gone || w.rec.entries.size() != 1)

@@ -23,13 +23,6 @@
 
 namespace caldav {
 
-// An entry the program changed (one step of the history: the old string and the new one), so
-// the event keeps its UID and other calendars see a change, not a deletion and a new event.
-struct Carry
-{
-    QByteArray from, to;
-};
-
 struct SyncCounts
 {
     int sentAdded = 0, sentChanged = 0, sentDeleted = 0;
@@ -50,6 +43,8 @@ struct SyncResult
     bool ok() const { return fault == Fault::None; }
 };
 
+// The edits of previous.carried, then those of `carried` (made since the state was written),
+// are sent as changes of their events; the state of the result carries none.
 SyncResult syncCalendar(DavClient &client, const QList<QByteArray> &entries,
                         const SyncState &previous, const QList<Carry> &carried = {});
 

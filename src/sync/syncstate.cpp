@@ -46,6 +46,8 @@ QByteArray syncStateData(const SyncState &state)
             out += ' ' + b64(e);
         out += '\n';
     }
+    for (const Carry &c : state.carried)
+        out += "carry " + b64(c.from) + ' ' + b64(c.to) + '\n';
     return out;
 }
 
@@ -76,6 +78,11 @@ bool parseSyncState(const QByteArray &data, SyncState &state)
                 r.entries.append(v);
             }
             state.records.append(std::move(r));
+        } else if (f[0] == "carry" && f.size() == 3) {
+            Carry c;
+            if (!unb64(f[1], c.from) || !unb64(f[2], c.to))
+                return false;
+            state.carried.append(std::move(c));
         } else {
             return false;
         }

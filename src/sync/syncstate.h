@@ -3,7 +3,8 @@
 // the schedule (velda.txt.sync): the collection, the server's sync token and, per event on the
 // server, its href, ETag, UID and the entries it stood for when last synced. An entry of the
 // schedule that no event holds is new; an event whose entries are gone from the schedule was
-// deleted there.
+// deleted there. Edits made in the program since the last sync that are saved in the schedule
+// but not yet sent are kept there too, so an event keeps its UID across a restart.
 
 #include <QByteArray>
 #include <QList>
@@ -24,12 +25,24 @@ struct SyncRecord
     bool operator==(const SyncRecord &) const = default;
 };
 
+// An entry the program changed (one step of the history: the old string and the new one), so
+// the event keeps its UID and other calendars see a change, not a deletion and a new event.
+struct Carry
+{
+    QByteArray from, to;
+
+    bool operator==(const Carry &) const = default;
+};
+
 struct SyncState
 {
     QString url;          // the calendar collection this state belongs to
     QByteArray syncToken; // RFC 6578; empty when the server offers none
     QByteArray ctag;      // the collection's getctag, where the server offers one
     QList<SyncRecord> records;
+    // Edits saved in the schedule since the last sync, oldest first; a sync sends them as
+    // changes and leaves none.
+    QList<Carry> carried;
 
     bool operator==(const SyncState &) const = default;
 };

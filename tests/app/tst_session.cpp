@@ -210,6 +210,7 @@ void SessionTest::editIsSavedWithinTwoSeconds()
     Session s;
     s.make(Session::Edit::Register);
     QVERIFY(s.timers.fire(2000) > 0);
+    s.window().files().waitForSave();
     QCOMPARE(readAll(s.path()), scheduleFileData(s.state().List2, true));
 }
 
@@ -225,6 +226,7 @@ void SessionTest::editIsSavedWhileAButtonIsHeld()
     QTest::mousePress(window, Qt::LeftButton, {}, corner);
     QCOMPARE(QApplication::mouseButtons(), Qt::LeftButton);
     QVERIFY(s.timers.fire(2000) > 0);
+    s.window().files().waitForSave();
     QCOMPARE(readAll(s.path()), scheduleFileData(s.state().List2, true));
     QTest::mouseRelease(window, Qt::LeftButton, {}, corner);
 
@@ -233,8 +235,9 @@ void SessionTest::editIsSavedWhileAButtonIsHeld()
         testfiles::writeAll(s.path(), readAll(s.path()) + "\"2024/05/09\",\"x\",\"theirs\"\r\n"));
     s.make(Session::Edit::Register);
     QTest::mousePress(window, Qt::LeftButton, {}, corner);
-    // Twice the delay passes under the button.
+    // Twice the delay passes under the button (the save finds the change on its own thread).
     QVERIFY(s.timers.fire(2000) > 0);
+    s.window().files().waitForSave();
     QVERIFY(s.timers.fire(2000) > 0);
     QCOMPARE(s.prompter.messages.size(), 0);
     QVERIFY(s.window().autoSavePending());

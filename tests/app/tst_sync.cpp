@@ -1,6 +1,7 @@
 // The program syncing its schedule with a calendar server (a real Radicale on loopback): what
-// comes from the server is one step of the history, a change made here stays the same event,
-// a refused login is said once, and the settings keep a section of their own.
+// comes from the server is one step of the history, a change made here stays the same event
+// (across a restart too), a refused login or a certificate that does not verify is said once,
+// the sync comes back every five minutes, and the settings keep a section of their own.
 
 #include "app/mainsession.h"
 #include "app/synccontroller.h"
@@ -49,6 +50,8 @@ struct Program : FakeServices
 
     Program(const QString &url, const QString &user = {})
     {
+        // The sync's timers are stepped by the test: the after-save sync and the five-minute
+        // one start only when it says.
         QDir::setCurrent(dir.path());
         writeAll(dir.filePath(QStringLiteral("velda.txt")), Schedule);
         settings.CATEGORYFILE.clear();
@@ -58,6 +61,16 @@ struct Program : FakeServices
         session = std::make_unique<MainSession>(settings, services(), categories);
     }
     ~Program() { session.reset(); }
+    // Ends the program, closed as the user closes it or not (killed after a save), and starts it
+    // anew in the same folder.
+    void restart(bool close)
+    {
+        if (close)
+            QVERIFY(session->unload(dir.path()));
+        session.reset();
+        QDir::setCurrent(dir.path());
+        session = std::make_unique<MainSession>(settings, services(), categories);
+    }
 
     QString path() const { return dir.filePath(QStringLiteral("velda.txt")); }
     SyncController &sync() { return session->sync(); }
@@ -70,13 +83,23 @@ struct Program : FakeServices
             out << list().entry(i);
         return out;
     }
-    // Waits for the sync under way (or the one it starts) to end.
-    bool synced(bool start = false)
+    // Waits for the sync under way (or the one `start` starts) to end.
+    bool synced(const std::function<void()> &start = {})
     {
         QSignalSpy ended(&sync(), &SyncController::syncEnded);
         if (start)
-            sync().syncNow();
+            start();
         return ended.wait(30000) && ended.first().first().toBool();
+    }
+    // An edit as the input panel makes it: the old entry out and the new one in, in one go.
+    void edit(const QByteArray &date, const QByteArray &to)
+    {
+        const qsizetype at = list().findFirst(date);
+        QVERIFY(at >= 0);
+        list().removeAt(at);
+        list().insert(to);
+        QTest::qWait(10); // the edit ends with the handler that made it
+        QVERIFY(window().autoSavePending());
     }
 };
 
@@ -97,7 +120,11 @@ class SyncProgramTest : public QObject
 private slots:
     void serverChangesArriveAsOneUndoableStep();
     void changeHereStaysTheSameEvent();
+    void changeStaysTheSameEventAcrossARestart_data();
+    void changeStaysTheSameEventAcrossARestart();
+    void syncsEveryFiveMinutes();
     void refusedLoginIsSaidOnceAndSyncStops();
+    void unverifiedCertificateIsSaidOnceAndSyncStops();
     void settingsHaveASectionOfTheirOwn();
 };
 
@@ -141,15 +168,10 @@ void SyncProgramTest::changeHereStaysTheSameEvent()
     const QStringList names = server.eventFiles();
     QCOMPARE(names.size(), 2);
 
-    // An edit as the input panel makes it: the old entry out and the new one in, in one go.
-    const qsizetype at = p.list().findFirst("2024/05/03");
-    QVERIFY(at >= 0);
-    p.list().removeAt(at);
-    p.list().insert(MakeEntry("2024/05/03", "A", "two later"));
-    QTest::qWait(10); // the edit ends with the handler that made it
-    QVERIFY(p.window().autoSavePending());
-    p.window().autoSaveNow(); // the save after an edit starts a sync a little later
-    QVERIFY(p.synced());
+    p.edit("2024/05/03", MakeEntry("2024/05/03", "A", "two later"));
+    p.window().autoSaveNow();
+    // The save after an edit starts a sync a little later.
+    QVERIFY(p.synced([&] { p.timers.fire(SyncController::afterSaveMs); }));
 
     QCOMPARE(server.eventFiles(), names);
     bool found = false;
@@ -157,6 +179,98 @@ void SyncProgramTest::changeHereStaysTheSameEvent()
         found =
             found || readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("two later");
     QVERIFY(found);
+}
+
+void SyncProgramTest::changeStaysTheSameEventAcrossARestart_data()
+{
+    QTest::addColumn<bool>("close");
+    QTest::newRow("saved, then killed before the sync") << false;
+    QTest::newRow("closed before the save") << true;
+}
+
+void SyncProgramTest::changeStaysTheSameEventAcrossARestart()
+{
+    QFETCH(bool, close);
+    Radicale server;
+    QVERIFY(server.up());
+    Program p(server.url());
+    QVERIFY(p.synced());
+    const QStringList names = server.eventFiles();
+    QCOMPARE(names.size(), 2);
+    QString name;
+    for (const QString &f : names) {
+        if (readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("SUMMARY:two"))
+            name = f;
+    }
+    QVERIFY(!name.isEmpty());
+    const QByteArray before = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    const QByteArray uid = before.mid(before.indexOf("\nUID:") + 1).split('\r').first();
+
+    p.edit("2024/05/03", MakeEntry("2024/05/03", "A", "two later"));
+    if (!close)
+        p.window().autoSaveNow();
+    p.restart(close); // no sync in between
+    QCOMPARE(server.eventFiles(), names);
+    QVERIFY(readAll(p.path()).contains("two later"));
+
+    QVERIFY(p.synced()); // the sync at start
+    QCOMPARE(server.eventFiles(), names);
+    const QByteArray after = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    QVERIFY2(after.contains("two later"), after);
+    QVERIFY2(after.contains(uid), uid);
+    QCOMPARE(p.entries().count(MakeEntry("2024/05/03", "A", "two later")), 1);
+    QCOMPARE(p.entries().size(), 2);
+    // Sent: the state keeps no edit for the next time.
+    caldav::SyncState state;
+    QVERIFY(caldav::readSyncState(caldav::stateFilePath(p.path()), state));
+    QVERIFY(state.carried.isEmpty());
+}
+
+void SyncProgramTest::syncsEveryFiveMinutes()
+{
+    Radicale server;
+    QVERIFY(server.up());
+    Program p(server.url());
+    QVERIFY(p.synced());
+    for (const char *text : {"first", "second"}) {
+        // Another device adds an event.
+        QTemporaryDir other;
+        const QString b = other.filePath(QStringLiteral("b.txt"));
+        writeAll(b, "\"2024/05/02\",\"B\",\"" + QByteArray(text) + "\"\r\n");
+        QCOMPARE(davtest::runTool(
+                     Tool, {QStringLiteral("sync"), b, QStringLiteral("--url"), server.url()})
+                     .status,
+                 0);
+        // Seconds go by: no sync.
+        p.timers.fire(SyncController::afterSaveMs);
+        QVERIFY(!p.sync().busy());
+        // Five minutes: a sync, and the next five minutes after it.
+        QVERIFY(p.synced([&] { p.timers.fire(SyncController::periodMs); }));
+        QVERIFY(p.entries().contains(MakeEntry("2024/05/02", "B", text)));
+    }
+}
+
+void SyncProgramTest::unverifiedCertificateIsSaidOnceAndSyncStops()
+{
+    Radicale server({}, {}, Radicale::Tls::SelfSigned);
+    QVERIFY(server.up());
+    Program p(server.url());
+    QVERIFY(!p.synced());
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QVERIFY(p.prompter.messages.first().text.contains(QStringLiteral("証明書")));
+    QVERIFY(p.sync().stopped());
+    // Neither the five-minute sync nor an edit's tries again or says it again.
+    p.edit("2024/05/03", MakeEntry("2024/05/03", "A", "two later"));
+    p.window().autoSaveNow();
+    p.timers.fire(SyncController::periodMs);
+    QVERIFY(!p.sync().busy());
+    QCOMPARE(p.prompter.messages.size(), 1);
+    QCOMPARE(server.eventFiles().size(), 0);
+    QVERIFY(!QFile::exists(caldav::stateFilePath(p.path())));
+    // Settings given anew: tried once more, and refused once more.
+    QVERIFY(!p.synced([&] { p.sync().setSettings(server.url(), {}, {}); }));
+    QCOMPARE(p.prompter.messages.size(), 2);
+    QCOMPARE(server.eventFiles().size(), 0);
 }
 
 void SyncProgramTest::refusedLoginIsSaidOnceAndSyncStops()

@@ -1,5 +1,6 @@
 // The program's command line without any display: what a terminal or a packaging check sees.
 
+#include "fakes/programrun.h"
 #include "fakes/testsuite.h"
 
 #include <QProcess>
@@ -7,11 +8,7 @@
 
 namespace {
 
-struct Run
-{
-    int status = -1;
-    QByteArray out, err;
-};
+using programrun::Run;
 
 // The program with these arguments and these changes to the environment (an empty value
 // removes the variable), never with a display of the test's own.
@@ -24,14 +21,7 @@ Run runProgram(const QStringList &args, const QList<std::pair<QString, QString>>
         value.isEmpty() ? e.remove(name) : e.insert(name, value);
     QProcess p;
     p.setProcessEnvironment(e);
-    p.start(QStringLiteral(VELDA_BINARY_DIR "/velda"), args);
-    if (!p.waitForFinished(20000)) {
-        p.kill();
-        p.waitForFinished();
-        return {};
-    }
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
+    return programrun::runWith(p, QStringLiteral(VELDA_BINARY_DIR "/velda"), args, 20000);
 }
 
 } // namespace

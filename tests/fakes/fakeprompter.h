@@ -8,7 +8,8 @@
 #include <utility>
 
 // Answers questions from a queue and records every box and dialog it was shown. An empty
-// queue answers with the box's preselected button and cancels file dialogs.
+// queue answers with the box's preselected button and cancels file dialogs; print dialogs
+// are cancelled unless printOn is set.
 class FakePrompter : public Prompter
 {
 public:
@@ -41,6 +42,17 @@ public:
         return f;
     }
 
+    // Cancelled unless a test gives a device to print on (its page layout stands for the paper
+    // chosen in the dialog).
+    Printed print(const QString &title,
+                  const std::function<bool(QPagedPaintDevice &)> &paint) override
+    {
+        printTitles.append(title);
+        if (!printOn)
+            return Printed::Cancelled;
+        return paint(*printOn) ? Printed::Done : Printed::Failed;
+    }
+
     // Each runs once, while the next message box or file dialog is open (before it answers).
     std::function<void()> whileMessageOpen;
     std::function<void()> whileDialogOpen;
@@ -48,4 +60,6 @@ public:
     std::deque<std::optional<QString>> files; // nullopt: cancelled
     QList<Message> messages;
     QList<FileDialog> dialogs;
+    QPagedPaintDevice *printOn = nullptr;
+    QStringList printTitles;
 };

@@ -35,6 +35,10 @@ private slots:
         QCOMPARE(f.firstDays(), QString("28 29 30 1 2 3 4"));
         QCOMPARE(ViewFixture::lines(f.form.control<QListWidget>("lastList1", 2)),
                  QStringList({QString("私用    |PM1:00 花見")}));
+        // Heading and list say their day to assistive technology.
+        QCOMPARE(f.label("lastLabel1", 2)->accessibleName(), QString("2023/04/30"));
+        QCOMPARE(f.form.control<QListWidget>("lastList1", 2)->accessibleName(),
+                 QString("2023/04/30 の予定"));
     }
 
     void offsets_data()

@@ -1,12 +1,14 @@
 #include "base/cp932.h"
 #include "fakes/fakeservices.h"
 #include "fakes/testsuite.h"
+#include "fakes/testtext.h"
 #include "forms/formlabel.h"
 #include "forms/formshape.h"
 #include "forms/setform.h"
 #include "forms/twips.h"
 #include "forms/weekform.h"
 #include "mainwin/mainwindow.h"
+#include "print/refillpage.h"
 #include "schedule/scheduleentry.h"
 #include "state/mainstate.h"
 #include "state/panelslots.h"
@@ -14,6 +16,8 @@
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -433,6 +437,52 @@ private slots:
         QCOMPARE(f.form.pos(), QPoint(300, 150));
         QTRY_VERIFY(f.window.settingsDialog() == nullptr);
         QCOMPARE(f.form.backColor(), forms::vbColor(0x80));
+    }
+
+    // Ctrl+P prints the two weeks shown, from the schedule in memory, on the paper the print
+    // dialog sets up; a cancelled dialog prints nothing.
+    void printKeyPrintsTheWeeksShown()
+    {
+        Frame f;
+        f.state.List2.insert(MakeEntry("2026/12/31", sj("仕事"), "Delta"));
+        f.state.List2.insert(MakeEntry("2027/01/09", sj("家"), "Foxtrot"));
+        f.state.List2.insert(MakeEntry("2027/01/10", sj("家"), "Echo")); // the week after
+        f.state.Label5 = "2026/12/27";
+        f.form.show();
+        f.form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f.form));
+
+        QTest::keySequence(&f.form, QKeySequence("Ctrl+P"));
+        QCOMPARE(f.prompter.printTitles, QStringList{QStringLiteral("VELDA 2026/12/27")});
+
+        const QString pdf = f.dir.filePath(QStringLiteral("week.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            writer.setPageLayout(refill::pageLayout(true));
+            f.prompter.printOn = &writer;
+            QTest::keySequence(&f.form, QKeySequence("Ctrl+P"));
+            f.prompter.printOn = nullptr;
+        }
+        QCOMPARE(f.prompter.printTitles.size(), 2);
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString page = QString::fromUtf8(text.readAllStandardOutput());
+        QVERIFY2(page.contains(QStringLiteral("Delta")), qPrintable(page));
+        QVERIFY(page.contains(QStringLiteral("Foxtrot")));
+        QVERIFY(!page.contains(QStringLiteral("Echo")));
+        QVERIFY(page.contains(QStringLiteral("2026/12")) &&
+                page.contains(QStringLiteral("2027/01")));
+        QVERIFY(page.contains(QStringLiteral("元日")));
+        QCOMPARE(f.prompter.messages.size(), 0);
+
+        // A page that could not be made is said so, not taken for printed.
+        QPdfWriter nowhere(f.dir.filePath(QStringLiteral("none/week.pdf")));
+        f.prompter.printOn = &nowhere;
+        QTest::keySequence(&f.form, QKeySequence("Ctrl+P"));
+        f.prompter.printOn = nullptr;
+        QCOMPARE(f.prompter.messages.size(), 1);
+        QCOMPARE(f.prompter.messages[0].text, QStringLiteral("印刷できませんでした。"));
     }
 
     void systemCloseAsksTheApplication()

@@ -28,6 +28,17 @@ private slots:
     void cappedAtALimit();
 };
 
+class PrintDialogTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void printsOnThePrinterOfTheDialog_data();
+    void printsOnThePrinterOfTheDialog();
+    void withoutAPrinterOffersAFile();
+    void cancelPrintsNothing();
+    void unattendedShowsNoDialog();
+};
+
 class FileLockTest : public QObject
 {
     Q_OBJECT

@@ -1,3 +1,4 @@
+#include "fakes/programrun.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "fakes/testtext.h"
@@ -15,23 +16,10 @@
 // read back stands inside the box of its day.
 namespace {
 
-const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+const QString &Tool = programrun::VeldaTool;
 
-struct Run
-{
-    int status = -1;
-    QByteArray out, err;
-};
-
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess proc;
-    proc.start(program, args);
-    if (!proc.waitForFinished(60000))
-        return {};
-    return {proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1,
-            proc.readAllStandardOutput(), proc.readAllStandardError()};
-}
+using programrun::run;
+using programrun::Run;
 
 QByteArray record(const char *date, const QString &item, const QString &text)
 {

@@ -11,15 +11,20 @@
 #include "schedule/schedulefile.h"
 #include "schedule/schedulefiles.h"
 #include "schedule/schedulehash.h"
+#include "schedule/schedulesaver.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QSemaphore>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -89,6 +94,8 @@ private slots:
     void goldenFiles();
     void reading_data();
     void reading();
+    void oneDayReadsAsTheWholeLoad_data();
+    void oneDayReadsAsTheWholeLoad();
     void oddRecordsSurviveSave();
     void damagedLines_data();
     void damagedLines();
@@ -127,6 +134,9 @@ private slots:
     void autoSaveFailureIsReportedOnce();
     void autoSaveAsksOnceAboutAChangedFile();
     void autoSaveWaitsForASaveThatAsks();
+    void changeDuringASaveGoesWithTheNextSave();
+    void closeWaitsForASaveBeingWritten();
+    void changeAfterASaveIsToldByTheBytesWritten();
     void onlyARegularFileIsReadAndReplaced_data();
     void secondCopyOffersReadOnly_data();
     void saveNeedsLittleMemoryBesideTheList();
@@ -208,6 +218,53 @@ void TestSchedule::reading()
     readScheduleData(file, list);
     QCOMPARE(entries(list), expected);
     QCOMPARE(list.oddRecords().size(), odd);
+}
+
+// One day of a file (velda-tool day) gives what the whole load gives for that day, for every
+// case of the reader and the golden files, and for what only a look at the whole file shows.
+void TestSchedule::oneDayReadsAsTheWholeLoad_data()
+{
+    reading_data();
+    const QByteArray d = "2024/05/02";
+    for (const char *name : {"roundtrip.txt", "unsorted.txt", "damaged.txt", "odd.txt"})
+        QTest::newRow(name) << readAll(golden(name)) << QByteArrayList{} << 0;
+    QTest::newRow("one day out of order, letters folded")
+        << line("2024/05/03", "x", "1") + line(d, "b", "2") + line(d, "A", "3") +
+               line(d, "a", "4") + line("2024/05/01", "y", "5") + line(d, "B", "1")
+        << QByteArrayList{} << 0;
+    QTest::newRow("the day's record over two lines after usual lines")
+        << line(d, "a", "1") + line("2024/05/03", "b", "2") + "\"2024/05/02\",\"c\"\r\n\"3\"\r\n"
+        << QByteArrayList{} << 0;
+    QTest::newRow("a line longer than a piece of the look")
+        << line("2024/05/01", "a", "1") + line(d, "a", QByteArray(3 << 20, 'x')) + line(d, "b", "2")
+        << QByteArrayList{} << 0;
+    QTest::newRow("blank line between")
+        << line(d, "a", "1") + "\r\n" + line(d, "b", "2") << QByteArrayList{} << 0;
+}
+
+void TestSchedule::oneDayReadsAsTheWholeLoad()
+{
+    QFETCH(QByteArray, file);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("v.txt");
+    writeAll(path, file);
+    ScheduleList whole;
+    QVERIFY(ReadScheduleFile(path, whole).opened);
+    QSet<QByteArray> days{"2024/05/02", "1997/03/21"};
+    for (qsizetype i = 0; i < whole.size(); ++i)
+        days.insert(whole.at(i).first(std::min<qsizetype>(whole.at(i).size(), 10)).toByteArray());
+    for (const QByteArray &text : days) {
+        const std::optional<Date> day = Date::parse(text);
+        if (!day)
+            continue;
+        ScheduleList alone;
+        QVERIFY(ReadScheduleDay(path, *day, alone).opened);
+        const auto [a, b] = alone.dayRange(*day);
+        const auto [wa, wb] = whole.dayRange(*day);
+        QCOMPARE(entries(alone).mid(a, b - a), entries(whole).mid(wa, wb - wa));
+    }
+    ScheduleList none;
+    QVERIFY(!ReadScheduleDay(dir.filePath("missing.txt"), Date::fromYmd(2024, 5, 2), none).opened);
 }
 
 void TestSchedule::oddRecordsSurviveSave()
@@ -593,6 +650,17 @@ void TestSchedule::contentHashIsTheSameInAnyParts()
         QVERIFY(scheduleContentHash(changed) != one);
     }
     QVERIFY(scheduleContentHash(bytes.chopped(1)) != one);
+    // Bytes that come piece by piece, as a save writes them: pieces smaller than a block,
+    // across blocks, of exactly one, and a file of one block or less.
+    for (const qsizetype piece : {qsizetype(1000), qsizetype(1 << 20), qsizetype(3 << 19)}) {
+        for (const QByteArray &data : {bytes, bytes.first(1 << 20), bytes.first(777)}) {
+            ContentHasher hasher;
+            for (qsizetype at = 0; at < data.size(); at += piece)
+                hasher.add(QByteArrayView(data).sliced(at, std::min(piece, data.size() - at)));
+            QCOMPARE(hasher.value(), scheduleContentHash(data));
+        }
+    }
+    QCOMPARE(ContentHasher().value(), size_t(0));
 }
 
 // Whether a file needs sorting is judged across the parts too: one pair out of order, where
@@ -749,6 +817,7 @@ void TestSchedule::nothingIsWrittenWhileAFileLoads()
     QCOMPARE(s.list2.size(), big.count('\n'));
     // Once loaded, a save writes the file as it was read.
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     QCOMPARE(readAll(s.path("big.txt")), big);
 }
 
@@ -1097,6 +1166,7 @@ void TestSchedule::changeAtTheRenameIsNotOverwritten()
     for (const int a : answers)
         s.prompter.answers.push_back(Prompter::Answer(a));
     QVERIFY(autoSave ? s.files.AutoSave() : s.files.SaveSchedule(s.dataFile));
+    s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), answers.size());
     QVERIFY(renames >= 2); // the save that found the change, then the one after the answer
     const QByteArray ours = old + line("2024/05/03", "b", "mine");
@@ -1136,6 +1206,7 @@ void TestSchedule::autoSaveWritesWhatCloseWrites()
     s.files.SetCurrentFile(s.dataFile);
     s.list2.insert(MakeEntry("2024/05/03", sj("会議"), "1"));
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     const QByteArray autoSaved = readAll(s.path("v.txt"));
     QVERIFY(s.files.SaveSchedule(s.dataFile));
     QCOMPARE(autoSaved, readAll(s.path("v.txt")));
@@ -1147,6 +1218,7 @@ void TestSchedule::autoSaveWritesWhatCloseWrites()
     s.files.SetCurrentFile(QByteArray());
     s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), 0);
     QCOMPARE(s.prompter.dialogs.size(), 0);
     QCOMPARE(QDir(s.dir.path()).entryList(QDir::Files), QStringList{"v.txt"});
@@ -1181,6 +1253,7 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
     for (int i = 0; i < 3; ++i) {
         s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
         QVERIFY(s.files.AutoSave());
+        s.files.waitForSave();
     }
     // A file that could not be read is named with the reason when it loads.
     const int atLoad = unreadable ? 1 : 0;
@@ -1201,11 +1274,13 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
         QVERIFY(QFile::remove(s.path("d")));
         QVERIFY(QDir(s.dir.path()).mkdir("d"));
         QVERIFY(s.files.AutoSave());
+        s.files.waitForSave();
     }
     const QString saved = s.files.pathOf(s.dataFile);
     QCOMPARE(QFileInfo(saved).absolutePath(), s.path("d"));
     s.list2.insert(MakeEntry("2024/05/04", "b", "3"));
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     QCOMPARE(readAll(saved).count('\n'), 4);
     const qsizetype told = s.prompter.messages.size();
     // Failing again is told again, once.
@@ -1213,7 +1288,9 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
     writeAll(s.path("d"), "x");
     s.list2.insert(MakeEntry("2024/05/05", "b", "4"));
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), told + 1);
 }
 
@@ -1230,8 +1307,10 @@ void TestSchedule::autoSaveAsksOnceAboutAChangedFile()
     s.prompter.answers = {Prompter::Answer::Cancel}; // another name, its dialog cancelled
     s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
     QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
     QCOMPARE(readAll(s.path("v.txt")), theirs);
@@ -1261,6 +1340,97 @@ void TestSchedule::autoSaveWaitsForASaveThatAsks()
     QVERIFY(!s.files.SaveSchedule(s.dataFile)); // the no-name box, then the dialog cancelled
     QVERIFY(!autoSaved);
     QVERIFY(!QFile::exists(s.path("v.txt")));
+}
+
+namespace {
+// Holds the first save on its thread before it writes, until released: a save under way.
+struct HeldSave
+{
+    QSemaphore entered, proceed;
+    std::atomic<bool> first{true};
+    HeldSave()
+    {
+        ScheduleSaver::setBeforeWriteForTesting([this] {
+            if (first.exchange(false)) {
+                entered.release();
+                proceed.acquire();
+            }
+        });
+    }
+    ~HeldSave() { ScheduleSaver::setBeforeWriteForTesting({}); }
+};
+} // namespace
+
+// An edit made while a save is being written is not in that save (it writes the list as it
+// was when it started) and goes with the next one; the window's thread is free meanwhile.
+void TestSchedule::changeDuringASaveGoesWithTheNextSave()
+{
+    Store s;
+    const QByteArray old = line("2024/05/02", "a", "old");
+    writeAll(s.path("v.txt"), old);
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    HeldSave held;
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    QVERIFY(s.files.AutoSave());
+    held.entered.acquire();
+    s.list2.insert(MakeEntry("2024/05/04", "b", "2"));
+    QVERIFY(!s.files.AutoSave()); // a save is under way: later
+    held.proceed.release();
+    s.files.waitForSave();
+    QCOMPARE(readAll(s.path("v.txt")), old + line("2024/05/03", "b", "1"));
+    QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
+    QCOMPARE(readAll(s.path("v.txt")),
+             old + line("2024/05/03", "b", "1") + line("2024/05/04", "b", "2"));
+    // Its own write is not taken for another program's change.
+    QCOMPARE(s.prompter.messages.size(), 0);
+}
+
+// The save at the end waits for a save still being written, then writes everything: neither
+// is lost, and nothing is asked.
+void TestSchedule::closeWaitsForASaveBeingWritten()
+{
+    Store s;
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    HeldSave held;
+    s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
+    QVERIFY(s.files.AutoSave());
+    held.entered.acquire();
+    s.list2.insert(MakeEntry("2024/05/04", "b", "2"));
+    // Released from the loop the end waits in.
+    QTimer::singleShot(0, [&held] { held.proceed.release(); });
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(readAll(s.path("v.txt")), line("2024/05/03", "b", "1") + line("2024/05/04", "b", "2"));
+    QCOMPARE(s.prompter.messages.size(), 0);
+    QCOMPARE(s.prompter.dialogs.size(), 0);
+}
+
+// After a save the file is known by the bytes just written: another program's change of the
+// same size, with the time put back, is still found at the next save.
+void TestSchedule::changeAfterASaveIsToldByTheBytesWritten()
+{
+    Store s;
+    s.dataFile = "v.txt";
+    s.files.SetCurrentFile(s.dataFile);
+    s.list2.insert(MakeEntry("2024/05/03", "b", "mine"));
+    QVERIFY(s.files.AutoSave());
+    s.files.waitForSave();
+    const QByteArray ours = line("2024/05/03", "b", "mine");
+    QCOMPARE(readAll(s.path("v.txt")), ours);
+    const QDateTime savedTime = QFileInfo(s.path("v.txt")).lastModified();
+    writeAll(s.path("v.txt"), QByteArray(ours).replace("mine", "MINE"));
+    {
+        QFile f(s.path("v.txt"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(savedTime, QFileDevice::FileModificationTime));
+    }
+    s.prompter.answers = {Prompter::Answer::No, Prompter::Answer::No}; // one side: reload
+    QVERIFY(s.files.SaveSchedule(s.dataFile));
+    QCOMPARE(s.prompter.messages.size(), 2);
+    QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
+    QCOMPARE(entries(s.list2), QList<QByteArray>{MakeEntry("2024/05/03", "b", "MINE")});
 }
 
 void TestSchedule::onlyARegularFileIsReadAndReplaced_data()
@@ -1344,6 +1514,7 @@ void TestSchedule::secondCopyOffersReadOnly()
     QCOMPARE(second.prompter.messages.size(), 1);
     second.list2.insert(MakeEntry("2024/05/03", "b", "second"));
     QVERIFY(second.files.AutoSave());
+    second.files.waitForSave();
     if (readOnly) {
         QCOMPARE(readAll(first->path("v.txt")), old);
         // Changed, the end offers another file and says why (its dialog cancelled here).
@@ -1403,7 +1574,9 @@ void TestSchedule::saveNeedsLittleMemoryBesideTheList()
         limit.rlim_cur = rlim_t(vmKb * 1024 + (24 << 20));
         if (vmKb == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(2);
-        const bool saved = s.files.AutoSave() && s.prompter.messages.size() == told &&
+        const bool started = s.files.AutoSave();
+        s.files.waitForSave();
+        const bool saved = started && s.prompter.messages.size() == told &&
                            QFileInfo(s.path("v.txt")).size() > (64 << 20);
         ::_exit(saved ? 0 : 1);
     }

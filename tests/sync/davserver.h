@@ -1,6 +1,7 @@
 #pragma once
 // A real calendar server for the sync tests: Radicale on a free loopback port, with a storage
-// folder of its own and one calendar collection, optionally behind a login; stopped by its PID.
+// folder of its own and one calendar collection, optionally behind a login or on TLS with a
+// certificate of its own making (one no client can verify); stopped by its PID.
 // And a small HTTP proxy in front of it that can answer a chosen request with a fault.
 
 #include <QByteArray>
@@ -28,8 +29,14 @@ inline quint16 freePort()
 class Radicale
 {
 public:
+    enum class Tls
+    {
+        Off,
+        SelfSigned, // https, a certificate for 127.0.0.1 signed by itself
+    };
     // With a user, the server asks for a login (htpasswd, plain).
-    explicit Radicale(const QString &user = {}, const QString &password = {})
+    explicit Radicale(const QString &user = {}, const QString &password = {}, Tls tls = Tls::Off)
+        : m_tls(tls)
     {
         const QString root = m_dir.path() + QStringLiteral("/collections/collection-root/");
         QDir().mkpath(root + QStringLiteral("u/cal"));
@@ -40,11 +47,31 @@ public:
             auth = "type = htpasswd\nhtpasswd_filename = " + QFile::encodeName(m_dir.path()) +
                    "/users\nhtpasswd_encryption = plain\ndelay = 0\n";
         }
+        QByteArray server;
+        if (tls == Tls::SelfSigned) {
+            const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
+            const QString key = m_dir.filePath(QStringLiteral("key.pem"));
+            QProcess openssl;
+            openssl.setStandardOutputFile(QProcess::nullDevice());
+            openssl.setStandardErrorFile(QProcess::nullDevice());
+            openssl.start(QStringLiteral("openssl"),
+                          {QStringLiteral("req"), QStringLiteral("-x509"),
+                           QStringLiteral("-newkey"), QStringLiteral("rsa:2048"),
+                           QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
+                           QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
+                           QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
+                           QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+            if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
+                return;
+            server = "ssl = True\ncertificate = " + QFile::encodeName(cert) +
+                     "\nkey = " + QFile::encodeName(key) + '\n';
+        }
         for (int attempt = 0; attempt < 5 && !m_up; ++attempt) {
             m_port = freePort();
             write(m_dir.path() + QStringLiteral("/config"),
-                  "[server]\nhosts = 127.0.0.1:" + QByteArray::number(m_port) + "\n[auth]\n" +
-                      auth + "[rights]\ntype = authenticated\n[storage]\nfilesystem_folder = " +
+                  "[server]\nhosts = 127.0.0.1:" + QByteArray::number(m_port) + '\n' + server +
+                      "[auth]\n" + auth +
+                      "[rights]\ntype = authenticated\n[storage]\nfilesystem_folder = " +
                       QFile::encodeName(m_dir.path()) +
                       "/collections\n[logging]\nlevel = warning\n");
             m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -69,7 +96,12 @@ public:
 
     bool up() const { return m_up; }
     quint16 port() const { return m_port; }
-    QString url() const { return QStringLiteral("http://127.0.0.1:%1/u/cal/").arg(m_port); }
+    QString url() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2/u/cal/")
+            .arg(m_tls == Tls::Off ? QStringLiteral("http") : QStringLiteral("https"))
+            .arg(m_port);
+    }
     // The folder that holds one .ics file per event.
     QString calendarFolder() const
     {
@@ -100,6 +132,7 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_process;
+    Tls m_tls;
     quint16 m_port = 0;
     bool m_up = false;
 };
@@ -117,7 +150,9 @@ public:
         Hang,      // never answered: the client's timeout ends it
         CutBefore, // connection closed before the server saw the request
         CutAfter,  // the server did it, the answer is lost
+        Redirect,  // answered 307 with the same path under redirectTo
     };
+    QByteArray redirectTo; // "http://127.0.0.1:PORT"
     // Called with each request's verb and path, and how many requests came before.
     std::function<Fault(const QByteArray &verb, const QByteArray &path, int index)> fault;
     // Runs before a request is forwarded (another device writing in between, say).
@@ -171,6 +206,11 @@ private:
             if (f == Fault::CutBefore) {
                 c->abort();
                 return;
+            }
+            if (f == Fault::Redirect) {
+                c->write("HTTP/1.1 307 Temporary Redirect\r\nLocation: " + redirectTo + path +
+                         "\r\nContent-Length: 0\r\n\r\n");
+                continue;
             }
             if (f == Fault::Answer500) {
                 c->write("HTTP/1.1 500 Internal Server Error\r\nContent-Length: 0\r\n\r\n");

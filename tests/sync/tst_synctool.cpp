@@ -1,3 +1,4 @@
+#include "schedule/scheduleentry.h"
 #include "sync/davclient.h"
 #include "sync/syncstate.h"
 
@@ -10,6 +11,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+Q_DECLARE_METATYPE(caldav::Carry)
 
 using davtest::FaultProxy;
 using davtest::Radicale;
@@ -73,7 +76,9 @@ private slots:
     void login_data();
     void login();
     void passwordFromTheSecretStore();
+    void loginGoesToNoOtherServer();
     void badAddressFailsClearly();
+    void certificateThatDoesNotVerifyFails();
 };
 
 void SyncToolTest::firstSyncThenNothingChanges()
@@ -121,27 +126,35 @@ void SyncToolTest::changesReachTheOtherSide_data()
 {
     QTest::addColumn<QByteArray>("edited");  // A's schedule after the edit
     QTest::addColumn<QByteArray>("summary"); // A's summary line
+    // The edit as the organizer keeps it in the state file until a sync sends it.
+    QTest::addColumn<caldav::Carry>("carried");
     QTest::newRow("added") << startSchedule() + line("2024/05/09", "仕事", "AM9:30 出張")
-                           << QByteArray("sent: 1 added, 0 changed, 0 deleted");
+                           << QByteArray("sent: 1 added, 0 changed, 0 deleted") << caldav::Carry{};
     QTest::newRow("deleted") << line("2024/05/02", "仕事", "PM3:00 会議") +
                                     line("2024/05/04", "家", "買い物") +
                                     line("2024/05/04", "家", "買い物")
-                             << QByteArray("sent: 0 added, 0 changed, 1 deleted");
+                             << QByteArray("sent: 0 added, 0 changed, 1 deleted")
+                             << caldav::Carry{};
     QTest::newRow("one of two alike deleted")
         << line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/03", "", "休み") +
                line("2024/05/04", "家", "買い物")
-        << QByteArray("sent: 0 added, 0 changed, 1 deleted");
-    QTest::newRow("changed") << line("2024/05/02", "仕事", "PM4:00 会議") +
-                                    line("2024/05/03", "", "休み") +
-                                    line("2024/05/04", "家", "買い物") +
-                                    line("2024/05/04", "家", "買い物")
-                             << QByteArray("sent: 1 added, 0 changed, 1 deleted");
+        << QByteArray("sent: 0 added, 0 changed, 1 deleted") << caldav::Carry{};
+    const QByteArray changed = line("2024/05/02", "仕事", "PM4:00 会議") +
+                               line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物") +
+                               line("2024/05/04", "家", "買い物");
+    QTest::newRow("changed by another program")
+        << changed << QByteArray("sent: 1 added, 0 changed, 1 deleted") << caldav::Carry{};
+    QTest::newRow("changed in the organizer")
+        << changed << QByteArray("sent: 0 added, 1 changed, 0 deleted")
+        << caldav::Carry{MakeEntry("2024/05/02", sj("仕事"), sj("PM3:00 会議")),
+                         MakeEntry("2024/05/02", sj("仕事"), sj("PM4:00 会議"))};
 }
 
 void SyncToolTest::changesReachTheOtherSide()
 {
     QFETCH(QByteArray, edited);
     QFETCH(QByteArray, summary);
+    QFETCH(caldav::Carry, carried);
     Radicale server;
     QVERIFY(server.up());
     QTemporaryDir dir;
@@ -153,9 +166,22 @@ void SyncToolTest::changesReachTheOtherSide()
     QCOMPARE(readAll(b), startSchedule());
 
     QVERIFY(writeAll(a, edited));
+    const QStringList names = server.eventFiles();
+    if (!carried.from.isEmpty()) {
+        caldav::SyncState state;
+        QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
+        state.carried.append(carried);
+        QVERIFY(caldav::writeSyncState(caldav::stateFilePath(a), state));
+    }
     davtest::ToolRun r = sync(a, server.url());
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains(summary), r.out);
+    if (!carried.from.isEmpty()) {
+        QCOMPARE(server.eventFiles(), names); // the same event, under its own name
+        caldav::SyncState state;
+        QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
+        QVERIFY(state.carried.isEmpty());
+    }
     r = sync(b, server.url());
     QCOMPARE(r.status, 0);
     QCOMPARE(readAll(b), edited);
@@ -340,6 +366,30 @@ void SyncToolTest::passwordFromTheSecretStore()
     QVERIFY(!readAll(a + QStringLiteral(".sync")).contains("pa ss"));
 }
 
+void SyncToolTest::loginGoesToNoOtherServer()
+{
+    Radicale server(QStringLiteral("u"), QStringLiteral("pa ss"));
+    QVERIFY(server.up());
+    // The server named sends the client on to another one (another port: another server).
+    FaultProxy named(server.port()), other(server.port());
+    named.redirectTo = other.url().section(QLatin1Char('/'), 0, 2).toUtf8();
+    named.fault = [](const QByteArray &, const QByteArray &, int) {
+        return FaultProxy::Fault::Redirect;
+    };
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    const davtest::ToolRun r =
+        sync(a, named.url(),
+             {QStringLiteral("--user"), QStringLiteral("u"), QStringLiteral("--password-command"),
+              QStringLiteral("echo 'pa ss'")});
+    QCOMPARE(r.status, 1);
+    QCOMPARE(other.requests(), 0);
+    QCOMPARE(server.eventFiles().size(), 0);
+    QCOMPARE(readAll(a), startSchedule());
+    QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
+}
+
 void SyncToolTest::badAddressFailsClearly()
 {
     QTemporaryDir dir;
@@ -354,6 +404,22 @@ void SyncToolTest::badAddressFailsClearly()
     QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
     r = sync(a, QStringLiteral("ftp://127.0.0.1/cal/"));
     QCOMPARE(r.status, 1);
+}
+
+void SyncToolTest::certificateThatDoesNotVerifyFails()
+{
+    Radicale server({}, {}, Radicale::Tls::SelfSigned);
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, startSchedule()));
+    const davtest::ToolRun r = sync(a, server.url());
+    QCOMPARE(r.status, 1);
+    QVERIFY2(r.err.contains("certificate does not verify") && r.err.contains("left as it was"),
+             r.err);
+    QCOMPARE(readAll(a), startSchedule());
+    QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
+    QCOMPARE(server.eventFiles().size(), 0);
 }
 
 VELDA_REGISTER_TEST(SyncToolTest)

@@ -1,3 +1,4 @@
+#include "fakes/programrun.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "fakes/testtext.h"
@@ -10,31 +11,17 @@
 #include <libical/ical.h>
 
 namespace {
-const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+const QString &Tool = programrun::VeldaTool;
 QString golden(const QString &name)
 {
     return QStringLiteral(VELDA_TEST_DATA "/schedule/") + name;
 }
 using testfiles::readAll;
 
-struct Run
-{
-    int status = -1;
-    QByteArray out, err;
-};
+using programrun::Run;
 Run run(const QStringList &args)
 {
-    QProcess p;
-    p.start(Tool, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-bool write(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
+    return programrun::run(programrun::VeldaTool, args);
 }
 QByteArray calendar(const QByteArray &events)
 {
@@ -104,7 +91,7 @@ void IcsTest::roundTrip()
     QFETCH(QByteArray, schedule);
     QFETCH(QByteArray, back);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("in.txt"), schedule));
+    QVERIFY(testfiles::writeAll(dir.filePath("in.txt"), schedule));
     QCOMPARE(run({"export-ics", dir.filePath("in.txt"), dir.filePath("a.ics")}).status, 0);
     const Run r = run({"import-ics", dir.filePath("a.ics"), dir.filePath("back.txt")});
     QVERIFY2(r.status == 0, r.err.constData());
@@ -253,7 +240,7 @@ void IcsTest::refusals()
     QFETCH(QByteArray, ics);
     QFETCH(QStringList, reported);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("a.ics"), ics));
+    QVERIFY(testfiles::writeAll(dir.filePath("a.ics"), ics));
     const Run r = run({"import-ics", dir.filePath("a.ics"), dir.filePath("out.txt")});
     QCOMPARE(r.status, 1);
     const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
@@ -302,9 +289,9 @@ void IcsTest::recurring()
     QFETCH(QByteArray, schedule);
     QFETCH(QByteArray, more);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("a.ics"),
-                  calendar("BEGIN:VEVENT\r\nUID:r\r\n" + event +
-                           "SUMMARY:x\r\nCATEGORIES:a\r\nEND:VEVENT\r\n" + more)));
+    QVERIFY(testfiles::writeAll(dir.filePath("a.ics"),
+                                calendar("BEGIN:VEVENT\r\nUID:r\r\n" + event +
+                                         "SUMMARY:x\r\nCATEGORIES:a\r\nEND:VEVENT\r\n" + more)));
     const Run r = run({"import-ics", dir.filePath("a.ics"), dir.filePath("out.txt"), "--from",
                        "2024/05/01", "--to", "2024/05/20"});
     QVERIFY2(r.status == 0, r.err.constData());
@@ -317,16 +304,17 @@ void IcsTest::eventsFromElsewhere()
     // summary wins over the carried bytes; an empty summary is an empty text; an all-day event
     // over two days is on both.
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("a.ics"),
-                  calendar("BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20240502T033000Z\r\n"
-                           "SUMMARY:会議\r\nCATEGORIES:仕事,私用\r\nEND:VEVENT\r\n"
-                           "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20240502T000000\r\n"
-                           "SUMMARY:changed\r\nX-VELDA-ENTRY:MjAyNC8wNS8wMnxhICAgICAgIHxvbGQ=\r\n"
-                           "CATEGORIES:a\r\nEND:VEVENT\r\n"
-                           "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20240503\r\nSUMMARY:\r\n"
-                           "END:VEVENT\r\n"
-                           "BEGIN:VEVENT\r\nUID:4\r\nDTSTART;VALUE=DATE:20240504\r\n"
-                           "DTEND;VALUE=DATE:20240506\r\nSUMMARY:away\r\nEND:VEVENT\r\n")));
+    QVERIFY(testfiles::writeAll(
+        dir.filePath("a.ics"),
+        calendar("BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20240502T033000Z\r\n"
+                 "SUMMARY:会議\r\nCATEGORIES:仕事,私用\r\nEND:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:2\r\nDTSTART:20240502T000000\r\n"
+                 "SUMMARY:changed\r\nX-VELDA-ENTRY:MjAyNC8wNS8wMnxhICAgICAgIHxvbGQ=\r\n"
+                 "CATEGORIES:a\r\nEND:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:3\r\nDTSTART;VALUE=DATE:20240503\r\nSUMMARY:\r\n"
+                 "END:VEVENT\r\n"
+                 "BEGIN:VEVENT\r\nUID:4\r\nDTSTART;VALUE=DATE:20240504\r\n"
+                 "DTEND;VALUE=DATE:20240506\r\nSUMMARY:away\r\nEND:VEVENT\r\n")));
     const Run r = run({"import-ics", dir.filePath("a.ics"), dir.filePath("out.txt")});
     QVERIFY2(r.status == 0, r.err.constData());
     QCOMPARE(readAll(dir.filePath("out.txt")),
@@ -344,7 +332,7 @@ QByteArray schedule(const QString &text)
 }
 Run importText(const QTemporaryDir &dir, const QByteArray &ics, QStringList more = {})
 {
-    if (!write(dir.filePath("a.ics"), ics))
+    if (!testfiles::writeAll(dir.filePath("a.ics"), ics))
         return {};
     return run(QStringList{"import-ics", dir.filePath("a.ics"), dir.filePath("out.txt")} + more);
 }
@@ -391,9 +379,9 @@ void IcsTest::changedElsewhere()
     QFETCH(QString, to);
     QFETCH(QString, back);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("in.txt"),
-                  schedule("\"2024/05/02\",\"仕事\",\"PM3:05 会議\"\r\n" +
-                           QStringLiteral("\"2024/05/03\",\"\",\"終日\"\r\n"))));
+    QVERIFY(testfiles::writeAll(dir.filePath("in.txt"),
+                                schedule("\"2024/05/02\",\"仕事\",\"PM3:05 会議\"\r\n" +
+                                         QStringLiteral("\"2024/05/03\",\"\",\"終日\"\r\n"))));
     QCOMPARE(run({"export-ics", dir.filePath("in.txt"), dir.filePath("a.ics")}).status, 0);
     QByteArray ics = readAll(dir.filePath("a.ics"));
     if (!from.isEmpty()) {
@@ -551,7 +539,7 @@ void IcsTest::merge()
     const QByteArray before = sj("\"2024/05/02\",\"        \",\"x\"\r\n"
                                  "\"2024/05/02\",\"仕事    \",\"PM3:05 会議\"\r\n") +
                               "\"24/5\",\"a\",\"odd\"\r\n";
-    QVERIFY(write(file, before));
+    QVERIFY(testfiles::writeAll(file, before));
     // A colleague's file: the meeting already there, x twice (once already there), y new.
     const QByteArray ics = calendar(
         "BEGIN:VEVENT\r\nUID:1\r\nDTSTART:20240502T150500\r\nSUMMARY:会議\r\nCATEGORIES:仕事\r\n"
@@ -585,7 +573,7 @@ void IcsTest::existingFileNeedsReplace()
 {
     QTemporaryDir dir;
     const QString out = dir.filePath("out.txt");
-    QVERIFY(write(out, "keep"));
+    QVERIFY(testfiles::writeAll(out, "keep"));
     QCOMPARE(run({"export-ics", golden("roundtrip.txt"), dir.filePath("a.ics")}).status, 0);
     QCOMPARE(run({"import-ics", dir.filePath("a.ics"), out}).status, 2);
     QCOMPARE(readAll(out), QByteArray("keep"));

@@ -1,6 +1,7 @@
 // What export-ics writes, read by calendars nobody here wrote: calcurse, khal, and Debian's
 // python3-icalendar and python3-vobject; and what one of them changed, read back.
 
+#include "fakes/programrun.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "fakes/testtext.h"
@@ -13,37 +14,13 @@
 #include <QTest>
 
 namespace {
-const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+const QString &Tool = programrun::VeldaTool;
 // Debian's Python modules are those of the system's interpreter.
 const QString Python = QStringLiteral("/usr/bin/python3");
 using testfiles::readAll;
 
-struct Run
-{
-    int status = -1;
-    QByteArray out, err;
-};
-Run run(const QString &program, const QStringList &args, const QString &home = {})
-{
-    QProcess p;
-    if (!home.isEmpty()) {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("HOME", home);
-        env.insert("XDG_CONFIG_HOME", home + "/.config");
-        env.insert("XDG_DATA_HOME", home + "/.local/share");
-        p.setProcessEnvironment(env);
-    }
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-bool write(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+using programrun::run;
+using programrun::Run;
 
 // Timed and all-day entries, an empty text, blanks at both ends of a text, an item with a
 // comma; in the order the organizer saves them.
@@ -59,7 +36,7 @@ QByteArray fixture()
 // The fixture exported into dir as a.ics.
 bool exportFixture(const QTemporaryDir &dir)
 {
-    return write(dir.filePath("in.txt"), fixture()) &&
+    return testfiles::writeAll(dir.filePath("in.txt"), fixture()) &&
            run(Tool, {"export-ics", dir.filePath("in.txt"), dir.filePath("a.ics")}).status == 0;
 }
 
@@ -157,15 +134,16 @@ void IcsClientsTest::khalShowsTheTimeOnce()
     QTemporaryDir dir;
     QVERIFY(exportFixture(dir));
     QVERIFY(QDir().mkpath(dir.filePath("cal")));
-    QVERIFY(write(dir.filePath("config"),
-                  QStringLiteral("[calendars]\n[[velda]]\npath = %1\n[locale]\n"
-                                 "timeformat = %H:%M\ndateformat = %Y-%m-%d\n"
-                                 "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
-                                 "longdatetimeformat = %Y-%m-%d %H:%M\n"
-                                 "local_timezone = Asia/Tokyo\ndefault_timezone = Asia/Tokyo\n"
-                                 "[sqlite]\npath = %2\n")
-                      .arg(dir.filePath("cal"), dir.filePath("khal.db"))
-                      .toUtf8()));
+    QVERIFY(testfiles::writeAll(
+        dir.filePath("config"),
+        QStringLiteral("[calendars]\n[[velda]]\npath = %1\n[locale]\n"
+                       "timeformat = %H:%M\ndateformat = %Y-%m-%d\n"
+                       "longdateformat = %Y-%m-%d\ndatetimeformat = %Y-%m-%d %H:%M\n"
+                       "longdatetimeformat = %Y-%m-%d %H:%M\n"
+                       "local_timezone = Asia/Tokyo\ndefault_timezone = Asia/Tokyo\n"
+                       "[sqlite]\npath = %2\n")
+            .arg(dir.filePath("cal"), dir.filePath("khal.db"))
+            .toUtf8()));
     const QString config = dir.filePath("config");
     const Run imported =
         run(khal, {"-c", config, "import", "--batch", "-a", "velda", dir.filePath("a.ics")},

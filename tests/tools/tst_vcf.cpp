@@ -1,5 +1,6 @@
 // The phone book as vCards: velda-tool export-vcf and import-vcf, read by python3-vobject.
 
+#include "fakes/programrun.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "fakes/testtext.h"
@@ -10,29 +11,12 @@
 #include <QTest>
 
 namespace {
-const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+const QString &Tool = programrun::VeldaTool;
 const QString Python = QStringLiteral("/usr/bin/python3");
 using testfiles::readAll;
 
-struct Run
-{
-    int status = -1;
-    QByteArray out, err;
-};
-Run run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    if (!p.waitForFinished(60000))
-        return {};
-    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, p.readAllStandardOutput(),
-            p.readAllStandardError()};
-}
-bool write(const QString &path, const QByteArray &data)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(data) == data.size();
-}
+using programrun::run;
+using programrun::Run;
 QByteArray card(const QByteArray &lines)
 {
     return "BEGIN:VCARD\r\n" + lines + "END:VCARD\r\n";
@@ -70,7 +54,7 @@ void VcfTest::roundTrip()
 {
     QFETCH(QByteArray, book);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("in.txt"), book));
+    QVERIFY(testfiles::writeAll(dir.filePath("in.txt"), book));
     const Run e = run(Tool, {"export-vcf", dir.filePath("in.txt"), dir.filePath("a.vcf")});
     QVERIFY2(e.status == 0, e.err.constData());
     for (const QByteArray &l : readAll(dir.filePath("a.vcf")).split('\n'))
@@ -85,8 +69,9 @@ void VcfTest::vobjectReadsTheNamesAndNumbers()
     if (!QFile::exists(Python) || run(Python, {"-c", "import vobject"}).status != 0)
         QSKIP("Python module vobject is not installed (scripts/install-deps installs it)");
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("in.txt"), sj("\"  先頭\",\"0120\"\r\n\"a,b;c\",\"1\"\r\n"
-                                             "\"山田太郎\",\"03-1234-5678\"\r\n")));
+    QVERIFY(
+        testfiles::writeAll(dir.filePath("in.txt"), sj("\"  先頭\",\"0120\"\r\n\"a,b;c\",\"1\"\r\n"
+                                                       "\"山田太郎\",\"03-1234-5678\"\r\n")));
     QCOMPARE(run(Tool, {"export-vcf", dir.filePath("in.txt"), dir.filePath("a.vcf")}).status, 0);
     const Run r = run(Python, {"-c", R"(
 import sys, vobject
@@ -128,7 +113,7 @@ void VcfTest::cardsFromElsewhere()
     QFETCH(QByteArray, book);
     QFETCH(QString, summary);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("a.vcf"), vcf));
+    QVERIFY(testfiles::writeAll(dir.filePath("a.vcf"), vcf));
     const Run r = run(Tool, {"import-vcf", dir.filePath("a.vcf"), dir.filePath("book.txt")});
     QVERIFY2(r.status == 0, r.err.constData());
     QCOMPARE(readAll(dir.filePath("book.txt")), book);
@@ -160,7 +145,7 @@ void VcfTest::refusals()
     QFETCH(QByteArray, vcf);
     QFETCH(QStringList, reported);
     QTemporaryDir dir;
-    QVERIFY(write(dir.filePath("a.vcf"), vcf));
+    QVERIFY(testfiles::writeAll(dir.filePath("a.vcf"), vcf));
     const Run r = run(Tool, {"import-vcf", dir.filePath("a.vcf"), dir.filePath("book.txt")});
     QCOMPARE(r.status, 1);
     const QStringList lines = QString::fromUtf8(r.err).split('\n', Qt::SkipEmptyParts);
@@ -174,9 +159,10 @@ void VcfTest::merge()
 {
     QTemporaryDir dir;
     const QString book = dir.filePath("book.txt");
-    QVERIFY(write(book, sj("\"伊藤\",\"1\"\r\n\"山田\",\"2\"\r\n")));
-    QVERIFY(write(dir.filePath("a.vcf"), card("VERSION:3.0\r\nFN:山田\r\nTEL:2\r\n") +
-                                             card("VERSION:3.0\r\nFN:佐藤\r\nTEL:3\r\n")));
+    QVERIFY(testfiles::writeAll(book, sj("\"伊藤\",\"1\"\r\n\"山田\",\"2\"\r\n")));
+    QVERIFY(testfiles::writeAll(dir.filePath("a.vcf"),
+                                card("VERSION:3.0\r\nFN:山田\r\nTEL:2\r\n") +
+                                    card("VERSION:3.0\r\nFN:佐藤\r\nTEL:3\r\n")));
     QCOMPARE(run(Tool, {"import-vcf", dir.filePath("a.vcf"), book}).status, 2); // would replace
     Run r = run(Tool, {"import-vcf", dir.filePath("a.vcf"), book, "--merge"});
     QVERIFY2(r.status == 0, r.err.constData());

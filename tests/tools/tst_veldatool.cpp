@@ -1,3 +1,4 @@
+#include "fakes/programrun.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 
@@ -21,7 +22,7 @@ QByteArray bigSchedule()
     return big;
 }
 
-const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+const QString &Tool = programrun::VeldaTool;
 QString golden(const char *name)
 {
     return QStringLiteral(VELDA_TEST_DATA "/schedule/") + name;
@@ -29,21 +30,12 @@ QString golden(const char *name)
 
 using testfiles::readAll;
 
-struct Run
-{
-    int status = -1;
-    QByteArray out, err;
-};
+using programrun::Run;
 
 Run run(const QStringList &args, QProcess *p = nullptr)
 {
     QProcess own;
-    QProcess &proc = p ? *p : own;
-    proc.start(Tool, args);
-    if (!proc.waitForFinished(60000))
-        return {};
-    return {proc.exitStatus() == QProcess::NormalExit ? proc.exitCode() : -1,
-            proc.readAllStandardOutput(), proc.readAllStandardError()};
+    return programrun::runWith(p ? *p : own, Tool, args);
 }
 } // namespace
 

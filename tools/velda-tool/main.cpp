@@ -165,9 +165,10 @@ int day(const QString &path, const QString &dateText)
             return 2;
         date = *d;
     }
-    // The program's own load, so this is what opening the file in it costs.
+    // Only the day's lines become entries where every line has the usual shape; any other
+    // file is loaded as the program loads it.
     ScheduleList list;
-    if (!ReadScheduleFile(path, list).opened) {
+    if (!ReadScheduleDay(path, date, list).opened) {
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));

@@ -7,6 +7,11 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <QRegularExpression>
+#include <QStandardPaths>
 
 namespace {
 
@@ -193,6 +198,37 @@ void QtPrompter::configure(QFileDialog &dialog, const FileDialog &d) const
     dialog.setDirectory(start.isEmpty() ? QDir::currentPath() : info.absolutePath());
     if (!start.isEmpty())
         dialog.selectFile(info.fileName());
+}
+
+Prompter::Printed QtPrompter::print(const QString &title,
+                                    const std::function<bool(QPagedPaintDevice &)> &paint)
+{
+    if (m_unattended)
+        return Printed::Cancelled;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(title);
+    printer.setPageOrientation(QPageLayout::Portrait);
+    if (QPrinterInfo::availablePrinters().isEmpty()) {
+        // With no printer the dialog can only print to a file: offer one named after the
+        // document in the documents folder (the home folder where there is none), rather than
+        // a bare folder that cannot be written.
+        QString name = title;
+        name.replace(QRegularExpression(QStringLiteral("[/\\\\\\s:]")), QStringLiteral("-"));
+        const QString documents =
+            QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        const QDir folder =
+            !documents.isEmpty() && QDir(documents).exists() ? QDir(documents) : QDir::home();
+        printer.setOutputFileName(folder.filePath(name + QStringLiteral(".pdf")));
+    }
+    QPrintDialog dialog(&printer, m_parent);
+    dialog.setWindowTitle(title);
+    // One page: no page range to choose.
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    if (dialog.exec() != QDialog::Accepted)
+        return Printed::Cancelled;
+    if (!printer.isValid() || !paint(printer) || printer.printerState() == QPrinter::Error)
+        return Printed::Failed;
+    return Printed::Done;
 }
 
 std::optional<QString> QtPrompter::chooseFile(const FileDialog &d)

@@ -9,10 +9,10 @@ class QAbstractFileIconProvider;
 class QFileDialog;
 class QWidget;
 
-// Message boxes over QMessageBox and file dialogs over QFileDialog. The file dialogs of one
-// prompter remember the file name last chosen in any of them and open in the current folder;
-// choosing a file makes its folder the current folder. A file dialog tells files by their
-// kind and name only: it never opens one to see what it holds, so a device, a FIFO or a
+// Message boxes over QMessageBox, file dialogs over QFileDialog, printing over QPrintDialog. The
+// file dialogs of one prompter remember the file name last chosen in any of them and open in the
+// current folder; choosing a file makes its folder the current folder. A file dialog tells files by
+// their kind and name only: it never opens one to see what it holds, so a device, a FIFO or a
 // kernel file (/proc/kmsg) that blocks on reading cannot hang it.
 class QtPrompter : public Prompter
 {
@@ -22,11 +22,13 @@ public:
 
     void setParentWindow(QWidget *parent) { m_parent = parent; }
     // Once the display is gone nothing can be shown: every box answers with its preselected
-    // button and every file dialog as cancelled, without a window.
+    // button and every file or print dialog as cancelled, without a window.
     void setUnattended() { m_unattended = true; }
 
     Answer message(const Message &m) override;
     std::optional<QString> chooseFile(const FileDialog &d) override;
+    Printed print(const QString &title,
+                  const std::function<bool(QPagedPaintDevice &)> &paint) override;
 
     // The file name the next dialog without an initial file starts with.
     QString rememberedFileName() const { return m_lastName; }

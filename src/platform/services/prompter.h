@@ -1,9 +1,12 @@
 #pragma once
-// Message boxes and file dialogs. The production adapter shows real modal windows; tests use
-// a fake that answers from a script and records what was asked.
+// Message boxes, file dialogs and the print dialog. The production adapter shows real modal
+// windows; tests use a fake that answers from a script and records what was asked.
 
 #include <QString>
+#include <functional>
 #include <optional>
+
+class QPagedPaintDevice;
 
 class Prompter
 {
@@ -67,6 +70,17 @@ public:
     virtual Answer message(const Message &m) = 0;
     // The chosen file's full path, or nothing when the dialog was cancelled.
     virtual std::optional<QString> chooseFile(const FileDialog &d) = 0;
+    // The system's print dialog for a document named title; when the user prints, paint draws
+    // the document on the printer as set up there (paper size and all) and says whether it
+    // could.
+    enum class Printed
+    {
+        Cancelled, // the dialog was cancelled (or could not be shown)
+        Done,
+        Failed, // the printer did not start or the file could not be written
+    };
+    virtual Printed print(const QString &title,
+                          const std::function<bool(QPagedPaintDevice &)> &paint) = 0;
 
     // The common boxes of the program.
     void refuse(const QString &title, const QString &text)
