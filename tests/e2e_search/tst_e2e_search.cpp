@@ -43,6 +43,8 @@ private slots:
         // Pressed on the first result line, moved in steps onto the day list of Wednesday
         // List1(3), released.
         QVERIFY(x.drag(x.at("serList1", {600, 110}), x.at("List1(3)", {1500, 400}), 20, 60));
+        // The copy shows on Wednesday: the drop is done.
+        QVERIFY(x.waitForInk(window, QRect(x.at("List1(3)", {0, 0}), QSize(3420, 200))));
 
         // The strip's Close saves the schedule.
         QVERIFY(x.click("Label15"));

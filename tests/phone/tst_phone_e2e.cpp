@@ -36,6 +36,9 @@ private slots:
         QVERIFY(run.click("Label25"));
         run.opened(sidepanel::phone, {panelslot::rightSlot, panelslot::top});
         QVERIFY(run.drag(run.at("telelist1", {900, 100}), run.at("List1(3)", {1500, 400}), 12, 40));
+        // The copy shows on Wednesday: the drop is done.
+        QVERIFY(run.waitForInk(run.waitForMainWindow(),
+                               QRect(run.at("List1(3)", {0, 0}), QSize(3420, 200))));
         // The strip's Close.
         QVERIFY(run.click("Label15"));
         QTRY_VERIFY_WITH_TIMEOUT(run.program().state() == QProcess::NotRunning, 15000);
