@@ -20,6 +20,7 @@
 #include "state/panelslots.h"
 
 #include <QDir>
+#include <QWindow>
 
 MainSession::MainSession(Settings &settings, Services services, CategoryTable &categories,
                          QObject *parent)
@@ -108,7 +109,11 @@ bool MainSession::unload(const QString &programFolder, bool mayStay)
 
     const Qt::WindowStates st = m_form->windowState();
     const bool normal = !(st & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen));
-    const QPoint pos = m_form->pos();
+    // The frame's place as the window system has it now: the widget's own frame strut is only
+    // brought up to date by a move, and a window the window manager has just framed again (on
+    // its way back from the settings dialog) has not moved, so its pos() would be its inside.
+    const QWindow *handle = m_form->windowHandle();
+    const QPoint pos = handle ? handle->framePosition() : m_form->pos();
     m_settingsWritten =
         SaveSettings(s, normal, pos.y() * forms::twipsPerPixel, pos.x() * forms::twipsPerPixel);
     return true;

@@ -3,6 +3,7 @@
 
 #include "fakes/testsuite.h"
 #include "fakes/xsession.h"
+#include "forms/setform.h"
 #include "forms/weekform.h"
 
 #include <QPoint>
@@ -17,12 +18,6 @@ const QByteArray Schedule = "\"2024/06/01\",\"a       \",\"later\"\r\n"
                             "\"2024/05/02\",\"a       \",\"AM9:00 today\"\r\n";
 const QByteArray Saved = "\"2024/05/02\",\"a\",\"AM9:00 today\"\r\n"
                          "\"2024/06/01\",\"a\",\"later\"\r\n";
-
-// The middle of a control of the main window.
-QPoint centreOf(const QString &control)
-{
-    return FormPoints(WeekForm::layout()).centre(control);
-}
 
 } // namespace
 
@@ -40,6 +35,7 @@ private slots:
     void init()
     {
         m_session = std::make_unique<XSession>();
+        x().setLayout(WeekForm::layout());
         QVERIFY(x().startServer());
     }
     void cleanup() { m_session.reset(); }
@@ -60,7 +56,7 @@ private slots:
         QCOMPARE(x().windows("^VELDA").size(), 1);
         QCOMPARE(first.state(), QProcess::Running);
 
-        QVERIFY(x().click(centreOf("Label15"), window));
+        QVERIFY(x().click("Label15", window));
         QVERIFY(first.waitForFinished(15000));
         QCOMPARE(first.exitCode(), 0);
         checkWrittenFiles();
@@ -163,7 +159,7 @@ private slots:
         QVERIFY(x().waitForPixel(window, background, 0x000080)); // navy
 
         // The strip's Setting command.
-        QVERIFY(x().click(centreOf("Label26"), window));
+        QVERIFY(x().click("Label26", window));
         QString dialog;
         QVERIFY(QTest::qWaitFor(
             [&] {
@@ -174,19 +170,18 @@ private slots:
             },
             10000));
         QVERIFY(QTest::qWaitFor([&] { return x().windows("^VELDA  \\[").isEmpty(); }, 10000));
-        // Red: the option's round mark at 465, 5955 twips (working area, frame, option), six
-        // pixels in.
-        QVERIFY(x().click({465 + 6 * 15, 5955 + 225 / 2}, dialog));
+        // Red: the option's round mark, six pixels in.
+        const FormPoints setForm(SetForm::layout());
+        QVERIFY(x().click(setForm.at("Option3D1(3)", {6 * 15, 225 / 2}), dialog));
         // The dialog's right margin turns maroon at once.
         QVERIFY(x().waitForPixel(dialog, QPoint(614, 200), 0x800000));
-        // Close: left 6765, top 510, 2130 x 270 twips.
-        QVERIFY(x().click({6765 + 2130 / 2, 510 + 270 / 2}, dialog));
+        QVERIFY(x().click(setForm, "Command3", dialog)); // Close
         window = x().waitForMainWindow();
         QVERIFY(!window.isEmpty());
         QVERIFY(x().waitForPixel(window, background, 0x800000));
 
         // Close the program.
-        QVERIFY(x().click(centreOf("Label15"), window));
+        QVERIFY(x().click("Label15", window));
         QVERIFY(program.waitForFinished(15000));
         QCOMPARE(program.exitCode(), 0);
         QVERIFY(x().readFile("velda.ini").contains("basecolor=Red\r\n"));

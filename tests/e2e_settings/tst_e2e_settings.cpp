@@ -2,6 +2,8 @@
 // window system (with its frames) and the real executable in a real folder show.
 #include "fakes/testsuite.h"
 #include "fakes/xsession.h"
+#include "forms/setform.h"
+#include "forms/weekform.h"
 
 #include <QFileInfo>
 #include <QPoint>
@@ -12,10 +14,6 @@
 namespace {
 
 const QByteArray Settings = "startsmall=Note Style\r\nDATAFILE=velda.txt\r\n";
-
-// Points of the windows in twips, inside their frames.
-const QPoint SettingCommand(3075 + 675 / 2, 20 + 220 / 2); // Label26 of the main window
-const QPoint DialogClose(6765 + 2130 / 2, 510 + 270 / 2);  // Command3 of the settings dialog
 
 // A window's inside on the screen, from xwininfo ("Absolute upper-left X:  10", ...,
 // "Width: 640", "Height: 480"; xdotool counts a frame's offset twice).
@@ -46,6 +44,14 @@ QPoint frameOf(const XSession &x, const QString &window)
            QPoint(parts[0].trimmed().toInt(), parts[2].trimmed().toInt());
 }
 
+// The window stands framed where the window manager put it: shown, with its frame's top left
+// at `frame`.
+bool framedAt(const XSession &x, const QString &window, QPoint frame)
+{
+    return x.run("xwininfo", {"-id", window}).contains("Map State: IsViewable") &&
+           frameOf(x, window) == frame;
+}
+
 } // namespace
 
 class SettingsEndToEndTest : public QObject
@@ -59,40 +65,49 @@ private slots:
         if (!XSession::toolsPresent())
             QSKIP("Xvfb and xdotool are needed");
         XSession x;
+        x.setLayout(WeekForm::layout());
+        const FormPoints setForm(SetForm::layout());
         QVERIFY(x.startServer());
         QVERIFY2(x.startWindowManager(), "openbox is missing");
         QVERIFY(x.startProgram(Settings + "Top= 1500\r\nLeft= 3000\r\n"));
         QString main = x.waitForMainWindow();
         QVERIFY(!main.isEmpty());
+        // Framed where velda.ini puts its frame: 3000, 1500 twips.
+        QPoint expected(3000 / 15, 1500 / 15);
+        QVERIFY(QTest::qWaitFor([&] { return framedAt(x, main, expected); }, 10000));
 
-        QPoint expected;
         for (int round = 0; round < 3; ++round) {
-            QVERIFY(QTest::qWaitFor([&] { return frameOf(x, main).x() > -100000; }, 5000));
-            QTest::qWait(300);
-            QVERIFY(x.click(SettingCommand, main));
+            QVERIFY(x.click("Label26", main)); // Setting
             const QString dialog = x.waitForWindow("^VELDA-SET$", 10000);
             QVERIFY(!dialog.isEmpty());
             QVERIFY(QTest::qWaitFor([&] { return x.windows("^VELDA  \\[").isEmpty(); }, 10000));
-            QVERIFY(QTest::qWaitFor([&] { return frameOf(x, dialog).x() > -100000; }, 5000));
+            // It opens where the main window was.
+            QVERIFY2(QTest::qWaitFor([&] { return framedAt(x, dialog, expected); }, 10000),
+                     qPrintable(QStringLiteral("dialog framed at %1,%2, not %3,%4")
+                                    .arg(frameOf(x, dialog).x())
+                                    .arg(frameOf(x, dialog).y())
+                                    .arg(expected.x())
+                                    .arg(expected.y())));
             if (round == 0) {
                 // The user moves the dialog first.
                 QCOMPARE(x.xdotool({"windowmove", "--sync", dialog, "240", "180"}), 0);
-                QTest::qWait(300);
+                QVERIFY(QTest::qWaitFor(
+                    [&] { return insideOf(x, dialog).topLeft() == QPoint(240, 180); }, 10000));
+                expected = frameOf(x, dialog);
             }
-            const QPoint dialogFrame = frameOf(x, dialog);
-            if (round > 0)
-                QCOMPARE(dialogFrame, expected); // it opened where the main window was
-            expected = dialogFrame;
 
-            QVERIFY(x.click(DialogClose, dialog));
+            QVERIFY(x.click(setForm, "Command3", dialog)); // Close
             main = x.waitForMainWindow();
             QVERIFY(!main.isEmpty());
-            QVERIFY(QTest::qWaitFor([&] { return frameOf(x, main) == expected; }, 5000));
-            QTest::qWait(300);
-            QCOMPARE(frameOf(x, main), expected);
+            QVERIFY2(QTest::qWaitFor([&] { return framedAt(x, main, expected); }, 10000),
+                     qPrintable(QStringLiteral("main window framed at %1,%2, not %3,%4")
+                                    .arg(frameOf(x, main).x())
+                                    .arg(frameOf(x, main).y())
+                                    .arg(expected.x())
+                                    .arg(expected.y())));
         }
 
-        QVERIFY(x.click(XSession::CloseCommand, main));
+        QVERIFY(x.click("Label15", main)); // Close
         QVERIFY(
             QTest::qWaitFor([&] { return x.program().state() == QProcess::NotRunning; }, 15000));
         const QByteArray ini = x.readFile("velda.ini");
@@ -104,7 +119,7 @@ private slots:
         QVERIFY(again);
         main = x.waitForMainWindow();
         QVERIFY(!main.isEmpty());
-        QVERIFY(QTest::qWaitFor([&] { return frameOf(x, main) == expected; }, 5000));
+        QVERIFY(QTest::qWaitFor([&] { return framedAt(x, main, expected); }, 10000));
     }
 
     // A place stored for a larger screen, or by hand: the window comes up with its command
@@ -122,6 +137,7 @@ private slots:
         if (!XSession::toolsPresent())
             QSKIP("Xvfb and xdotool are needed");
         XSession x;
+        x.setLayout(WeekForm::layout());
         QVERIFY(x.startServer());
         QVERIFY(x.startProgram(Settings + place));
         const QString main = x.waitForMainWindow();
@@ -131,7 +147,7 @@ private slots:
         const QRect strip(inside.x() + 255 / 15, inside.y() + 10 / 15, (9000 - 255) / 15, 230 / 15);
         QVERIFY2(QRect(0, 0, 1280, 1024).contains(strip),
                  qPrintable(QStringLiteral("strip at %1,%2").arg(strip.x()).arg(strip.y())));
-        QVERIFY(x.click(XSession::CloseCommand, main));
+        QVERIFY(x.click("Label15", main)); // Close
         QVERIFY(
             QTest::qWaitFor([&] { return x.program().state() == QProcess::NotRunning; }, 15000));
     }

@@ -53,10 +53,9 @@ QString fakeTimeLibrary()
 // are blue, else 'K' when some are black; '?' when none are (or the window could not be read).
 char headingInk(const XSession &x, const QString &window, int k)
 {
-    const QPoint at = k <= 6 ? QPoint(195 + 135, 240 + 450 + 810 * k)
-                             : QPoint(195 + 4830, 240 + 465 + 810 * (k - 7));
+    const QRect r = x.form().rect(forms::indexed("Label1", k)); // the heading, in twips
     const QList<quint32> pixels =
-        x.pixelsOf(window, QRect(at.x() / 15, at.y() / 15, 405 / 15, 360 / 15));
+        x.pixelsOf(window, QRect(r.x() / 15, r.y() / 15, r.width() / 15, r.height() / 15));
     bool red = false, blue = false, black = false;
     for (const quint32 p : pixels) {
         const int r = p >> 16 & 0xff, g = p >> 8 & 0xff, b = p & 0xff;
@@ -213,12 +212,15 @@ private slots:
         QVERIFY(startProgram(x, {}, "VELDATITLE=" + title + "\r\n"));
         const QString window = x.waitForWindow("^VELDA  \\[", 20000);
         QVERIFY(!window.isEmpty());
-        // The window manager has taken the window in once it gives it a frame.
+        // The window manager has taken the window in once it gives it a frame, and the program
+        // is done with its start once the window shows the week (its first paint, which waits
+        // for the fonts, can take seconds on a loaded machine).
         QVERIFY(QTest::qWaitFor(
             [&] {
                 return x.run("xprop", {"-id", window, "_NET_FRAME_EXTENTS"}).contains("=");
             },
             10000));
+        QVERIFY(x.waitForInk(window, x.form().rect("Label1(0)")));
         QCOMPARE(x.xdotool({"windowminimize", window}), 0);
         // The window's own name, as a task bar shows it: the value of a line such as
         // _NET_WM_NAME(UTF8_STRING) = "VELDA  [velda.txt]" (nothing after "=" when empty).
@@ -230,9 +232,9 @@ private slots:
                 value = value.mid(1).chopped(1);
             return value;
         };
-        QVERIFY(QTest::qWaitFor([&] { return !name("_NET_WM_NAME").startsWith("VELDA"); }, 5000));
-        QTRY_COMPARE_WITH_TIMEOUT(name("_NET_WM_NAME"), title, 5000);
-        QTRY_COMPARE_WITH_TIMEOUT(name("WM_NAME"), title, 5000);
+        QVERIFY(QTest::qWaitFor([&] { return !name("_NET_WM_NAME").startsWith("VELDA"); }, 10000));
+        QTRY_COMPARE_WITH_TIMEOUT(name("_NET_WM_NAME"), title, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(name("WM_NAME"), title, 10000);
     }
 };
 

@@ -20,6 +20,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -201,9 +202,6 @@ public:
         return xdotool(args + QStringList{px(twips.x()), px(twips.y()), "click", "1"}) == 0;
     }
 
-    // The strip's Close command (left 8325, top 20, 675 x 220).
-    static constexpr QPoint CloseCommand{8325 + 300, 20 + 100};
-
     // The main window's layout table, for the controls by name.
     void setLayout(const QList<forms::ControlRow> &table) { m_form = FormPoints(table); }
     const FormPoints &form() const { return m_form; }
@@ -216,6 +214,17 @@ public:
     bool click(const QString &control) const
     {
         return m_form.has(control) && click(m_form.centre(control));
+    }
+    // The same in the main window `window`, wherever it stands (a window manager places it).
+    bool click(const QString &control, const QString &window) const
+    {
+        return click(m_form, control, window);
+    }
+    // A click on the middle of a control of another window, laid out by `form` (the settings
+    // dialog's table), in that window.
+    bool click(const FormPoints &form, const QString &control, const QString &window) const
+    {
+        return form.has(control) && click(form.centre(control), window);
     }
 
     bool type(const QString &text) const { return xdotool({"type", "--delay", "50", text}) == 0; }
@@ -241,8 +250,10 @@ public:
         return focused && key(keys);
     }
 
-    // Presses at `from`, moves the pointer in `steps` equal steps to `to`, `stepMs` apart,
-    // releases there.
+    // Presses at `from`, moves the pointer in `steps` equal steps to `to`, `stepMs` apart, and
+    // releases there once the program drags there: its drag image has followed the pointer to
+    // `to` (the first drag of the program: a later one finds the image where the last ended).
+    // False when the drag never got there.
     bool drag(QPoint fromTwips, QPoint toTwips, int steps, int stepMs = 20) const
     {
         if (!moveTo(fromTwips) || xdotool({"mousedown", "1"}) != 0)
@@ -253,14 +264,38 @@ public:
                 return false;
             QTest::qWait(stepMs);
         }
-        QTest::qWait(200);
-        return xdotool({"mouseup", "1"}) == 0;
+        const QPoint end(toTwips.x() / 15, toTwips.y() / 15);
+        const bool dragging = QTest::qWaitFor([&] { return dragImageAt(end); }, 10000);
+        if (!dragging)
+            qWarning("no drag image at %d,%d", end.x(), end.y());
+        return xdotool({"mouseup", "1"}) == 0 && dragging;
     }
 
-    // Clicks Close; true when the program then ended normally.
+    // The program's drag image stands over the screen pixel p. It is a window of its own
+    // ("velda", without a frame), which the program moves with the pointer while it drags
+    // (whether or not it shows it) and keeps where the last drag ended.
+    bool dragImageAt(QPoint p) const
+    {
+        static const QRegularExpression line(
+            QStringLiteral("\"velda\": \\(\"velda\" \"velda\"\\)\\s+(\\d+)x(\\d+)\\S*\\s+"
+                           "\\+(-?\\d+)\\+(-?\\d+)"));
+        const QString tree = QString::fromLatin1(run("xwininfo", {"-root", "-tree"}));
+        for (auto it = line.globalMatch(tree); it.hasNext();) {
+            const QRegularExpressionMatch m = it.next();
+            const QRect r(m.captured(3).toInt(), m.captured(4).toInt(), m.captured(1).toInt(),
+                          m.captured(2).toInt());
+            if (r.contains(p))
+                return true;
+        }
+        return false;
+    }
+
+    // Clicks the strip's Close (Label15; the test gave the layout); true when the program then
+    // ended normally.
     bool closeProgram()
     {
-        click(m_form.has("Label15") ? m_form.centre("Label15") : CloseCommand);
+        if (!click("Label15"))
+            return false;
         return QTest::qWaitFor([&] { return program().state() == QProcess::NotRunning; }, 15000) &&
                program().exitStatus() == QProcess::NormalExit;
     }
