@@ -110,7 +110,7 @@ void spin(int ms)
 }
 
 // Until a save written on a thread of its own is done (a save on the window's thread is done
-// when AutoSave returns).
+// when autoSave returns).
 template<typename Files> void waitForTheSave(Files &files)
 {
     if constexpr (requires { files.saveUnderWay(); }) {
@@ -150,9 +150,9 @@ SaveRun saveOnce(const QString &path)
     double started = 0, done = 0;
     QTimer::singleShot(0, [&] {
         started = frames.now();
-        session.window().files().AutoSave();
+        session.window().files().autoSave();
         if (qEnvironmentVariableIsSet("VELDA_BENCH_DEBUG"))
-            std::printf("    AutoSave returned after %.1f ms\n", frames.now() - started);
+            std::printf("    autoSave returned after %.1f ms\n", frames.now() - started);
     });
     while (started == 0)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);

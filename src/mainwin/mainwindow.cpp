@@ -285,7 +285,7 @@ void MainWindow::connectHistory()
         // Saved under a pressed mouse button too (a drag may be under way), so an edit reaches
         // the file in time however the user goes on; only what would ask the user waits for
         // the button's release. Not inside a save that waits for the user: a little later.
-        if (!m_files.AutoSave(mayAsk()))
+        if (!m_files.autoSave(mayAsk()))
             m_autoSave->start(autoSaveDelayMs / 4);
         else
             emit autoSaved();
@@ -325,7 +325,7 @@ void MainWindow::autoSaveNow()
     if (!m_autoSave->isActive())
         return;
     m_autoSave->stop();
-    if (!m_files.AutoSave())
+    if (!m_files.autoSave())
         m_autoSave->start(autoSaveDelayMs / 4);
     else
         emit autoSaved();

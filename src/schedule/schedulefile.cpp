@@ -507,7 +507,7 @@ QByteArray scheduleFileData(const ScheduleList &list, bool trimItem)
     return out;
 }
 
-bool WriteRecordFile(const QString &path, qsizetype count,
+bool writeRecordFile(const QString &path, qsizetype count,
                      const std::function<ScheduleRecord(qsizetype i)> &record, QString *error)
 {
     qsizetype index = 0;

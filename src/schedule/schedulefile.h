@@ -85,7 +85,7 @@ struct ScheduleRecord
 // schedule file (so the file opens as a schedule), through the atomic save; false, and the
 // old file as it was, on any failure. The views record() returns need to live only until the
 // next call.
-bool WriteRecordFile(const QString &path, qsizetype count,
+bool writeRecordFile(const QString &path, qsizetype count,
                      const std::function<ScheduleRecord(qsizetype i)> &record,
                      QString *error = nullptr);
 

@@ -439,7 +439,7 @@ void ScheduleFiles::SetCurrentFile(const QByteArray &name)
     reload();
 }
 
-bool ScheduleFiles::AutoSave(bool mayAsk)
+bool ScheduleFiles::autoSave(bool mayAsk)
 {
     if (m_saving || m_loading || m_saver.busy())
         return false; // a little later

@@ -72,7 +72,7 @@ public:
     // told: what would need the user gives false, to be tried again. What a save written in
     // the background found is told when it is written, or at a later try while the user may
     // not be asked then (ScheduleHost::mayAsk).
-    bool AutoSave(bool mayAsk = true);
+    bool autoSave(bool mayAsk = true);
     // A save is being written, or what it found not yet told.
     bool saveUnderWay() const { return m_saver.busy(); }
     // Returns once no save is being written, each told (the window keeps painting meanwhile);

@@ -23,6 +23,8 @@ int comparePrefix(QByteArrayView s, QByteArrayView prefix)
 }
 } // namespace
 
+constinit const ScheduleList::RefTable::Vector ScheduleList::RefTable::s_none;
+
 QByteArrayView ScheduleList::at(qsizetype i) const
 {
     Q_ASSERT(i >= 0 && i < size());

@@ -193,11 +193,10 @@ private:
         void release() { m_v.reset(); }
 
     private:
-        const Vector &get() const
-        {
-            static const Vector none;
-            return m_v ? *m_v : none;
-        }
+        // Not a static inside get(): that would be a guarded first use, looked at on every
+        // access to an entry.
+        const Vector &get() const { return m_v ? *m_v : s_none; }
+        static const Vector s_none;
         std::shared_ptr<Vector> m_v;
     };
 

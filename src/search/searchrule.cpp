@@ -184,7 +184,7 @@ ScheduleRecord exportRecord(QByteArrayView line, Kind kind, QByteArrayView itemB
 bool exportLines(const QString &path, const ResultLines &lines, Kind kind, QByteArrayView itemBox,
                  QString *error)
 {
-    return WriteRecordFile(
+    return writeRecordFile(
         path, lines.size(), [&](qsizetype i) { return exportRecord(lines.at(i), kind, itemBox); },
         error);
 }

@@ -807,7 +807,7 @@ void TestSchedule::nothingIsWrittenWhileAFileLoads()
     writeAll(s.path("big.txt"), big);
     bool autoSaved = true;
     s.prompter.whileMessageOpen = [&] {
-        autoSaved = s.files.AutoSave();
+        autoSaved = s.files.autoSave();
         QVERIFY(s.files.SaveSchedule(s.dataFile));
     };
     s.files.SetCurrentFile("big.txt");
@@ -816,7 +816,7 @@ void TestSchedule::nothingIsWrittenWhileAFileLoads()
     QCOMPARE(readAll(s.path("big.txt")), big);
     QCOMPARE(s.list2.size(), big.count('\n'));
     // Once loaded, a save writes the file as it was read.
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     QCOMPARE(readAll(s.path("big.txt")), big);
 }
@@ -1165,7 +1165,7 @@ void TestSchedule::changeAtTheRenameIsNotOverwritten()
     auto unhook = qScopeGuard([] { setBeforeReplaceHookForTesting({}); });
     for (const int a : answers)
         s.prompter.answers.push_back(Prompter::Answer(a));
-    QVERIFY(autoSave ? s.files.AutoSave() : s.files.SaveSchedule(s.dataFile));
+    QVERIFY(autoSave ? s.files.autoSave() : s.files.SaveSchedule(s.dataFile));
     s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), answers.size());
     QVERIFY(renames >= 2); // the save that found the change, then the one after the answer
@@ -1205,7 +1205,7 @@ void TestSchedule::autoSaveWritesWhatCloseWrites()
     s.dataFile = "v.txt";
     s.files.SetCurrentFile(s.dataFile);
     s.list2.insert(MakeEntry("2024/05/03", sj("会議"), "1"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     const QByteArray autoSaved = readAll(s.path("v.txt"));
     QVERIFY(s.files.SaveSchedule(s.dataFile));
@@ -1217,7 +1217,7 @@ void TestSchedule::autoSaveWritesWhatCloseWrites()
     // Without a file name nothing is written and nobody is asked: the save at the end asks.
     s.files.SetCurrentFile(QByteArray());
     s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), 0);
     QCOMPARE(s.prompter.dialogs.size(), 0);
@@ -1252,7 +1252,7 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
         QVERIFY(!s.files.SaveSchedule(s.dataFile)); // its dialog cancelled
     for (int i = 0; i < 3; ++i) {
         s.list2.insert(MakeEntry("2024/05/03", "b", QByteArray::number(i)));
-        QVERIFY(s.files.AutoSave());
+        QVERIFY(s.files.autoSave());
         s.files.waitForSave();
     }
     // A file that could not be read is named with the reason when it loads.
@@ -1273,13 +1273,13 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
     } else {
         QVERIFY(QFile::remove(s.path("d")));
         QVERIFY(QDir(s.dir.path()).mkdir("d"));
-        QVERIFY(s.files.AutoSave());
+        QVERIFY(s.files.autoSave());
         s.files.waitForSave();
     }
     const QString saved = s.files.pathOf(s.dataFile);
     QCOMPARE(QFileInfo(saved).absolutePath(), s.path("d"));
     s.list2.insert(MakeEntry("2024/05/04", "b", "3"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     QCOMPARE(readAll(saved).count('\n'), 4);
     const qsizetype told = s.prompter.messages.size();
@@ -1287,9 +1287,9 @@ void TestSchedule::autoSaveFailureIsReportedOnce()
     QVERIFY(QDir(s.path("d")).removeRecursively());
     writeAll(s.path("d"), "x");
     s.list2.insert(MakeEntry("2024/05/05", "b", "4"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), told + 1);
 }
@@ -1306,10 +1306,10 @@ void TestSchedule::autoSaveAsksOnceAboutAChangedFile()
     writeAll(s.path("v.txt"), theirs);
     s.prompter.answers = {Prompter::Answer::Cancel}; // another name, its dialog cancelled
     s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     s.list2.insert(MakeEntry("2024/05/03", "b", "2"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     QCOMPARE(s.prompter.messages.size(), 1);
     QCOMPARE(s.prompter.messages[0].buttons, Prompter::Buttons::YesNoCancel);
@@ -1334,7 +1334,7 @@ void TestSchedule::autoSaveWaitsForASaveThatAsks()
     bool autoSaved = true;
     s.prompter.whileMessageOpen = [&] {
         s.dataFile = "v.txt"; // as if a name had come meanwhile
-        autoSaved = s.files.AutoSave();
+        autoSaved = s.files.autoSave();
         s.dataFile.clear();
     };
     QVERIFY(!s.files.SaveSchedule(s.dataFile)); // the no-name box, then the dialog cancelled
@@ -1372,14 +1372,14 @@ void TestSchedule::changeDuringASaveGoesWithTheNextSave()
     s.files.SetCurrentFile(s.dataFile);
     HeldSave held;
     s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     held.entered.acquire();
     s.list2.insert(MakeEntry("2024/05/04", "b", "2"));
-    QVERIFY(!s.files.AutoSave()); // a save is under way: later
+    QVERIFY(!s.files.autoSave()); // a save is under way: later
     held.proceed.release();
     s.files.waitForSave();
     QCOMPARE(readAll(s.path("v.txt")), old + line("2024/05/03", "b", "1"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     QCOMPARE(readAll(s.path("v.txt")),
              old + line("2024/05/03", "b", "1") + line("2024/05/04", "b", "2"));
@@ -1396,7 +1396,7 @@ void TestSchedule::closeWaitsForASaveBeingWritten()
     s.files.SetCurrentFile(s.dataFile);
     HeldSave held;
     s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     held.entered.acquire();
     s.list2.insert(MakeEntry("2024/05/04", "b", "2"));
     // Released from the loop the end waits in.
@@ -1415,7 +1415,7 @@ void TestSchedule::changeAfterASaveIsToldByTheBytesWritten()
     s.dataFile = "v.txt";
     s.files.SetCurrentFile(s.dataFile);
     s.list2.insert(MakeEntry("2024/05/03", "b", "mine"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     s.files.waitForSave();
     const QByteArray ours = line("2024/05/03", "b", "mine");
     QCOMPARE(readAll(s.path("v.txt")), ours);
@@ -1467,7 +1467,7 @@ void TestSchedule::onlyARegularFileIsReadAndReplaced()
     if (!usable)
         QVERIFY(s.prompter.messages[0].text.startsWith(s.path("v.txt") + '\n'));
     s.list2.insert(MakeEntry("2024/05/03", "b", "1"));
-    QVERIFY(s.files.AutoSave());
+    QVERIFY(s.files.autoSave());
     QCOMPARE(s.files.SaveSchedule(s.dataFile), usable); // the other name's dialog cancelled
     struct stat st;
     QCOMPARE(::lstat(native.constData(), &st), 0);
@@ -1513,7 +1513,7 @@ void TestSchedule::secondCopyOffersReadOnly()
     QVERIFY(second.files.SaveSchedule(second.dataFile));
     QCOMPARE(second.prompter.messages.size(), 1);
     second.list2.insert(MakeEntry("2024/05/03", "b", "second"));
-    QVERIFY(second.files.AutoSave());
+    QVERIFY(second.files.autoSave());
     second.files.waitForSave();
     if (readOnly) {
         QCOMPARE(readAll(first->path("v.txt")), old);
@@ -1574,7 +1574,7 @@ void TestSchedule::saveNeedsLittleMemoryBesideTheList()
         limit.rlim_cur = rlim_t(vmKb * 1024 + (24 << 20));
         if (vmKb == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
             ::_exit(2);
-        const bool started = s.files.AutoSave();
+        const bool started = s.files.autoSave();
         s.files.waitForSave();
         const bool saved = started && s.prompter.messages.size() == told &&
                            QFileInfo(s.path("v.txt")).size() > (64 << 20);
