@@ -277,80 +277,65 @@ void readLines(char *buf, qsizetype n, ScheduleList &list, ScheduleReadResult &r
 namespace {
 // What a look at one day reads at a time: lines are judged in the buffer while it is warm.
 constexpr qsizetype DayPieceBytes = 1 << 20;
-
-// Judges the lines of [p, stop) (whole lines, stop after a line feed) and takes those of day
-// into list; false at the first line of another shape.
-bool takeDayLines(const char *p, const char *stop, QByteArrayView day, ScheduleList &list,
-                  int &lines)
-{
-    while (p < stop) {
-        const UsualLine line = usualLine(p, stop);
-        if (line.length == 0)
-            return false;
-        if (std::memcmp(p + 1, day.data(), entry::DateLength) == 0)
-            list.appendUnsorted(QByteArrayView(p + 1, entry::DateLength),
-                                QByteArrayView(line.item, line.itemEnd),
-                                QByteArrayView(line.text, line.textEnd));
-        p += line.length;
-        ++lines;
-    }
-    return true;
-}
-
-// The scan of ReadScheduleDay: false when the file is to be loaded whole instead (it could not
-// be opened or read, or holds a line of another shape).
-bool scanForDay(const QString &path, QByteArrayView day, ScheduleList &list,
-                ScheduleReadResult &result)
-{
-    const int fd =
-        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool usual = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    QByteArray buf(DayPieceBytes, Qt::Uninitialized);
-    qsizetype have = 0; // bytes at the start of buf not yet judged: the start of a line
-    while (usual) {
-        if (have == buf.size())
-            buf.resize(buf.size() * 2); // a line longer than the buffer
-        const ssize_t r = ::read(fd, buf.data() + have, size_t(buf.size() - have));
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r <= 0) {
-            // A read error, or bytes after the last line end (no line of the usual shape).
-            usual = r == 0 && have == 0;
-            break;
-        }
-        result.fileSize += r;
-        have += qsizetype(r);
-        const char *const data = buf.constData();
-        const void *lastLf = ::memrchr(data, '\n', size_t(have));
-        if (!lastLf)
-            continue;
-        const char *const stop = static_cast<const char *>(lastLf) + 1;
-        usual = takeDayLines(data, stop, day, list, result.records);
-        have -= stop - data;
-        std::memmove(buf.data(), stop, size_t(have));
-    }
-    ::close(fd);
-    return usual;
-}
 } // namespace
 
-ScheduleReadResult ReadScheduleDay(const QString &path, const Date &day, ScheduleList &list)
+namespace scheduleformat {
+
+bool scanDayLines(int fd, qint64 from, qint64 to, QByteArrayView day, ScheduleList &found)
 {
-    list.clear();
-    ScheduleReadResult result;
-    const QByteArray date = day.toText();
-    if (date.size() == entry::DateLength && scanForDay(path, date, list, result)) {
-        result.opened = true;
-        list.finishLoading();
-        return result;
+    QByteArray buf(DayPieceBytes, Qt::Uninitialized);
+    // The file's offset of buf[0]; once a line start has been found, buf starts with a line.
+    qint64 bufStart = from > 0 ? from - 1 : 0;
+    bool atLine = from == 0;
+    qsizetype have = 0;
+    for (;;) {
+        if (atLine && bufStart >= to)
+            return true; // the rest starts in the next part
+        if (have == buf.size())
+            buf.resize(buf.size() * 2); // a line longer than the buffer
+        const ssize_t r =
+            ::pread(fd, buf.data() + have, size_t(buf.size() - have), off_t(bufStart + have));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0)
+            return false;
+        if (r == 0)
+            return !atLine || have == 0; // bytes after the last line end: no line of the shape
+        have += qsizetype(r);
+        char *const data = buf.data();
+        qsizetype taken = 0;
+        if (!atLine) {
+            // The first line that starts at from or after it.
+            const void *lf = std::memchr(data, '\n', size_t(have));
+            if (!lf) {
+                bufStart += have;
+                have = 0;
+                continue;
+            }
+            taken = static_cast<const char *>(lf) + 1 - data;
+            atLine = true;
+        }
+        const void *lastLf = ::memrchr(data + taken, '\n', size_t(have - taken));
+        const char *const stop = lastLf ? static_cast<const char *>(lastLf) + 1 : data + taken;
+        const char *p = data + taken;
+        while (p < stop && bufStart + (p - data) < to) {
+            const UsualLine line = usualLine(p, stop);
+            if (line.length == 0)
+                return false;
+            if (std::memcmp(p + 1, day.data(), entry::DateLength) == 0)
+                found.appendUnsorted(QByteArrayView(p + 1, entry::DateLength),
+                                     QByteArrayView(line.item, line.itemEnd),
+                                     QByteArrayView(line.text, line.textEnd));
+            p += line.length;
+        }
+        taken = p - data;
+        bufStart += taken;
+        have -= taken;
+        std::memmove(data, p, size_t(have));
     }
-    // The whole load, for what only the general reader reads exactly as a load does.
-    list.clear();
-    return ReadScheduleFile(path, list);
 }
+
+} // namespace scheduleformat
 
 // ---- The writer ----
 

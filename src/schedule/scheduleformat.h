@@ -49,6 +49,12 @@ void dropEndOfFileMark(QByteArray &data);
 // built into entries where they stand, every other through the general reader.
 void readLines(char *buf, qsizetype n, ScheduleList &list, ScheduleReadResult &result);
 
+// Looks at the lines of the open file fd that start in [from, to) (a line starts at 0 and after
+// every line feed), a piece at a time, and appends those of day (its "YYYY/MM/DD") to found,
+// unsorted. False at a line of another shape, a line without a line end or a read error: the
+// file is then to be loaded whole.
+bool scanDayLines(int fd, qint64 from, qint64 to, QByteArrayView day, ScheduleList &found);
+
 // Writes a list's lines: the entries in list order, then what is kept aside. A few entries
 // may be held back to stand between two kept-aside lines (needsEntryBetween in the source).
 class LineWriter

@@ -442,6 +442,52 @@ ScheduleReadResult ReadScheduleFile(const QString &path, ScheduleList &list,
     return readWhileWaiting(file, size, list, beforeReading, contentHash);
 }
 
+ScheduleReadResult ReadScheduleDay(const QString &path, const Date &day, ScheduleList &list)
+{
+    list.clear();
+    const QByteArray date = day.toText();
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    struct stat st;
+    bool usual =
+        fd >= 0 && date.size() == entry::DateLength && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (usual) {
+        // The parts look at the lines that start in their share of the file, the last one on to
+        // the file's end; their finds, one after the other, are the day's lines in file order.
+        const qint64 size = st.st_size;
+        const int parts = parallel::partsFor(size_t(std::max<qint64>(size, 0)), MinPartBytes);
+        std::vector<ScheduleList> found(static_cast<size_t>(parts));
+        std::vector<char> fine(static_cast<size_t>(parts), 0);
+        parallel::run(parts, [&](int k) {
+            const qint64 from = size * k / parts;
+            const qint64 to =
+                k + 1 < parts ? size * (k + 1) / parts : std::numeric_limits<qint64>::max();
+            fine[size_t(k)] = scanDayLines(fd, from, to, date, found[size_t(k)]);
+        });
+        usual = std::all_of(fine.begin(), fine.end(), [](char f) { return f != 0; });
+        for (size_t k = 0; usual && k < found.size(); ++k) {
+            for (qsizetype i = 0; i < found[k].size(); ++i) {
+                const QByteArrayView e = found[k].at(i);
+                list.appendUnsorted(e.first(entry::DateLength),
+                                    e.sliced(entry::ItemPos, entry::ItemLength),
+                                    e.sliced(entry::TextPos));
+            }
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    if (usual) {
+        list.finishLoading();
+        ScheduleReadResult result;
+        result.opened = true;
+        result.fileSize = st.st_size;
+        return result;
+    }
+    // The whole load, for what only the general reader reads exactly as a load does.
+    list.clear();
+    return ReadScheduleFile(path, list);
+}
+
 // ---- Writing in pieces ----
 
 namespace {

@@ -253,15 +253,20 @@ void TestSchedule::oneDayReadsAsTheWholeLoad()
     QSet<QByteArray> days{"2024/05/02", "1997/03/21"};
     for (qsizetype i = 0; i < whole.size(); ++i)
         days.insert(whole.at(i).first(std::min<qsizetype>(whole.at(i).size(), 10)).toByteArray());
-    for (const QByteArray &text : days) {
-        const std::optional<Date> day = Date::parse(text);
-        if (!day)
-            continue;
-        ScheduleList alone;
-        QVERIFY(ReadScheduleDay(path, *day, alone).opened);
-        const auto [a, b] = alone.dayRange(*day);
-        const auto [wa, wb] = whole.dayRange(*day);
-        QCOMPARE(entries(alone).mid(a, b - a), entries(whole).mid(wa, wb - wa));
+    // Looked at in parts too: every line end may fall on a part's border.
+    const auto oneLook = qScopeGuard([] { parallel::setPartsForTesting(0); });
+    for (const int parts : {1, 2, 3, 7}) {
+        parallel::setPartsForTesting(parts);
+        for (const QByteArray &text : days) {
+            const std::optional<Date> day = Date::parse(text);
+            if (!day)
+                continue;
+            ScheduleList alone;
+            QVERIFY(ReadScheduleDay(path, *day, alone).opened);
+            const auto [a, b] = alone.dayRange(*day);
+            const auto [wa, wb] = whole.dayRange(*day);
+            QCOMPARE(entries(alone).mid(a, b - a), entries(whole).mid(wa, wb - wa));
+        }
     }
     ScheduleList none;
     QVERIFY(!ReadScheduleDay(dir.filePath("missing.txt"), Date::fromYmd(2024, 5, 2), none).opened);
