@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace davtest {
 
@@ -24,6 +25,34 @@ inline quint16 freePort()
     QTcpServer probe;
     probe.listen(QHostAddress::LocalHost, 0);
     return probe.serverPort();
+}
+
+// Whether the socket listening on the loopback port belongs to the process pid: the port
+// freePort() found can be taken by another program before the server binds it, and a connect
+// alone cannot tell whose socket answered.
+inline bool listensOn(qint64 pid, quint16 port)
+{
+    QFile tcp(QStringLiteral("/proc/net/tcp"));
+    if (!tcp.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray local =
+        "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    QByteArray socket;
+    for (const QByteArray &line : tcp.readAll().split('\n')) {
+        const QList<QByteArray> f = line.simplified().split(' ');
+        if (f.size() > 9 && f[1] == local && f[3] == "0A") // listening
+            socket = "socket:[" + f[9] + ']';
+    }
+    if (socket.isEmpty())
+        return false;
+    const QByteArray fds = "/proc/" + QByteArray::number(pid) + "/fd/";
+    for (const QString &fd : QDir(QString::fromLatin1(fds)).entryList(QDir::System)) {
+        char target[64];
+        const ssize_t n = ::readlink((fds + fd.toLatin1()).constData(), target, sizeof target);
+        if (n > 0 && QByteArrayView(target, n) == socket)
+            return true;
+    }
+    return false;
 }
 
 class Radicale
@@ -82,7 +111,9 @@ public:
             for (int i = 0; i < 200 && m_process.state() == QProcess::Running; ++i) {
                 QTcpSocket s;
                 s.connectToHost(QHostAddress::LocalHost, m_port);
-                if (s.waitForConnected(100)) {
+                // Up once its own socket listens there; one of another program that took
+                // the port makes it fail to bind and end, and the next attempt takes another.
+                if (s.waitForConnected(100) && listensOn(m_process.processId(), m_port)) {
                     m_up = true;
                     break;
                 }
