@@ -110,6 +110,19 @@ QByteArray eventUid(const QByteArray &ics)
     return {};
 }
 
+// A request this sync sends.
+struct SendOp
+{
+    enum Kind
+    {
+        PutNew,
+        PutChange,
+        Delete
+    } kind;
+    QByteArray entry;
+    SyncRecord rec; // PutChange, Delete: the event as last synced; PutNew: its uid and href
+};
+
 class Syncer
 {
 public:
@@ -142,8 +155,23 @@ private:
     }
     bool listChanges();
     bool fullListing();
+    void takeListing(const QList<DavItem> &items);
     bool fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &out);
+    void compareWithState(const QList<QByteArray> &entries);
+    void applyCarries(const QList<Carry> &edits);
+    bool fetchChanged();
     bool write();
+    void noteNotTaken(const QByteArray &href, const EventEntries &e);
+    bool takeFresh(EntryBag &fresh, const QList<QByteArray> &entries);
+    void takeNewFromServer(EntryBag &fresh, QList<SyncRecord> &records);
+    void keptHere(Work &w, bool takeable, QList<SyncRecord> &records);
+    void goneHere(Work &w, bool takeable, EntryBag &fresh, QList<SyncRecord> &records,
+                  QList<SendOp> &ops);
+    void changedHere(Work &w, bool takeable, QList<SyncRecord> &records, QList<SendOp> &ops);
+    SendOp putNew(const QByteArray &entry);
+    QList<DavRequest> requestsFor(const QList<SendOp> &ops) const;
+    bool send(QList<SendOp> ops, QList<SyncRecord> &records);
+    bool lookAgain(const QList<SendOp> &looks, QList<SendOp> &again, QList<SyncRecord> &records);
     QByteArray freshUid(QByteArrayView entry);
     QByteArray hrefFor(const QByteArray &uid) const
     {
@@ -285,6 +313,13 @@ bool Syncer::fullListing()
         m_newToken.clear();
         m_tokenValid = true;
     }
+    takeListing(items);
+    return true;
+}
+
+// What the listing of every member says of each event known here and of those new there.
+void Syncer::takeListing(const QList<DavItem> &items)
+{
     const QByteArray self = key(m_client.collection().path().toUtf8());
     QSet<QByteArray> seen;
     for (const DavItem &it : items) {
@@ -306,7 +341,6 @@ bool Syncer::fullListing()
         if (!seen.contains(key(w.rec.href)))
             w.remote = Remote::Removed;
     }
-    return true;
 }
 
 bool Syncer::fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &out)
@@ -341,7 +375,19 @@ bool Syncer::fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &o
 
 SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &carried)
 {
-    // This side: which events still have their entries.
+    compareWithState(entries);
+    applyCarries(m_state.carried + carried);
+    m_state.carried.clear();
+    if (!listChanges() || !fetchChanged() || !write())
+        return std::move(m_result);
+    m_state.syncToken = m_tokenValid ? m_newToken : QByteArray();
+    m_result.state = m_state;
+    return std::move(m_result);
+}
+
+// This side: which events still have their entries, and which entries are new.
+void Syncer::compareWithState(const QList<QByteArray> &entries)
+{
     EntryBag bag;
     for (const QByteArray &e : entries) {
         if (hasCalendarDate(e))
@@ -360,33 +406,45 @@ SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &car
         if (hasCalendarDate(e) && bag.take(e))
             m_localNew.append(e);
     }
-    // An entry changed in the program stays the same event.
-    const QList<Carry> edits = m_state.carried + carried;
-    m_state.carried.clear();
-    if (!edits.isEmpty()) {
-        QHash<QByteArray, QByteArray> next;
-        for (const Carry &c : edits)
-            next.insert(c.from, c.to);
-        for (Work &w : m_work) {
-            if (w.local != Local::Gone || w.rec.entries.size() != 1)
-                continue;
-            QByteArray to = w.rec.entries.first();
-            for (int step = 0; step < 1000 && next.contains(to); ++step) {
-                to = next.value(to);
-                const qsizetype i = m_localNew.indexOf(to);
-                if (i >= 0) {
-                    w.local = Local::Changed;
-                    w.changedTo = to;
-                    m_localNew.removeAt(i);
-                    break;
-                }
+}
+
+// An entry changed in the program stays the same event.
+void Syncer::applyCarries(const QList<Carry> &edits)
+{
+    if (edits.isEmpty())
+        return;
+    QHash<QByteArray, QByteArray> next;
+    for (const Carry &c : edits)
+        next.insert(c.from, c.to);
+    for (Work &w : m_work) {
+        if (w.local != Local::Gone || w.rec.entries.size() != 1)
+            continue;
+        QByteArray to = w.rec.entries.first();
+        for (int step = 0; step < 1000 && next.contains(to); ++step) {
+            to = next.value(to);
+            const qsizetype i = m_localNew.indexOf(to);
+            if (i >= 0) {
+                w.local = Local::Changed;
+                w.changedTo = to;
+                m_localNew.removeAt(i);
+                break;
             }
         }
     }
+}
 
-    // That side.
-    if (!listChanges())
-        return std::move(m_result);
+// The entries of one calendar object of the server; one that gives none is not taken.
+EventEntries entriesOfObject(const QByteArray &calendarData)
+{
+    EventEntries e = eventEntries(calendarData);
+    if (e.entries.isEmpty() && e.refusals.isEmpty())
+        e.refusals.append({0, QStringLiteral("no event")});
+    return e;
+}
+
+// That side: the events changed or new there, fetched.
+bool Syncer::fetchChanged()
+{
     QList<QByteArray> wanted;
     for (const Work &w : std::as_const(m_work)) {
         if (w.remote == Remote::Changed)
@@ -396,7 +454,7 @@ SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &car
         wanted.append(n.href);
     QHash<QByteArray, DavItem> fetched;
     if (!wanted.isEmpty() && !fetch(wanted, fetched))
-        return std::move(m_result);
+        return false;
     for (Work &w : m_work) {
         if (w.remote != Remote::Changed)
             continue;
@@ -406,9 +464,7 @@ SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &car
             continue;
         }
         w.newEtag = it->etag;
-        w.remoteEntries = eventEntries(it->calendarData);
-        if (w.remoteEntries.entries.isEmpty() && w.remoteEntries.refusals.isEmpty())
-            w.remoteEntries.refusals.append({0, QStringLiteral("no event")});
+        w.remoteEntries = entriesOfObject(it->calendarData);
     }
     for (RemoteNew &n : m_remoteNew) {
         const auto it = fetched.constFind(key(n.href));
@@ -417,246 +473,275 @@ SyncResult Syncer::run(const QList<QByteArray> &entries, const QList<Carry> &car
             continue;
         }
         n.etag = it->etag;
-        n.entries = eventEntries(it->calendarData);
-        if (n.entries.entries.isEmpty() && n.entries.refusals.isEmpty())
-            n.entries.refusals.append({0, QStringLiteral("no event")});
+        n.entries = entriesOfObject(it->calendarData);
         n.uid = eventUid(it->calendarData);
     }
-
-    if (!write())
-        return std::move(m_result);
-    m_state.syncToken = m_tokenValid ? m_newToken : QByteArray();
-    m_result.state = m_state;
-    return std::move(m_result);
+    return true;
 }
 
 bool Syncer::write()
 {
-    SyncCounts &c = m_result.counts;
+    // What is known of the calendar after this sync, as the state will hold it.
     QList<SyncRecord> records;
-    auto note = [&](const QByteArray &href, const EventEntries &e) {
-        ++c.notTaken;
-        const QString why = e.refusals.isEmpty() ? QString() : e.refusals.first().text;
-        m_result.notes.append(
-            QStringLiteral("%1: not taken: %2").arg(QString::fromUtf8(href), why));
-    };
-
-    // Events new on the server: an entry here that is not synced yet and says the same is that
-    // event (written by an earlier sync that did not finish, or made alike on both sides).
+    // Entries here that are not synced yet: one that says the same as an event new on the
+    // server is that event (written by an earlier sync that did not finish, or made alike on
+    // both sides).
     EntryBag fresh;
     for (const QByteArray &e : std::as_const(m_localNew))
         fresh.add(e);
+    takeNewFromServer(fresh, records);
+
+    QList<SendOp> ops;
+    for (Work &w : m_work) {
+        const bool takeable = w.remote == Remote::Changed && w.remoteEntries.refusals.isEmpty();
+        if (w.remote == Remote::Changed && !takeable)
+            noteNotTaken(w.rec.href, w.remoteEntries);
+        switch (w.local) {
+        case Local::Same:
+            keptHere(w, takeable, records);
+            break;
+        case Local::Gone:
+            goneHere(w, takeable, fresh, records, ops);
+            break;
+        case Local::Changed:
+            changedHere(w, takeable, records, ops);
+            break;
+        }
+    }
+    for (const QByteArray &e : std::as_const(m_localNew))
+        ops.append(putNew(e));
+
+    if (!send(std::move(ops), records))
+        return false;
+    m_state.records = records;
+    return true;
+}
+
+void Syncer::noteNotTaken(const QByteArray &href, const EventEntries &e)
+{
+    ++m_result.counts.notTaken;
+    const QString why = e.refusals.isEmpty() ? QString() : e.refusals.first().text;
+    m_result.notes.append(QStringLiteral("%1: not taken: %2").arg(QString::fromUtf8(href), why));
+}
+
+// Takes the entries of fresh out of the list of entries not synced yet; false, and nothing
+// taken, when not all of them are there.
+bool Syncer::takeFresh(EntryBag &fresh, const QList<QByteArray> &entries)
+{
+    if (!fresh.takeAll(entries))
+        return false;
+    for (const QByteArray &e : entries)
+        m_localNew.removeOne(e);
+    return true;
+}
+
+void Syncer::takeNewFromServer(EntryBag &fresh, QList<SyncRecord> &records)
+{
     for (const RemoteNew &n : std::as_const(m_remoteNew)) {
         if (n.href.isEmpty())
             continue;
-        SyncRecord r{n.href, n.etag, n.uid, n.entries.entries};
         m_uids.insert(n.uid);
         if (!n.entries.refusals.isEmpty()) {
-            note(n.href, n.entries);
-        } else if (fresh.takeAll(n.entries.entries)) {
-            for (const QByteArray &e : n.entries.entries)
-                m_localNew.removeOne(e);
-        } else {
+            noteNotTaken(n.href, n.entries);
+        } else if (!takeFresh(fresh, n.entries.entries)) {
             m_result.add += n.entries.entries;
-            ++c.tookAdded;
+            ++m_result.counts.tookAdded;
         }
-        records.append(std::move(r));
+        records.append(SyncRecord{n.href, n.etag, n.uid, n.entries.entries});
     }
+}
 
-    // What to send.
-    struct Op
-    {
-        enum Kind
-        {
-            PutNew,
-            PutChange,
-            Delete
-        } kind;
-        QByteArray entry;
-        SyncRecord rec; // PutChange, Delete: the event as last synced; PutNew: its uid and href
-    };
-    QList<Op> ops;
-    for (Work &w : m_work) {
-        const bool remoteTakeable =
-            w.remote == Remote::Changed && w.remoteEntries.refusals.isEmpty();
-        if (w.remote == Remote::Changed && !remoteTakeable)
-            note(w.rec.href, w.remoteEntries);
-        switch (w.local) {
-        case Local::Same:
-            if (w.remote == Remote::Same) {
-                records.append(w.rec);
-            } else if (w.remote == Remote::Removed) {
-                m_result.remove += w.rec.entries;
-                ++c.tookDeleted;
-            } else if (remoteTakeable) {
-                if (w.remoteEntries.entries != w.rec.entries) {
-                    m_result.remove += w.rec.entries;
-                    m_result.add += w.remoteEntries.entries;
-                    ++c.tookChanged;
-                }
-                w.rec.etag = w.newEtag;
-                w.rec.entries = w.remoteEntries.entries;
-                records.append(w.rec);
-            } else {
-                // Changed there into something the schedule cannot hold: ours stays as it was,
-                // and so does theirs.
-                w.rec.etag = w.newEtag;
-                records.append(w.rec);
-            }
-            break;
-        case Local::Gone:
-            if (w.remote == Remote::Same) {
-                ops.append(Op{Op::Delete, {}, w.rec});
-            } else if (w.remote == Remote::Changed) {
-                // Deleted here, changed there: the change is kept.
-                w.rec.etag = w.newEtag;
-                if (remoteTakeable) {
-                    w.rec.entries = w.remoteEntries.entries;
-                    // Here already when an earlier sync took it and could not keep its state.
-                    if (fresh.takeAll(w.rec.entries)) {
-                        for (const QByteArray &e : std::as_const(w.rec.entries))
-                            m_localNew.removeOne(e);
-                    } else {
-                        m_result.add += w.rec.entries;
-                        ++c.conflicts;
-                    }
-                } else {
-                    w.rec.entries.clear();
-                }
-                records.append(w.rec);
-            }
-            break;
-        case Local::Changed:
-            if (w.remote == Remote::Same) {
-                ops.append(Op{Op::PutChange, w.changedTo, w.rec});
-            } else if (w.remote == Remote::Removed) {
-                // Deleted there, changed here: the change comes back as the same event.
-                w.rec.etag.clear();
-                ops.append(
-                    Op{Op::PutNew, w.changedTo, SyncRecord{hrefFor(w.rec.uid), {}, w.rec.uid, {}}});
-            } else if (remoteTakeable && w.remoteEntries.entries == QList{w.changedTo}) {
-                w.rec.etag = w.newEtag;
-                w.rec.entries = w.remoteEntries.entries;
-                records.append(w.rec);
-            } else {
-                // Changed on both sides: theirs becomes an entry here, ours a new event.
-                w.rec.etag = w.newEtag;
-                w.rec.entries = remoteTakeable ? w.remoteEntries.entries : QList<QByteArray>{};
-                m_result.add += w.rec.entries;
-                records.append(w.rec);
-                ++c.conflicts;
-                const QByteArray uid = freshUid(w.changedTo);
-                ops.append(Op{Op::PutNew, w.changedTo, SyncRecord{hrefFor(uid), {}, uid, {}}});
-            }
-            break;
+// An event whose entries stand here as last synced: it takes what the server did to it.
+void Syncer::keptHere(Work &w, bool takeable, QList<SyncRecord> &records)
+{
+    if (w.remote == Remote::Same) {
+        records.append(w.rec);
+        return;
+    }
+    if (w.remote == Remote::Removed) {
+        m_result.remove += w.rec.entries;
+        ++m_result.counts.tookDeleted;
+        return;
+    }
+    if (takeable) {
+        if (w.remoteEntries.entries != w.rec.entries) {
+            m_result.remove += w.rec.entries;
+            m_result.add += w.remoteEntries.entries;
+            ++m_result.counts.tookChanged;
         }
+        w.rec.entries = w.remoteEntries.entries;
     }
+    // Otherwise it was changed there into something the schedule cannot hold: ours stays as it
+    // was, and so does theirs.
+    w.rec.etag = w.newEtag;
+    records.append(w.rec);
+}
 
-    for (const QByteArray &e : std::as_const(m_localNew)) {
-        const QByteArray uid = freshUid(e);
-        ops.append(Op{Op::PutNew, e, SyncRecord{hrefFor(uid), {}, uid, {}}});
+void Syncer::goneHere(Work &w, bool takeable, EntryBag &fresh, QList<SyncRecord> &records,
+                      QList<SendOp> &ops)
+{
+    if (w.remote == Remote::Same) {
+        ops.append(SendOp{SendOp::Delete, {}, w.rec});
+        return;
     }
+    if (w.remote != Remote::Changed)
+        return;
+    // Deleted here, changed there: the change is kept.
+    w.rec.etag = w.newEtag;
+    if (takeable) {
+        w.rec.entries = w.remoteEntries.entries;
+        // Here already when an earlier sync took it and could not keep its state.
+        if (!takeFresh(fresh, w.rec.entries)) {
+            m_result.add += w.rec.entries;
+            ++m_result.counts.conflicts;
+        }
+    } else {
+        w.rec.entries.clear();
+    }
+    records.append(w.rec);
+}
 
-    // Send, in rounds: an answer that another device wrote in between (412) is looked at and
-    // gives the next round's requests.
+void Syncer::changedHere(Work &w, bool takeable, QList<SyncRecord> &records, QList<SendOp> &ops)
+{
+    if (w.remote == Remote::Same) {
+        ops.append(SendOp{SendOp::PutChange, w.changedTo, w.rec});
+    } else if (w.remote == Remote::Removed) {
+        // Deleted there, changed here: the change comes back as the same event.
+        w.rec.etag.clear();
+        ops.append(
+            SendOp{SendOp::PutNew, w.changedTo, SyncRecord{hrefFor(w.rec.uid), {}, w.rec.uid, {}}});
+    } else if (takeable && w.remoteEntries.entries == QList{w.changedTo}) {
+        w.rec.etag = w.newEtag;
+        w.rec.entries = w.remoteEntries.entries;
+        records.append(w.rec);
+    } else {
+        // Changed on both sides: theirs becomes an entry here, ours a new event.
+        w.rec.etag = w.newEtag;
+        w.rec.entries = takeable ? w.remoteEntries.entries : QList<QByteArray>{};
+        m_result.add += w.rec.entries;
+        records.append(w.rec);
+        ++m_result.counts.conflicts;
+        ops.append(putNew(w.changedTo));
+    }
+}
+
+SendOp Syncer::putNew(const QByteArray &entry)
+{
+    const QByteArray uid = freshUid(entry);
+    return SendOp{SendOp::PutNew, entry, SyncRecord{hrefFor(uid), {}, uid, {}}};
+}
+
+QList<DavRequest> Syncer::requestsFor(const QList<SendOp> &ops) const
+{
+    QList<DavRequest> requests;
+    for (const SendOp &op : ops) {
+        const QUrl url = m_client.resolve(op.rec.href);
+        if (op.kind == SendOp::Delete) {
+            requests.append(DavRequest{"DELETE", url, {}, {}, {{"If-Match", op.rec.etag}}});
+            continue;
+        }
+        const QByteArray ics = ics::entryCalendar(op.entry, op.rec.uid).value_or(QByteArray());
+        QList<std::pair<QByteArray, QByteArray>> h;
+        if (op.kind == SendOp::PutNew)
+            h.append({QByteArray("If-None-Match"), QByteArray("*")});
+        else
+            h.append({QByteArray("If-Match"), op.rec.etag});
+        requests.append(DavRequest{"PUT", url, ics, "text/calendar; charset=utf-8", h});
+    }
+    return requests;
+}
+
+// Sends, in rounds: an answer that another device wrote in between (412) is looked at and
+// gives the next round's requests.
+bool Syncer::send(QList<SendOp> ops, QList<SyncRecord> &records)
+{
+    SyncCounts &c = m_result.counts;
     for (int round = 0; !ops.isEmpty(); ++round) {
         if (round == 4) {
             m_result.fault = Fault::Server;
             m_result.message = QStringLiteral("the calendar keeps changing while it is written");
             return false;
         }
-        QList<DavRequest> requests;
-        for (const Op &op : std::as_const(ops)) {
-            const QUrl url = m_client.resolve(op.rec.href);
-            if (op.kind == Op::Delete) {
-                requests.append(DavRequest{"DELETE", url, {}, {}, {{"If-Match", op.rec.etag}}});
-            } else {
-                const QByteArray ics =
-                    ics::entryCalendar(op.entry, op.rec.uid).value_or(QByteArray());
-                QList<std::pair<QByteArray, QByteArray>> h;
-                if (op.kind == Op::PutNew)
-                    h.append({QByteArray("If-None-Match"), QByteArray("*")});
-                else
-                    h.append({QByteArray("If-Match"), op.rec.etag});
-                requests.append(DavRequest{"PUT", url, ics, "text/calendar; charset=utf-8", h});
-            }
-        }
+        const QList<DavRequest> requests = requestsFor(ops);
         const QList<DavResponse> answers = m_client.run(requests, 8);
-        QList<Op> again, looks;
+        QList<SendOp> again, looks;
         for (qsizetype i = 0; i < ops.size(); ++i) {
-            const Op &op = ops[i];
+            const SendOp &op = ops[i];
             const DavResponse &a = answers[i];
+            const QString what = QStringLiteral("%1 %2").arg(QString::fromLatin1(requests[i].verb),
+                                                             QString::fromUtf8(op.rec.href));
             if (a.fault != Fault::None)
-                return fail(a, QStringLiteral("%1 %2").arg(QString::fromLatin1(requests[i].verb),
-                                                           QString::fromUtf8(op.rec.href)));
+                return fail(a, what);
             const bool done = a.status >= 200 && a.status < 300;
-            if (op.kind == Op::Delete && (done || a.status == 404)) {
+            if (op.kind == SendOp::Delete && (done || a.status == 404)) {
                 ++c.sentDeleted;
-            } else if (op.kind != Op::Delete && done) {
+            } else if (op.kind != SendOp::Delete && done) {
                 SyncRecord r = op.rec;
                 r.etag = a.etag;
                 r.entries = {op.entry};
                 records.append(r);
-                ++(op.kind == Op::PutNew ? c.sentAdded : c.sentChanged);
-            } else if (a.status == 412 || (op.kind == Op::PutChange && a.status == 404)) {
+                ++(op.kind == SendOp::PutNew ? c.sentAdded : c.sentChanged);
+            } else if (a.status == 412 || (op.kind == SendOp::PutChange && a.status == 404)) {
                 looks.append(op);
             } else {
-                return fail(a, QStringLiteral("%1 %2").arg(QString::fromLatin1(requests[i].verb),
-                                                           QString::fromUtf8(op.rec.href)));
+                return fail(a, what);
             }
         }
-        if (!looks.isEmpty()) {
-            QList<QByteArray> hrefs;
-            for (const Op &op : std::as_const(looks))
-                hrefs.append(op.rec.href);
-            QHash<QByteArray, DavItem> now;
-            if (!fetch(hrefs, now))
-                return false;
-            for (const Op &op : std::as_const(looks)) {
-                const auto it = now.constFind(key(op.rec.href));
-                const bool exists = it != now.cend() && it->status != 404;
-                const EventEntries there = exists ? eventEntries(it->calendarData) : EventEntries{};
-                if (!exists) {
-                    if (op.kind == Op::PutChange)
-                        again.append(Op{Op::PutNew, op.entry, op.rec});
-                    else if (op.kind == Op::PutNew)
-                        again.append(op); // gone again: try once more
-                    else
-                        ++c.sentDeleted;
-                    continue;
-                }
-                SyncRecord r = op.rec;
-                r.etag = it->etag;
-                r.entries = there.refusals.isEmpty() ? there.entries : QList<QByteArray>{};
-                if (op.kind == Op::PutNew && there.entries == QList{op.entry}) {
-                    // Ours already, from a sync that did not finish.
-                    records.append(r);
-                    ++c.sentAdded;
-                    continue;
-                }
-                if (op.kind == Op::PutNew) {
-                    // Someone else's event under this name: ours goes under another.
-                    const QByteArray uid = freshUid(op.entry);
-                    again.append(Op{Op::PutNew, op.entry, SyncRecord{hrefFor(uid), {}, uid, {}}});
-                    continue;
-                }
-                // Another device changed the event in between: theirs is kept as an entry, and
-                // a change of ours goes up as an event of its own.
-                if (!there.refusals.isEmpty())
-                    note(op.rec.href, there);
-                if (op.kind == Op::PutChange || !r.entries.isEmpty())
-                    ++c.conflicts;
-                m_result.add += r.entries;
-                records.append(r);
-                if (op.kind == Op::PutChange) {
-                    const QByteArray uid = freshUid(op.entry);
-                    again.append(Op{Op::PutNew, op.entry, SyncRecord{hrefFor(uid), {}, uid, {}}});
-                }
-            }
-        }
+        if (!looks.isEmpty() && !lookAgain(looks, again, records))
+            return false;
         ops = again;
     }
-    m_state.records = records;
+    return true;
+}
+
+// The events whose request found them written by someone else in between: what is there now
+// decides what is kept and what goes in the next round.
+bool Syncer::lookAgain(const QList<SendOp> &looks, QList<SendOp> &again, QList<SyncRecord> &records)
+{
+    QList<QByteArray> hrefs;
+    for (const SendOp &op : looks)
+        hrefs.append(op.rec.href);
+    QHash<QByteArray, DavItem> now;
+    if (!fetch(hrefs, now))
+        return false;
+    for (const SendOp &op : looks) {
+        const auto it = now.constFind(key(op.rec.href));
+        const bool exists = it != now.cend() && it->status != 404;
+        if (!exists) {
+            if (op.kind == SendOp::PutChange)
+                again.append(SendOp{SendOp::PutNew, op.entry, op.rec});
+            else if (op.kind == SendOp::PutNew)
+                again.append(op); // gone again: try once more
+            else
+                ++m_result.counts.sentDeleted;
+            continue;
+        }
+        const EventEntries there = eventEntries(it->calendarData);
+        SyncRecord r = op.rec;
+        r.etag = it->etag;
+        r.entries = there.refusals.isEmpty() ? there.entries : QList<QByteArray>{};
+        if (op.kind == SendOp::PutNew && there.entries == QList{op.entry}) {
+            // Ours already, from a sync that did not finish.
+            records.append(r);
+            ++m_result.counts.sentAdded;
+            continue;
+        }
+        if (op.kind == SendOp::PutNew) {
+            // Someone else's event under this name: ours goes under another.
+            again.append(putNew(op.entry));
+            continue;
+        }
+        // Another device changed the event in between: theirs is kept as an entry, and a
+        // change of ours goes up as an event of its own.
+        if (!there.refusals.isEmpty())
+            noteNotTaken(op.rec.href, there);
+        if (op.kind == SendOp::PutChange || !r.entries.isEmpty())
+            ++m_result.counts.conflicts;
+        m_result.add += r.entries;
+        records.append(r);
+        if (op.kind == SendOp::PutChange)
+            again.append(putNew(op.entry));
+    }
     return true;
 }
 
