@@ -7,6 +7,7 @@
 #include "app/synccontroller.h"
 #include "categories/categorytable.h"
 #include "fakes/fakeservices.h"
+#include "fakes/programrun.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "forms/weekform.h"
@@ -35,7 +36,7 @@ using testfiles::writeAll;
 
 namespace {
 
-const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+const QString &Tool = programrun::VeldaTool;
 
 // Thursday 2024/05/02 is today.
 const QByteArray Schedule = "\"2024/05/02\",\"A\",\"AM9:00 one\"\r\n"

@@ -11,3 +11,10 @@ inline QByteArray sj(const QString &s)
 {
     return cp932::fromUnicode(s).value();
 }
+
+// One record of a schedule file as the organizer writes it: date, item and text, quoted, in
+// code page 932, ending in CR LF.
+inline QByteArray scheduleRecord(const char *date, const QString &item, const QString &text)
+{
+    return QByteArray("\"") + date + "\",\"" + sj(item) + "\",\"" + sj(text) + "\"\r\n";
+}

@@ -21,19 +21,16 @@ const QString &Tool = programrun::VeldaTool;
 using programrun::run;
 using programrun::Run;
 
-QByteArray record(const char *date, const QString &item, const QString &text)
-{
-    return QByteArray("\"") + date + "\",\"" + sj(item) + "\",\"" + sj(text) + "\"\r\n";
-}
-
 // Two weeks from Sunday 2026/12/27, across New Year's Day (a holiday). Days 1, 5 and 10
 // have entries; day 10 more than its box holds; the others none.
 QByteArray schedule()
 {
-    QByteArray s = record("2026/12/28", QStringLiteral("仕事"), QStringLiteral("納会Alpha"));
-    s += record("2027/01/01", QStringLiteral("家"), QStringLiteral("初詣Bravo"));
+    QByteArray s =
+        scheduleRecord("2026/12/28", QStringLiteral("仕事"), QStringLiteral("納会Alpha"));
+    s += scheduleRecord("2027/01/01", QStringLiteral("家"), QStringLiteral("初詣Bravo"));
     for (int i = 0; i < 40; ++i)
-        s += record("2027/01/06", QStringLiteral("会議"), QStringLiteral("Charlie%1").arg(i));
+        s += scheduleRecord("2027/01/06", QStringLiteral("会議"),
+                            QStringLiteral("Charlie%1").arg(i));
     return s;
 }
 const QList<int> daysWithEntries{1, 5, 10};

@@ -3,6 +3,7 @@
 #include "sync/syncstate.h"
 
 #include "davserver.h"
+#include "fakes/programrun.h"
 #include "fakes/testfiles.h"
 #include "fakes/testsuite.h"
 #include "fakes/testtext.h"
@@ -21,12 +22,11 @@ using testfiles::writeAll;
 
 namespace {
 
-const QString Tool = QStringLiteral(VELDA_BINARY_DIR "/tools/velda-tool/velda-tool");
+const QString &Tool = programrun::VeldaTool;
 
 QByteArray line(const char *date, const char *item, const char *text)
 {
-    return '"' + QByteArray(date) + "\",\"" + sj(QString::fromUtf8(item)) + "\",\"" +
-           sj(QString::fromUtf8(text)) + "\"\r\n";
+    return scheduleRecord(date, QString::fromUtf8(item), QString::fromUtf8(text));
 }
 
 // The schedule most tests start from: a timed entry, an all-day one, two alike on one day.
