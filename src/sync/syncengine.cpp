@@ -243,8 +243,10 @@ bool Syncer::listChanges()
             return true;
         }
         // An expired or unknown token (403 or 409 with valid-sync-token, some servers 400 or
-        // 404): list everything.
-        if (r.status >= 500 || r.status == 401)
+        // 404, and some 500: Xandikos, when the token names no state of the calendar it has,
+        // as after the calendar was made anew): list everything. A server that fails every
+        // request fails the listing too.
+        if (r.status == 401)
             return fail(r, QStringLiteral("REPORT sync-collection"));
     }
     return fullListing();
