@@ -89,6 +89,8 @@ private slots:
     void faultsLoseAndDoubleNothing_data();
     void faultsLoseAndDoubleNothing();
     void deletionOfAnEventChangedMeanwhileKeepsTheChange();
+    void eventSentThenChangedThere_data();
+    void eventSentThenChangedThere();
     void tokenTheServerDoesNotKnow_data() { serverRows(); }
     void tokenTheServerDoesNotKnow();
     void login_data();
@@ -338,6 +340,67 @@ void SyncToolTest::deletionOfAnEventChangedMeanwhileKeepsTheChange()
     QVERIFY(proxy.log.contains("DELETE " + server.url().mid(22).toUtf8() + name.toUtf8()));
     QCOMPARE(readAll(a), line("2024/05/03", "", "代休"));
     QCOMPARE(server.eventFiles(), QStringList{name});
+}
+
+void SyncToolTest::eventSentThenChangedThere_data()
+{
+    QTest::addColumn<ServerKind>("kind");
+    QTest::addColumn<bool>("deleted"); // else put back there as it was before our change
+    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+        QTest::addRow("deleted, %s", davtest::serverName(kind)) << kind << true;
+        QTest::addRow("put back as it was, %s", davtest::serverName(kind)) << kind << false;
+    }
+}
+
+// Another device deletes an event this side wrote, or puts back what it held before, before
+// the next sync: the server lists no change since the token of a sync that came before the
+// write, yet the next sync takes it.
+void SyncToolTest::eventSentThenChangedThere()
+{
+    QFETCH(ServerKind, kind);
+    QFETCH(bool, deleted);
+    CalendarServer server(kind);
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QByteArray kept = line("2024/05/04", "家", "買い物");
+    const QByteArray holiday = line("2024/05/03", "", "休み");
+    QVERIFY(writeAll(a, holiday + kept));
+    QCOMPARE(sync(a, server.url()).status, 0);
+    QString name;
+    for (const QString &f : server.eventFiles()) {
+        if (readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("休み"))
+            name = f;
+    }
+    QVERIFY(!name.isEmpty());
+    const QByteArray before = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    caldav::DavClient other{QUrl(server.url()), {}, {}};
+    if (deleted) {
+        const int status = other.run({"DELETE", other.resolve(name.toUtf8()), {}, {}, {}}).status;
+        QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
+    } else {
+        // Changed here in the organizer and sent; the other device writes back its own copy.
+        QCOMPARE(sync(a, server.url()).status, 0);
+        QVERIFY(writeAll(a, line("2024/05/03", "", "代休") + kept));
+        caldav::SyncState state;
+        QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
+        state.carried.append({MakeEntry("2024/05/03", "        ", sj("休み")),
+                              MakeEntry("2024/05/03", "        ", sj("代休"))});
+        QVERIFY(caldav::writeSyncState(caldav::stateFilePath(a), state));
+        const davtest::ToolRun r = sync(a, server.url());
+        QVERIFY2(r.out.startsWith("sent: 0 added, 1 changed"), r.out + r.err);
+        const int status = putEvent(server.url(), name.toUtf8(), before);
+        QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
+    }
+
+    const davtest::ToolRun r = sync(a, server.url());
+    QVERIFY2(r.status == 0, r.out + r.err);
+    QVERIFY2(r.out.startsWith(deleted ? "sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 "
+                                        "changed, 1 deleted"
+                                      : "sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 1 "
+                                        "changed, 0 deleted"),
+             r.out);
+    QCOMPARE(readAll(a), deleted ? kept : holiday + kept);
 }
 
 void SyncToolTest::tokenTheServerDoesNotKnow()
