@@ -15,6 +15,10 @@
 #include <limits>
 #include <optional>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <fcntl.h>
 #include <string.h>
 #include <sys/stat.h>
@@ -277,13 +281,137 @@ void readLines(char *buf, qsizetype n, ScheduleList &list, ScheduleReadResult &r
 namespace {
 // What a look at one day reads at a time: lines are judged in the buffer while it is warm.
 constexpr qsizetype DayPieceBytes = 1 << 20;
+// Bytes after the read ones that a line's judging may look at (it reads sixteen at a time).
+constexpr qsizetype DayLookAhead = 64;
+
+// The double quotes, CRs and LFs of 64 bytes at p, one bit a byte.
+struct Marks
+{
+    quint64 quote = 0, cr = 0, lf = 0;
+};
+
+Q_ALWAYS_INLINE Marks marksOf(const char *p)
+{
+    Marks m;
+#ifdef __SSE2__
+    const __m128i quote = _mm_set1_epi8('"');
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (int i = 0; i < 4; ++i) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 16 * i));
+        m.quote |= quint64(uint(_mm_movemask_epi8(_mm_cmpeq_epi8(v, quote)))) << (16 * i);
+        m.cr |= quint64(uint(_mm_movemask_epi8(_mm_cmpeq_epi8(v, cr)))) << (16 * i);
+        m.lf |= quint64(uint(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf)))) << (16 * i);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        m.quote |= quint64(p[i] == '"') << i;
+        m.cr |= quint64(p[i] == '\r') << i;
+        m.lf |= quint64(p[i] == '\n') << i;
+    }
+#endif
+    return m;
+}
+
+// Whether the line [s, lf] has the six double quotes and the CR of a line of the usual shape
+// where they stand: "YYYY/MM/DD","item","text" CR LF, the item at most 8 bytes. Its other
+// bytes are not looked at: that no other quote or CR stands in the line is told by the count
+// of them in all the lines together. Reads up to 30 bytes from s whatever the line's length.
+// The text starts at s + *textAt.
+Q_ALWAYS_INLINE bool usualMarks(const char *s, const char *lf, qsizetype *textAt)
+{
+    const qsizetype length = lf + 1 - s;
+    bool bad = length < 20;
+#ifdef __SSE2__
+    // The head: the quotes, slashes and comma where they stand, digits between.
+    const __m128i head = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i shape = _mm_setr_epi8('"', 0, 0, 0, 0, '/', 0, 0, '/', 0, 0, '"', ',', '"', 0, 0);
+    constexpr uint ShapeBits = 0x3921; // bytes 0, 5, 8, 11, 12, 13
+    constexpr uint DigitBits = 0x06DE; // bytes 1-4, 6-7, 9-10
+    const __m128i d = _mm_sub_epi8(head, _mm_set1_epi8('0'));
+    const uint digits =
+        uint(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(d, _mm_set1_epi8(9)), d)));
+    bad |= (uint(_mm_movemask_epi8(_mm_cmpeq_epi8(head, shape))) & ShapeBits) != ShapeBits;
+    bad |= (digits & DigitBits) != DigitBits;
+    // The item's closing quote within 8 bytes, then ,"
+    const __m128i item = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s + 14));
+    const uint quotes = uint(_mm_movemask_epi8(_mm_cmpeq_epi8(item, _mm_set1_epi8('"'))));
+    const qsizetype k = qCountTrailingZeroBits(quotes | (1u << 9));
+#else
+    static constexpr char Shape[] = "\"0000/00/00\",\"";
+    for (int i = 0; i < 14; ++i) {
+        const bool digit = unsigned(uchar(s[i]) - '0') <= 9;
+        bad |= Shape[i] == '0' ? !digit : s[i] != Shape[i];
+    }
+    qsizetype k = 0;
+    while (k < 9 && s[14 + k] != '"')
+        ++k;
+#endif
+    bad |= k > entry::ItemLength;
+    bad |= (s[14 + k + 1] != ',') | (s[14 + k + 2] != '"');
+    *textAt = 14 + k + 3;
+    // The text's closing quote after its opening one, then CR LF. (A line too short is judged
+    // already; its tail is not looked for before s.)
+    const char *const end = length >= 20 ? lf : s + 19;
+    bad |= (length - 3 < *textAt) | (end[-1] != '\r') | (end[-2] != '"');
+    return !bad;
+}
 } // namespace
 
 namespace scheduleformat {
 
+// Judges the lines that start in [p, limit) of the whole lines [p, stop) (stop is after a line
+// feed): each line's marks where a usual line has them, and all the lines' quotes and CRs
+// together no more than those. Appends the day's lines to found; returns where the next line
+// starts, or nullptr at a line of another shape.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+// The bits are counted by the processor's own instruction where it has one.
+__attribute__((target_clones("popcnt", "default")))
+#endif
+const char *scanUsualLines(const char *p, const char *stop, const char *limit, QByteArrayView day,
+                           ScheduleList &found)
+{
+    const char *s = p; // the line being judged starts here
+    qsizetype lines = 0, quotes = 0, crs = 0;
+    bool bad = false;
+    for (const char *block = p; block < stop && s < limit; block += 64) {
+        Marks m = marksOf(block);
+        if (stop - block < 64) {
+            const quint64 keep = (quint64(1) << (stop - block)) - 1;
+            m.quote &= keep;
+            m.cr &= keep;
+            m.lf &= keep;
+        }
+        for (quint64 lfs = m.lf; lfs != 0 && s < limit; lfs &= lfs - 1) {
+            const char *const lf = block + qCountTrailingZeroBits(lfs);
+            qsizetype textAt = 0;
+            const bool usual = usualMarks(s, lf, &textAt);
+            bad |= !usual;
+            if (usual && std::memcmp(s + 1, day.data(), entry::DateLength) == 0)
+                found.appendUnsorted(QByteArrayView(s + 1, entry::DateLength),
+                                     QByteArrayView(s + 14, s + textAt - 3),
+                                     QByteArrayView(s + textAt, lf - 2));
+            ++lines;
+            s = lf + 1;
+        }
+        if (s >= limit && s - block < 64) {
+            // The next line is the next part's: its marks are not counted. (s was set in this
+            // block, as it was before limit when the block began.)
+            const quint64 judged = (quint64(1) << (s - block)) - 1;
+            m.quote &= judged;
+            m.cr &= judged;
+        }
+        quotes += qPopulationCount(m.quote);
+        crs += qPopulationCount(m.cr);
+        if (bad)
+            return nullptr;
+    }
+    return quotes == 6 * lines && crs == lines ? s : nullptr;
+}
+
 bool scanDayLines(int fd, qint64 from, qint64 to, QByteArrayView day, ScheduleList &found)
 {
-    QByteArray buf(DayPieceBytes, Qt::Uninitialized);
+    QByteArray buf(DayPieceBytes + DayLookAhead, '\0');
     // The file's offset of buf[0]; once a line start has been found, buf starts with a line.
     qint64 bufStart = from > 0 ? from - 1 : 0;
     bool atLine = from == 0;
@@ -291,10 +419,13 @@ bool scanDayLines(int fd, qint64 from, qint64 to, QByteArrayView day, ScheduleLi
     for (;;) {
         if (atLine && bufStart >= to)
             return true; // the rest starts in the next part
-        if (have == buf.size())
-            buf.resize(buf.size() * 2); // a line longer than the buffer
-        const ssize_t r =
-            ::pread(fd, buf.data() + have, size_t(buf.size() - have), off_t(bufStart + have));
+        if (have == buf.size() - DayLookAhead) {
+            // A line longer than the buffer.
+            buf.resize(2 * (buf.size() - DayLookAhead) + DayLookAhead);
+            std::memset(buf.data() + have, 0, size_t(buf.size() - have));
+        }
+        const ssize_t r = ::pread(fd, buf.data() + have, size_t(buf.size() - DayLookAhead - have),
+                                  off_t(bufStart + have));
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0)
@@ -317,16 +448,13 @@ bool scanDayLines(int fd, qint64 from, qint64 to, QByteArrayView day, ScheduleLi
         }
         const void *lastLf = ::memrchr(data + taken, '\n', size_t(have - taken));
         const char *const stop = lastLf ? static_cast<const char *>(lastLf) + 1 : data + taken;
+        // Lines that start at to or after it are the next part's.
+        const char *const limit = to - bufStart >= have ? stop : data + (to - bufStart);
         const char *p = data + taken;
-        while (p < stop && bufStart + (p - data) < to) {
-            const UsualLine line = usualLine(p, stop);
-            if (line.length == 0)
+        if (p < stop && p < limit) {
+            p = scanUsualLines(p, stop, limit, day, found);
+            if (!p)
                 return false;
-            if (std::memcmp(p + 1, day.data(), entry::DateLength) == 0)
-                found.appendUnsorted(QByteArrayView(p + 1, entry::DateLength),
-                                     QByteArrayView(line.item, line.itemEnd),
-                                     QByteArrayView(line.text, line.textEnd));
-            p += line.length;
         }
         taken = p - data;
         bufStart += taken;

@@ -3,9 +3,19 @@
 check_installed() {
   local root=$1 prefix=$2 id=invalid.velda.Velda
   local share=$root$prefix/share
-  for f in "$root$prefix/bin/velda" "$root$prefix/bin/velda-tool"; do
+  for f in "$root$prefix/bin/velda" "$root$prefix/bin/velda-tool" \
+    "$root$prefix/libexec/velda/velda-tool-exchange"; do
     [ -x "$f" ] || fail "not installed: $f"
   done
+  # velda-tool starts its exchange commands from the installed helper folder.
+  local scratch
+  scratch=$(mktemp -d)
+  printf '"2027/01/04","","PM3:05 x"\r\n' >"$scratch/v.txt"
+  "$root$prefix/bin/velda-tool" export-ics "$scratch/v.txt" "$scratch/v.ics" ||
+    { rm -rf "$scratch"; fail "the installed velda-tool export-ics failed"; }
+  grep -q '^BEGIN:VEVENT' "$scratch/v.ics" ||
+    { rm -rf "$scratch"; fail "the installed velda-tool wrote no event"; }
+  rm -rf "$scratch"
   for size in 16 22 24 32 48 64 128 256; do
     local icon=$share/icons/hicolor/${size}x${size}/apps/$id.png
     [ -s "$icon" ] || fail "no icon at $size: $icon"

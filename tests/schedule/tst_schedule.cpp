@@ -240,6 +240,13 @@ void TestSchedule::oneDayReadsAsTheWholeLoad_data()
         << QByteArrayList{} << 0;
     QTest::newRow("blank line between")
         << line(d, "a", "1") + "\r\n" + line(d, "b", "2") << QByteArrayList{} << 0;
+    // Lines whose quotes and CRs stand where a usual line has them, with one more inside.
+    QTest::newRow("CR inside a text") << line(d, "a", "x\ry") + line(d, "b", "2")
+                                      << QByteArrayList{} << 0;
+    QTest::newRow("CR inside an item") << line(d, "a\rb", "1") << QByteArrayList{} << 0;
+    QTest::newRow("quote inside a text, not doubled")
+        << QByteArray("\"2024/05/02\",\"a\",\"x\"y\"\r\n") + line(d, "b", "2")
+        << QByteArrayList{} << 0;
 }
 
 void TestSchedule::oneDayReadsAsTheWholeLoad()

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -52,6 +53,7 @@ private slots:
     void badArguments();
     void normalizeFailingHalfWayKeepsOldFile();
     void fullDiskIsReportedWithTheSystemsReason();
+    void exchangeCommandsRunFromTheHelperFolder();
 };
 
 void TestVeldaTool::check_data()
@@ -192,3 +194,33 @@ void TestVeldaTool::fullDiskIsReportedWithTheSystemsReason()
 VELDA_REGISTER_TEST(TestVeldaTool)
 VELDA_TEST_MAIN(QCoreApplication)
 #include "tst_veldatool.moc"
+
+// The commands that exchange files with other programs run in velda-tool-exchange, which an
+// installed velda-tool finds in ../libexec/velda from where it lies, also when it is started
+// through a link from elsewhere; without it, it says so.
+void TestVeldaTool::exchangeCommandsRunFromTheHelperFolder()
+{
+    QTemporaryDir dir;
+    const QString bin = dir.filePath("usr/bin"), helpers = dir.filePath("usr/libexec/velda");
+    QVERIFY(QDir().mkpath(bin) && QDir().mkpath(helpers) && QDir().mkpath(dir.filePath("home")));
+    QVERIFY(QFile::copy(Tool, bin + "/velda-tool"));
+    const QString link = dir.filePath("home/velda-tool");
+    QVERIFY(QFile::link(bin + "/velda-tool", link));
+    const QString ics = dir.filePath("out.ics");
+    const QStringList exportArgs{"export-ics", golden("roundtrip.txt"), ics};
+
+    Run r = programrun::run(link, exportArgs);
+    QCOMPARE(r.status, 2);
+    QVERIFY2(r.err.contains("cannot start " + QFile::encodeName(helpers) +
+                            "/velda-tool-exchange: No such file or directory"),
+             r.err.constData());
+    QVERIFY(!QFile::exists(ics));
+    // The reading commands need no helper.
+    QCOMPARE(programrun::run(link, {"holidays", "2027"}).status, 0);
+
+    QVERIFY(QFile::copy(QFileInfo(Tool).dir().filePath("velda-tool-exchange"),
+                        helpers + "/velda-tool-exchange"));
+    r = programrun::run(link, exportArgs);
+    QCOMPARE(r.status, 0);
+    QVERIFY(readAll(ics).startsWith("BEGIN:VCALENDAR"));
+}

@@ -1,77 +1,32 @@
-// velda-tool: checks, normalises and lists schedule files from the command line, and moves
-// them to and from iCalendar.
+// velda-tool: checks, normalises and lists schedule files from the command line. The commands
+// that move them to and from other programs run in velda-tool-exchange, started from here: this
+// program links only the schedule's own code and the core library, so that a look at a file
+// starts as fast as the file can be read.
 
-#include "ical/icalendar.h"
-#include "ical/vcard.h"
+#include "toolcommon.h"
 
 #include "base/cp932.h"
 #include "base/holidays.h"
-#include "phone/phonebookfile.h"
-#include "phone/phoneline.h"
 #include "platform/adapters/systemclock.h"
-#include "platform/files/atomicsave.h"
 #include "platform/files/filesizelimit.h"
-#include "print/refillpage.h"
 #include "schedule/scheduleentry.h"
 #include "schedule/schedulefile.h"
 #include "schedule/schedulelist.h"
-#include "sync/davclient.h"
-#include "sync/secrets.h"
-#include "sync/syncengine.h"
-#include "sync/syncstate.h"
 
-#include <QBuffer>
-#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
-#include <QPdfWriter>
 #include <QStringList>
-#include <cstdio>
+#include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
 
+#include <unistd.h>
+
+using namespace tool;
+
 namespace {
-
-void out(const QString &s)
-{
-    std::fputs(s.toUtf8().constData(), stdout);
-}
-void err(const QString &s)
-{
-    std::fputs(s.toUtf8().constData(), stderr);
-}
-
-int usage()
-{
-    err(QStringLiteral("usage: velda-tool check FILE\n"
-                       "       velda-tool normalize IN OUT\n"
-                       "       velda-tool day FILE [YYYY/MM/DD]\n"
-                       "       velda-tool export-ics FILE OUT.ics\n"
-                       "       velda-tool import-ics IN.ics FILE [--from YYYY/MM/DD --to "
-                       "YYYY/MM/DD] [--replace | --merge]\n"
-                       "       velda-tool sync FILE --url URL [--user NAME] [--password-command "
-                       "CMD] [--timeout SECONDS]\n"
-                       "       velda-tool export-vcf PHONEBOOK OUT.vcf\n"
-                       "       velda-tool import-vcf IN.vcf PHONEBOOK [--replace | --merge]\n"
-                       "       velda-tool holidays YEAR\n"
-                       "       velda-tool print FILE --week YYYY/MM/DD OUT.pdf [--a5]\n"));
-    return 2;
-}
-
-bool readFile(const QString &path, QByteArray &data)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
-        return false;
-    }
-    data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
-        return false;
-    }
-    return true;
-}
 
 // Line numbers (1-based) of the lines holding bytes that are not valid code page 932. The
 // converter is asked about large blocks first and about single lines only inside a bad block.
@@ -146,16 +101,6 @@ int normalize(const QString &in, const QString &outPath)
     return 0;
 }
 
-std::optional<Date> dateArgument(const QString &text)
-{
-    const std::optional<Date> d = Date::parse(text.toLatin1());
-    if (!d || d->toText() != text.toLatin1()) {
-        err(QStringLiteral("velda-tool: not a date YYYY/MM/DD: %1\n").arg(text));
-        return std::nullopt;
-    }
-    return d;
-}
-
 int day(const QString &path, const QString &dateText)
 {
     Date date = SystemClock().today();
@@ -180,268 +125,6 @@ int day(const QString &path, const QString &dateText)
     return 0;
 }
 
-int exportIcs(const QString &in, const QString &outPath)
-{
-    QByteArray data;
-    if (!readFile(in, data))
-        return 2;
-    QList<QString> notes;
-    const QByteArray out = ics::exportSchedule(data, &notes);
-    for (const QString &n : notes)
-        err(QStringLiteral("%1: %2\n").arg(in, n));
-    QString error;
-    if (!atomicSave(outPath, out, &error)) {
-        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
-        return 2;
-    }
-    return 0;
-}
-
-bool nonEmptyFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() && info.size() > 0;
-}
-
-// An existing file is not written over unless asked for.
-bool mayWriteInto(const QString &path, bool exists, bool replace, bool merge)
-{
-    if (replace || merge || !exists)
-        return true;
-    err(QStringLiteral("velda-tool: %1 exists; give --merge to add to it or --replace to write "
-                       "over it\n")
-            .arg(path));
-    return false;
-}
-
-int importIcs(QStringList args)
-{
-    const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
-    const bool merge = args.removeAll(QStringLiteral("--merge")) > 0;
-    QString from, to;
-    for (const QString &opt : {QStringLiteral("--from"), QStringLiteral("--to")}) {
-        const qsizetype i = args.indexOf(opt);
-        if (i < 0)
-            continue;
-        if (i + 1 >= args.size())
-            return usage();
-        (opt == QLatin1String("--from") ? from : to) = args[i + 1];
-        args.remove(i, 2);
-    }
-    if (args.size() != 2 || from.isEmpty() != to.isEmpty() || (replace && merge))
-        return usage();
-    std::optional<ics::Range> range;
-    if (!from.isEmpty()) {
-        const std::optional<Date> a = dateArgument(from), b = dateArgument(to);
-        if (!a || !b)
-            return 2;
-        range = ics::Range{*a, *b};
-    }
-    const QString &in = args[0], &outPath = args[1];
-    const bool exists = nonEmptyFile(outPath);
-    if (!mayWriteInto(outPath, exists, replace, merge))
-        return 2;
-    QByteArray data;
-    if (!readFile(in, data))
-        return 2;
-    QByteArray schedule;
-    if (merge && exists && !readFile(outPath, schedule))
-        return 2;
-    const ics::ImportResult r = ics::importCalendar(data, range);
-    if (!r.refusals.isEmpty()) {
-        for (const ics::Report &rep : r.refusals)
-            err(QStringLiteral("%1:%2: %3\n").arg(in).arg(rep.line).arg(rep.text));
-        err(QStringLiteral("velda-tool: %1 not written: %2 events refused\n")
-                .arg(outPath)
-                .arg(r.refusals.size()));
-        return 1;
-    }
-    for (const QString &d : r.dropped)
-        err(QStringLiteral("%1: %2\n").arg(in, d));
-    out(QStringLiteral("%1: %2\n").arg(in, r.summary()));
-    if (r.nothingToTake()) {
-        err(QStringLiteral("velda-tool: %1 holds no event to take; %2 not written\n")
-                .arg(in, outPath));
-        return 1;
-    }
-    QString error;
-    if (!merge) {
-        if (!atomicSave(outPath, r.scheduleData, &error)) {
-            err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
-            return 2;
-        }
-        out(QStringLiteral("%1: %2 entries written\n").arg(outPath).arg(r.entries.size()));
-        return 0;
-    }
-    ScheduleList list;
-    const bool padded = [&] {
-        readScheduleData(schedule, list);
-        return ics::itemsPadded(schedule, list);
-    }();
-    int present = 0;
-    const QList<QByteArray> add = ics::entriesToAdd(list, r.entries, &present);
-    if (!r.keptAside.isEmpty())
-        err(QStringLiteral("%1: the records another schedule kept aside are not merged\n").arg(in));
-    if (!add.isEmpty()) {
-        for (const QByteArray &e : add)
-            list.insert(e);
-        if (!WriteScheduleFile(outPath, list, !padded, &error)) {
-            err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
-            return 2;
-        }
-    }
-    out(QStringLiteral("%1: %2 entries added, %3 already there\n")
-            .arg(outPath)
-            .arg(add.size())
-            .arg(present));
-    return 0;
-}
-
-// Takes out one entry with exactly these bytes; false when none is left.
-bool removeExact(ScheduleList &list, const QByteArray &e)
-{
-    const auto [first, last] = list.range(e);
-    for (qsizetype i = first; i < last; ++i) {
-        if (list.at(i) == e) {
-            list.removeAt(i);
-            return true;
-        }
-    }
-    return false;
-}
-
-int syncFile(QStringList args)
-{
-    QString url, user, passwordCommand;
-    int timeoutMs = 30000;
-    for (const QString &opt : {QStringLiteral("--url"), QStringLiteral("--user"),
-                               QStringLiteral("--password-command"), QStringLiteral("--timeout")}) {
-        const qsizetype i = args.indexOf(opt);
-        if (i < 0)
-            continue;
-        if (i + 1 >= args.size())
-            return usage();
-        const QString value = args[i + 1];
-        args.remove(i, 2);
-        if (opt == QLatin1String("--url"))
-            url = value;
-        else if (opt == QLatin1String("--user"))
-            user = value;
-        else if (opt == QLatin1String("--password-command"))
-            passwordCommand = value;
-        else if (bool ok; (timeoutMs = int(value.toDouble(&ok) * 1000)), !ok || timeoutMs <= 0)
-            return usage();
-    }
-    if (args.size() != 1 || url.isEmpty())
-        return usage();
-    const QString path = args[0];
-    const QUrl collection(url, QUrl::StrictMode);
-    if (!collection.isValid() || (collection.scheme() != QLatin1String("http") &&
-                                  collection.scheme() != QLatin1String("https"))) {
-        err(QStringLiteral("velda-tool: not an http or https address: %1\n").arg(url));
-        return 1;
-    }
-    if (!collection.userInfo().isEmpty()) {
-        err(QStringLiteral("velda-tool: give the user with --user, not in the address\n"));
-        return 1;
-    }
-
-    QByteArray data;
-    if (QFileInfo::exists(path) && !readFile(path, data))
-        return 1;
-    const QString statePath = caldav::stateFilePath(path);
-    caldav::SyncState state;
-    QString error;
-    if (!caldav::readSyncState(statePath, state, &error)) {
-        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(statePath, error));
-        return 1;
-    }
-
-    QString password;
-    if (!passwordCommand.isEmpty()) {
-        const std::optional<QString> p = caldav::passwordFromCommand(passwordCommand, &error);
-        if (!p) {
-            err(QStringLiteral("velda-tool: %1\n").arg(error));
-            return 1;
-        }
-        password = *p;
-    } else if (!user.isEmpty()) {
-        const std::optional<QString> p =
-            caldav::readSecret(caldav::secretKey(user, collection.toString()), &error);
-        if (!p) {
-            err(QStringLiteral("velda-tool: no password for %1 in the secret store: %2\n")
-                    .arg(user, error));
-            return 1;
-        }
-        password = *p;
-    }
-
-    ScheduleList list;
-    readScheduleData(data, list);
-    QList<QByteArray> entries;
-    entries.reserve(list.size());
-    for (qsizetype i = 0; i < list.size(); ++i)
-        entries.append(list.entry(i));
-    caldav::DavClient client(collection, user, password, timeoutMs);
-    const caldav::SyncResult r = caldav::syncCalendar(client, entries, state);
-    for (const QString &n : r.notes)
-        err(QStringLiteral("%1\n").arg(n));
-    if (!r.ok()) {
-        err(QStringLiteral("velda-tool: sync with %1 failed: %2; %3 left as it was\n")
-                .arg(collection.toString(), r.message, path));
-        return 1;
-    }
-
-    // The schedule first, then the state: a state that says more than the file holds would
-    // take entries off the server at the next sync.
-    const bool fileChanges = !r.remove.isEmpty() || !r.add.isEmpty();
-    if (fileChanges) {
-        QByteArray now;
-        if (QFileInfo::exists(path) && !readFile(path, now))
-            return 1;
-        if (now != data) {
-            err(QStringLiteral("velda-tool: %1 changed during the sync; not written, sync again\n")
-                    .arg(path));
-            return 1;
-        }
-        for (const QByteArray &e : r.remove)
-            removeExact(list, e);
-        for (const QByteArray &e : r.add)
-            list.insert(e);
-        // Items stay written as the file had them: blank-filled or trimmed.
-        ScheduleList before;
-        readScheduleData(data, before);
-        const bool wasPadded = ics::itemsPadded(data, before);
-        if (!WriteScheduleFile(path, list, !wasPadded, &error)) {
-            err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(path, error));
-            return 1;
-        }
-    }
-    if (r.state != state && !caldav::writeSyncState(statePath, r.state, &error)) {
-        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(statePath, error));
-        if (fileChanges) {
-            QString back;
-            if (!atomicSave(path, data, &back))
-                err(QStringLiteral("velda-tool: cannot put %1 back: %2\n").arg(path, back));
-        }
-        return 1;
-    }
-    const caldav::SyncCounts &c = r.counts;
-    out(QStringLiteral("sent: %1 added, %2 changed, %3 deleted\n"
-                       "took: %4 added, %5 changed, %6 deleted\n"
-                       "conflicts kept: %7\n")
-            .arg(c.sentAdded)
-            .arg(c.sentChanged)
-            .arg(c.sentDeleted)
-            .arg(c.tookAdded)
-            .arg(c.tookChanged)
-            .arg(c.tookDeleted)
-            .arg(c.conflicts));
-    if (c.notTaken)
-        out(QStringLiteral("not taken: %1 events the schedule cannot hold\n").arg(c.notTaken));
-    return 0;
-}
-
 // The public holidays of a year, one "YYYY/MM/DD name" a line.
 int listHolidays(const QString &yearText)
 {
@@ -454,177 +137,52 @@ int listHolidays(const QString &yearText)
     return 0;
 }
 
-int exportVcf(const QString &book, const QString &outPath)
+// The exchange program beside this one: in the installed tree in its own folder of helper
+// programs, in the build tree next to this one. Found from where this program itself lies,
+// never from the search path or the name it was started by.
+int runExchange(char **argv)
 {
-    const PhoneBookRead r = readPhoneBook(book);
-    if (r.file != DataFileRead::State::Read) {
-        QFile file(book);
-        file.open(QIODevice::ReadOnly);
-        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(book, file.errorString()));
+    char self[PATH_MAX];
+    const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (n <= 0) {
+        err(QStringLiteral("velda-tool: cannot tell where velda-tool lies: %1\n")
+                .arg(QString::fromLocal8Bit(std::strerror(errno))));
         return 2;
     }
-    for (const records::KeptLine &k : r.kept)
-        err(QStringLiteral("%1:%2: makes no entry; left out\n").arg(book).arg(k.line));
-    QList<vcard::PhoneEntry> entries;
-    for (const QByteArray &line : r.lines)
-        entries.append({phoneline::name(line), phoneline::number(line)});
-    QString error;
-    if (!atomicSave(outPath, vcard::exportPhoneBook(entries), &error)) {
-        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
-        return 2;
-    }
-    out(QStringLiteral("%1: %2 entries written\n").arg(outPath).arg(entries.size()));
-    return 0;
-}
-
-int importVcf(QStringList args)
-{
-    const bool replace = args.removeAll(QStringLiteral("--replace")) > 0;
-    const bool merge = args.removeAll(QStringLiteral("--merge")) > 0;
-    if (args.size() != 2 || (replace && merge))
-        return usage();
-    const QString &in = args[0], &book = args[1];
-    const bool exists = nonEmptyFile(book);
-    if (!mayWriteInto(book, exists, replace, merge))
-        return 2;
-    QByteArray data;
-    if (!readFile(in, data))
-        return 2;
-    QList<QByteArray> lines;
-    QList<records::KeptLine> kept; // lines of the book that make no entry go back as they were
-    if (merge && exists) {
-        const PhoneBookRead r = readPhoneBook(book);
-        if (r.file != DataFileRead::State::Read) {
-            err(QStringLiteral("velda-tool: cannot read %1; not written\n").arg(book));
+    // The program's own file with every link resolved: .. is the real folder above.
+    const QString dir = QFileInfo(QFile::decodeName(QByteArray(self, n))).path();
+    const QByteArray installed = QFile::encodeName(
+        QDir::cleanPath(dir + QStringLiteral("/" VELDA_EXCHANGE_DIR "/velda-tool-exchange")));
+    const QByteArray beside = QFile::encodeName(dir + QStringLiteral("/velda-tool-exchange"));
+    for (const QByteArray &path : {installed, beside}) {
+        if (::access(path.constData(), X_OK) == 0) {
+            ::execv(path.constData(), argv);
+            err(QStringLiteral("velda-tool: cannot start %1: %2\n")
+                    .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
             return 2;
         }
-        lines = r.lines;
-        kept = r.kept;
     }
-    const vcard::PhoneImport r =
-        vcard::importVCards(data, {phoneline::NameBytes, phoneline::NumberBytes});
-    if (!r.refusals.isEmpty()) {
-        for (const ics::Report &rep : r.refusals)
-            err(QStringLiteral("%1:%2: %3\n").arg(in).arg(rep.line).arg(rep.text));
-        err(QStringLiteral("velda-tool: %1 not written: %2 refused\n")
-                .arg(book)
-                .arg(r.refusals.size()));
-        return 1;
-    }
-    out(QStringLiteral("%1: %2\n").arg(in, r.summary()));
-    if (r.entries.isEmpty()) {
-        err(QStringLiteral("velda-tool: %1 holds no entry to take; %2 not written\n")
-                .arg(in, book));
-        return 1;
-    }
-    // An entry already in the book (same name and number) stands for one entry of the file.
-    QList<bool> matched(lines.size(), false);
-    int added = 0, present = 0;
-    for (const vcard::PhoneEntry &e : r.entries) {
-        bool found = false;
-        for (qsizetype i = 0; i < lines.size() && merge; ++i) {
-            if (!matched[i] && phoneline::name(lines[i]) == e.name &&
-                phoneline::number(lines[i]) == e.number) {
-                matched[i] = found = true;
-                break;
-            }
-        }
-        if (found) {
-            ++present;
-            continue;
-        }
-        const QByteArray line = MakePhoneLine(e.name, e.number);
-        const auto at = std::upper_bound(lines.begin(), lines.end(), line, phoneline::lessInBook);
-        matched.insert(at - lines.begin(), true);
-        lines.insert(at, line);
-        ++added;
-    }
-    QString error;
-    if (added > 0 && !writePhoneBook(book, lines, kept, &error)) {
-        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(book, error));
-        return 2;
-    }
-    if (merge)
-        out(QStringLiteral("%1: %2 entries added, %3 already there\n")
-                .arg(book)
-                .arg(added)
-                .arg(present));
-    else
-        out(QStringLiteral("%1: %2 entries written\n").arg(book).arg(added));
-    return 0;
-}
-
-// The two weeks from the Sunday of the given date's week as the printed page, A4 or A5.
-int print(QStringList args)
-{
-    const bool a5 = args.removeAll(QStringLiteral("--a5")) > 0;
-    const qsizetype w = args.indexOf(QStringLiteral("--week"));
-    if (w < 0 || w + 1 >= args.size())
-        return usage();
-    const QString weekText = args[w + 1];
-    args.remove(w, 2);
-    if (args.size() != 2)
-        return usage();
-    const std::optional<Date> d = dateArgument(weekText);
-    if (!d)
-        return 2;
-    const QString &path = args[0], &outPath = args[1];
-    ScheduleList list;
-    if (!ReadScheduleFile(path, list).opened) {
-        QFile file(path);
-        file.open(QIODevice::ReadOnly);
-        err(QStringLiteral("velda-tool: cannot read %1: %2\n").arg(path, file.errorString()));
-        return 2;
-    }
-    // Painted into memory first, so a failed write leaves no half file behind.
-    QByteArray pdf;
-    {
-        QBuffer buffer(&pdf);
-        buffer.open(QIODevice::WriteOnly);
-        QPdfWriter writer(&buffer);
-        writer.setCreator(QStringLiteral("velda-tool"));
-        writer.setTitle(QString::fromLatin1(d->weekStart().toText()));
-        writer.setResolution(600);
-        writer.setPageLayout(refill::pageLayout(a5));
-        refill::paint(writer, list, d->weekStart());
-    }
-    QString error;
-    if (!atomicSave(outPath, pdf, &error)) {
-        err(QStringLiteral("velda-tool: cannot write %1: %2\n").arg(outPath, error));
-        return 2;
-    }
-    return 0;
+    err(QStringLiteral("velda-tool: cannot start %1: %2\n")
+            .arg(QFile::decodeName(installed), QString::fromLocal8Bit(std::strerror(ENOENT))));
+    return 2;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc >= 2 && isExchangeCommand(argv[1]))
+        return runExchange(argv);
     ignoreFileSizeLimitSignal();
-    if (argc >= 2 && std::strcmp(argv[1], "print") == 0) {
-        // Fonts need a GUI application; the page needs no display.
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        QGuiApplication app(argc, argv);
-        return print(app.arguments().mid(2));
-    }
-    QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(QString::fromLocal8Bit(argv[i]));
     if (args.size() == 2 && args[0] == QLatin1String("check"))
         return check(args[1]);
     if (args.size() == 3 && args[0] == QLatin1String("normalize"))
         return normalize(args[1], args[2]);
     if ((args.size() == 2 || args.size() == 3) && args[0] == QLatin1String("day"))
         return day(args[1], args.value(2));
-    if (args.size() == 3 && args[0] == QLatin1String("export-ics"))
-        return exportIcs(args[1], args[2]);
-    if (args.size() >= 3 && args[0] == QLatin1String("import-ics"))
-        return importIcs(args.mid(1));
-    if (args.size() >= 2 && args[0] == QLatin1String("sync"))
-        return syncFile(args.mid(1));
-    if (args.size() == 3 && args[0] == QLatin1String("export-vcf"))
-        return exportVcf(args[1], args[2]);
-    if (args.size() >= 3 && args[0] == QLatin1String("import-vcf"))
-        return importVcf(args.mid(1));
     if (args.size() == 2 && args[0] == QLatin1String("holidays"))
         return listHolidays(args[1]);
     return usage();
