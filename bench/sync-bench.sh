@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# bench/sync-bench.sh [BUILD-DIR] [FIRST] [LARGE]
-# The CalDAV sync against a real Radicale on loopback (started here with a storage folder of its
-# own, stopped by its PID), with vdirsyncer as the baseline in the same run:
+# bench/sync-bench.sh [--server radicale|xandikos] [BUILD-DIR] [FIRST] [LARGE]
+# The CalDAV sync against a real server on loopback, Radicale (the default) or Xandikos (started
+# here with a storage folder of its own, stopped by its PID), with vdirsyncer as the baseline on
+# the same server in the same run:
 #  1. the first sync of FIRST (default 2 000) entries into an empty calendar with velda-tool
 #     sync, beside vdirsyncer sync uploading the same events (one .ics file each, as export-ics
 #     writes them, in a filesystem storage) into another empty calendar of the same server;
@@ -9,15 +10,27 @@
 #  2. on a calendar of LARGE (default 10 000) events, a sync after one entry changed in the
 #     file: the requests it made (counted in the server's log) and its time, beside a sync with
 #     nothing changed and velda-tool's start with a read of the same file; then a sync after
-#     an entry changed as the organizer changes it (sent as a change of the same event). The calendar is
-#     filled by writing the events straight into the server's storage; the first sync then
-#     finds each entry's event there and sends nothing.
+#     an entry changed as the organizer changes it (sent as a change of the same event). The
+#     calendar is filled by writing the events straight into the server's storage (for
+#     Xandikos, committed to the calendar's git repository); the first sync then finds each
+#     entry's event there and sends nothing.
+# Of each sync's time, the server's CPU time (from /proc) and velda-tool's (user and system) are
+# told apart; with Radicale, also the time its log gives each answer.
 set -euo pipefail
+server=radicale
+if [ "${1:-}" = --server ]; then
+  server=${2:-}
+  shift 2
+fi
+case "$server" in
+  radicale | xandikos) ;;
+  *) echo "sync-bench: --server radicale or xandikos, not '$server'" >&2; exit 2 ;;
+esac
 build=$(cd "${1:-build}" && pwd)
 first=${2:-2000}
 large=${3:-10000}
 tool="$build/tools/velda-tool/velda-tool"
-for t in radicale vdirsyncer bc; do
+for t in "$server" vdirsyncer bc git; do
   command -v "$t" >/dev/null || { echo "sync-bench: $t is missing" >&2; exit 2; }
 done
 [ -x "$tool" ] || { echo "sync-bench: $tool not built" >&2; exit 2; }
@@ -34,13 +47,16 @@ cleanup() {
 trap cleanup EXIT
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-root="$work/collections/collection-root/u"
-for c in velda vdir large; do
-  mkdir -p "$root/$c"
-  echo '{"tag": "VCALENDAR"}' > "$root/$c/.Radicale.props"
-done
-# The server as it comes, but for the address, the storage and a log line per request.
-cat > "$work/config" <<CONF
+calendars=(velda vdir large)
+if [ "$server" = radicale ]; then
+  root="$work/collections/collection-root/u"
+  url="http://127.0.0.1:$port/u"
+  for c in "${calendars[@]}"; do
+    mkdir -p "$root/$c"
+    echo '{"tag": "VCALENDAR"}' > "$root/$c/.Radicale.props"
+  done
+  # The server as it comes, but for the address, the storage and a log line per request.
+  cat > "$work/config" <<CONF
 [server]
 hosts = 127.0.0.1:$port
 [auth]
@@ -52,13 +68,34 @@ filesystem_folder = $work/collections
 [logging]
 level = info
 CONF
-radicale -C "$work/config" 2> "$work/server.log" &
-server_pid=$!
+  radicale -C "$work/config" 2> "$work/server.log" &
+  server_pid=$!
+  request_line=" request for "
+else
+  # As it comes, but for the address and the storage; it logs a line per request, without
+  # the time it took.
+  root="$work/store/user/calendars"
+  url="http://127.0.0.1:$port/user/calendars"
+  xandikos -d "$work/store" --autocreate -l 127.0.0.1 -p "$port" > "$work/server.log" 2>&1 &
+  server_pid=$!
+  request_line="aiohttp.access:"
+fi
 for _ in $(seq 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
-url="http://127.0.0.1:$port/u"
+if [ "$server" = xandikos ]; then
+  /usr/bin/python3 - "$port" "${calendars[@]}" <<'PY'
+import http.client, sys
+for name in sys.argv[2:]:
+    c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
+    c.request("MKCALENDAR", "/user/calendars/%s/" % name)
+    r = c.getresponse()
+    r.read()
+    if r.status != 201:
+        sys.exit("sync-bench: MKCALENDAR %s: HTTP %d" % (name, r.status))
+PY
+fi
 
 # A schedule of n entries over a few years, some timed, as people keep them.
 schedule() {
@@ -89,7 +126,27 @@ PY
 }
 now() { date +%s.%N; }
 since() { echo "$(now) - $1" | bc; }
-requests() { grep -c " request for " "$work/server.log" || true; }
+requests() { grep -c -- "$request_line" "$work/server.log" || true; }
+# The server's CPU time so far, in seconds (user and system, all its threads).
+clock_ticks=$(getconf CLK_TCK)
+server_cpu() {
+  awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); printf "%.3f", ($12 + $13) / hz }' \
+    "/proc/$server_pid/stat"
+}
+# Runs velda-tool sync ARGS... > OUT: sets took (wall seconds), own (velda-tool's CPU seconds),
+# asked (requests the server logged), busy (the server's CPU seconds).
+timed_sync() {
+  local out=$1 t0 before cpu0 times
+  shift
+  before=$(requests)
+  cpu0=$(server_cpu)
+  t0=$(now)
+  times=$( { TIMEFORMAT='%3U %3S'; time "$tool" sync "$@" > "$out"; } 2>&1 )
+  took=$(since "$t0")
+  asked=$(( $(requests) - before ))
+  busy=$(echo "$(server_cpu) - $cpu0" | bc)
+  own=$(echo "${times% *} + ${times#* }" | bc)
+}
 # What the server's log says of the requests after the first n: each one's verb and seconds,
 # then the time the server kept the sync waiting (the first answer alone, then the longest of
 # those sent together after it: the server takes one write at a time, so the last of them
@@ -105,6 +162,31 @@ server_time() {
     } END { printf "%.3f (%s)", first + rest, list }' "$work/server.log"
 }
 on_server() { find "$root/$1" -maxdepth 1 -name '*.ics' | wc -l; }
+# Where the log gives it (Radicale), the server's answers to the requests after the first n.
+answers() {
+  if [ "$server" = radicale ]; then
+    local t
+    t=$(server_time "$1")
+    echo "    the server's answers (its log) ${t%% *} s: ${t#* }"
+  fi
+}
+# Another client writes an event into calendar $1 and deletes it again.
+write_and_delete() {
+  /usr/bin/python3 - "$port" "$1" <<'PY'
+import http.client, sys
+c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
+path = "/user/calendars/%s/sync-bench-warm.ics" % sys.argv[2]
+ics = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:sync-bench\r\nBEGIN:VEVENT\r\n"
+       "UID:sync-bench-warm\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240101\r\n"
+       "SUMMARY:warm\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
+for verb, body, want in (("PUT", ics, 201), ("DELETE", None, 204)):
+    c.request(verb, path, body, {"Content-Type": "text/calendar"} if body else {})
+    r = c.getresponse()
+    r.read()
+    if r.status != want:
+        sys.exit("sync-bench: %s %s: HTTP %d" % (verb, path, r.status))
+PY
+}
 verdict() { if [ "$(echo "$1" | bc)" = 1 ]; then echo ok; else echo MISS; fi; }
 fail() { echo "sync-bench: $*" >&2; exit 1; }
 
@@ -115,11 +197,8 @@ mkdir -p "$work/vdir" "$work/status"
 made=$(split_events "$work/first.ics" "$work/vdir")
 [ "$made" = "$first" ] || fail "export-ics gave $made events for $first entries"
 
-before=$(requests)
-t0=$(now)
-"$tool" sync "$work/first.txt" --url "$url/velda/" > "$work/ours.out"
-ours=$(since "$t0")
-ours_requests=$(( $(requests) - before ))
+timed_sync "$work/ours.out" "$work/first.txt" --url "$url/velda/"
+ours=$took ours_requests=$asked ours_busy=$busy ours_own=$own
 ours_events=$(on_server velda)
 
 cat > "$work/vdirsyncer.conf" <<CONF
@@ -140,20 +219,24 @@ CONF
 export VDIRSYNCER_CONFIG="$work/vdirsyncer.conf"
 vdirsyncer discover > "$work/discover.log" 2>&1 || fail "vdirsyncer discover: $(tail -3 "$work/discover.log")"
 before=$(requests)
+cpu0=$(server_cpu)
 t0=$(now)
-vdirsyncer sync > "$work/vdirsyncer.log" 2>&1 || fail "vdirsyncer sync: $(tail -3 "$work/vdirsyncer.log")"
+theirs_cpu=$( { TIMEFORMAT='%3U %3S'; time vdirsyncer sync > "$work/vdirsyncer.log" 2>&1; } 2>&1 ) ||
+  fail "vdirsyncer sync: $(tail -3 "$work/vdirsyncer.log")"
 theirs=$(since "$t0")
 theirs_requests=$(( $(requests) - before ))
+theirs_busy=$(echo "$(server_cpu) - $cpu0" | bc)
+theirs_own=$(echo "${theirs_cpu% *} + ${theirs_cpu#* }" | bc)
 theirs_events=$(on_server vdir)
 [ "$ours_events" = "$first" ] || fail "velda-tool sync left $ours_events of $first events on the server"
 [ "$theirs_events" = "$first" ] || fail "vdirsyncer left $theirs_events of $first events on the server"
 
 ratio=$(echo "scale=2; $ours / $theirs" | bc)
-echo "first sync of $first entries into an empty calendar ($first events on the server after each)"
-printf "  velda-tool sync  %8.2f s  %6.1f ms/event  %5d requests\n" "$ours" \
-  "$(echo "$ours * 1000 / $first" | bc -l)" "$ours_requests"
-printf "  vdirsyncer sync  %8.2f s  %6.1f ms/event  %5d requests\n" "$theirs" \
-  "$(echo "$theirs * 1000 / $first" | bc -l)" "$theirs_requests"
+echo "$server: first sync of $first entries into an empty calendar ($first events on the server after each)"
+printf "  velda-tool sync  %8.2f s  %6.1f ms/event  %5d requests; CPU: the server %.2f s, velda-tool %.2f s\n" \
+  "$ours" "$(echo "$ours * 1000 / $first" | bc -l)" "$ours_requests" "$ours_busy" "$ours_own"
+printf "  vdirsyncer sync  %8.2f s  %6.1f ms/event  %5d requests; CPU: the server %.2f s, vdirsyncer %.2f s\n" \
+  "$theirs" "$(echo "$theirs * 1000 / $first" | bc -l)" "$theirs_requests" "$theirs_busy" "$theirs_own"
 echo "  ratio velda-tool / vdirsyncer ${ratio}x (target <= 1x) $(verdict "$ratio <= 1")"
 
 # 2. One change on a calendar of LARGE events.
@@ -161,6 +244,13 @@ schedule "$large" "$work/large.txt"
 "$tool" export-ics "$work/large.txt" "$work/large.ics" > /dev/null
 made=$(split_events "$work/large.ics" "$root/large")
 [ "$made" = "$large" ] || fail "export-ics gave $made events for $large entries"
+if [ "$server" = xandikos ]; then
+  git -C "$root/large" -c user.name=sync-bench -c user.email=sync-bench@localhost add -A
+  git -C "$root/large" -c user.name=sync-bench -c user.email=sync-bench@localhost commit -q -m fill
+  # At its first write into a calendar the server reads every event there (for their UIDs)
+  # and keeps what it read: another client's write does that before the timings.
+  write_and_delete large
+fi
 t0=$(now)
 # The server reads every event once here (it keeps what it read for later): no time limit.
 "$tool" sync "$work/large.txt" --url "$url/large/" --timeout 3600 > "$work/setup.out"
@@ -168,12 +258,10 @@ setup=$(since "$t0")
 grep -q "^sent: 0 added, 0 changed, 0 deleted" "$work/setup.out" ||
   fail "the first sync of the large calendar sent events: $(head -2 "$work/setup.out")"
 
-before=$(requests)
-t0=$(now)
-"$tool" sync "$work/large.txt" --url "$url/large/" > /dev/null
-same=$(since "$t0")
-same_requests=$(( $(requests) - before ))
-same_server=$(server_time "$before")
+mark=$(requests)
+timed_sync /dev/null "$work/large.txt" --url "$url/large/"
+same=$took same_requests=$asked same_busy=$busy same_own=$own
+same_answers=$(answers "$mark")
 # One entry changed (its text), as another program would change the file: the event goes as a
 # deletion and an addition.
 /usr/bin/python3 - "$work/large.txt" <<'PY'
@@ -184,19 +272,17 @@ mid = len(data) // 2
 data[mid] = data[mid][:-1] + b' changed"'
 open(p, "wb").write(b"\r\n".join(data))
 PY
-before=$(requests)
-t0=$(now)
-"$tool" sync "$work/large.txt" --url "$url/large/" > "$work/one.out"
-one=$(since "$t0")
-one_requests=$(( $(requests) - before ))
-one_server=$(server_time "$before")
+mark=$(requests)
+timed_sync "$work/one.out" "$work/large.txt" --url "$url/large/"
+one=$took one_requests=$asked one_busy=$busy one_own=$own
+one_answers=$(answers "$mark")
 # Another entry changed as the organizer changes it: the edit (old entry, new entry) waits in
 # the state file beside the schedule until a sync sends it as a change of the same event.
 /usr/bin/python3 - "$work/large.txt" <<'PY'
 import base64, sys
 p = sys.argv[1]
 lines = open(p + ".sync", "rb").read().rstrip(b"\n").split(b"\n")
-events = [l for l in lines if l.startswith(b"event ")]
+events = [l for l in lines if l.startswith((b"event ", b"wrote "))]
 old = base64.b64decode(events[len(events) // 3].split(b" ")[4])
 date, item, text = old.split(b"|", 2)
 line = b'"%s","%s","%s"' % (date, item.rstrip(b" "), text)
@@ -206,12 +292,10 @@ open(p, "wb").write(data.replace(line, line[:-1] + b' edited"', 1))
 lines.append(b"carry " + base64.b64encode(old) + b" " + base64.b64encode(old + b" edited"))
 open(p + ".sync", "wb").write(b"\n".join(lines) + b"\n")
 PY
-before=$(requests)
-t0=$(now)
-"$tool" sync "$work/large.txt" --url "$url/large/" > "$work/edit.out"
-edit=$(since "$t0")
-edit_requests=$(( $(requests) - before ))
-edit_server=$(server_time "$before")
+mark=$(requests)
+timed_sync "$work/edit.out" "$work/large.txt" --url "$url/large/"
+edit=$took edit_requests=$asked edit_busy=$busy edit_own=$own
+edit_answers=$(answers "$mark")
 grep -q "^sent: 0 added, 1 changed, 0 deleted" "$work/edit.out" ||
   fail "the organizer's edit did not go as a change: $(head -1 "$work/edit.out")"
 [ "$(on_server large)" = "$large" ] || fail "the large calendar holds $(on_server large) events"
@@ -220,18 +304,24 @@ t0=$(now)
 "$tool" day "$work/large.txt" 2020/01/01 > /dev/null
 start=$(since "$t0")
 
-echo "one change on a calendar of $large events ($(head -1 "$work/one.out"))"
+# Where the time of one sync went: CPU of the server and of velda-tool; the rest is waiting
+# (the two taking turns on loopback, process starts, the disk).
+split() {
+  printf "    CPU: the server %.3f s, velda-tool %.3f s\n" "$1" "$2"
+}
+echo "$server: one change on a calendar of $large events ($(head -1 "$work/one.out"))"
 printf "  requests         %5d (target <= 5) %s\n" "$one_requests" "$(verdict "$one_requests <= 5")"
 printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$one" "$(verdict "$one <= 0.5")"
-echo "    of it the server's answers ${one_server%% *} s: ${one_server#* }"
-printf "    velda-tool's own %.3f s, of which its start and a read of the file %.3f s (velda-tool day)\n" \
-  "$(echo "$one - ${one_server%% *}" | bc -l)" "$start"
-printf "  nothing changed  %8.3f s, %d requests, the server's answers %s s %s;" \
-  "$same" "$same_requests" "${same_server%% *}" "${same_server#* }"
-printf " ratio one change / nothing changed %.2fx\n" "$(echo "$one / $same" | bc -l)"
-echo "one change made in the organizer on the same calendar ($(head -1 "$work/edit.out"))"
+split "$one_busy" "$one_own"
+[ -z "$one_answers" ] || echo "$one_answers"
+printf "    velda-tool's start and a read of the file %.3f s (velda-tool day)\n" "$start"
+printf "  nothing changed  %8.3f s, %d requests; ratio one change / nothing changed %.2fx\n" \
+  "$same" "$same_requests" "$(echo "$one / $same" | bc -l)"
+split "$same_busy" "$same_own"
+[ -z "$same_answers" ] || echo "$same_answers"
+echo "$server: one change made in the organizer on the same calendar ($(head -1 "$work/edit.out"))"
 printf "  requests         %5d (target <= 5) %s\n" "$edit_requests" "$(verdict "$edit_requests <= 5")"
 printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$edit" "$(verdict "$edit <= 0.5")"
-echo "    of it the server's answers ${edit_server%% *} s: ${edit_server#* }"
-printf "    velda-tool's own %.3f s\n" "$(echo "$edit - ${edit_server%% *}" | bc -l)"
+split "$edit_busy" "$edit_own"
+[ -z "$edit_answers" ] || echo "$edit_answers"
 printf "  (filling: first sync with every event already on the server %.2f s)\n" "$setup"

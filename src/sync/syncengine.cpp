@@ -159,6 +159,7 @@ private:
     bool fullListing();
     void takeListing(const QList<DavItem> &items);
     bool fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &out);
+    bool fetchWhole(QHash<QByteArray, DavItem> &out, bool &done);
     void compareWithState(const QList<QByteArray> &entries);
     void applyCarries(const QList<Carry> &edits);
     bool fetchChanged();
@@ -359,16 +360,49 @@ void Syncer::takeListing(const QList<DavItem> &items)
     }
 }
 
+bool Syncer::fetchWhole(QHash<QByteArray, DavItem> &out, bool &done)
+{
+    const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+                            "<C:calendar-query xmlns:D=\"DAV:\" "
+                            "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
+                            "<D:prop><D:getetag/><C:calendar-data/></D:prop>"
+                            "<C:filter><C:comp-filter name=\"VCALENDAR\"/></C:filter>"
+                            "</C:calendar-query>";
+    const DavResponse r = m_client.run(DavRequest{
+        "REPORT", m_client.collection(), body, "application/xml; charset=utf-8", {{"Depth", "1"}}});
+    if (r.fault != Fault::None)
+        return fail(r, QStringLiteral("REPORT calendar-query"));
+    const Multistatus ms = r.status == 207 ? parseMultistatus(r.body) : Multistatus{};
+    done = ms.valid;
+    for (const DavItem &it : ms.items) {
+        if (!it.calendarData.isEmpty())
+            out.insert(key(it.href), it);
+    }
+    return true;
+}
+
 bool Syncer::fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &out)
 {
+    // When most of the calendar is wanted, all of it in one answer: some servers look each
+    // href of a multiget up among all their events (Xandikos: a first sync of 10 000 events
+    // took minutes that way). What that answer lacks is asked for by href.
+    QList<QByteArray> rest = hrefs;
+    if (hrefs.size() > MultigetBatch &&
+        hrefs.size() * 2 >= qsizetype(m_work.size() + m_remoteNew.size())) {
+        bool whole = false;
+        if (!fetchWhole(out, whole))
+            return false;
+        if (whole)
+            rest.removeIf([&](const QByteArray &h) { return out.contains(key(h)); });
+    }
     QList<DavRequest> requests;
-    for (qsizetype i = 0; i < hrefs.size(); i += MultigetBatch) {
+    for (qsizetype i = 0; i < rest.size(); i += MultigetBatch) {
         QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                           "<C:calendar-multiget xmlns:D=\"DAV:\" "
                           "xmlns:C=\"urn:ietf:params:xml:ns:caldav\">"
                           "<D:prop><D:getetag/><C:calendar-data/></D:prop>";
-        for (qsizetype k = i; k < std::min(hrefs.size(), i + MultigetBatch); ++k)
-            body += "<D:href>" + xmlEscaped(hrefs[k]) + "</D:href>";
+        for (qsizetype k = i; k < std::min(rest.size(), i + MultigetBatch); ++k)
+            body += "<D:href>" + xmlEscaped(rest[k]) + "</D:href>";
         body += "</C:calendar-multiget>";
         requests.append(DavRequest{"REPORT",
                                    m_client.collection(),

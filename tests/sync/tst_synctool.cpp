@@ -83,6 +83,8 @@ class SyncToolTest : public QObject
 private slots:
     void firstSyncThenNothingChanges_data() { serverRows(); }
     void firstSyncThenNothingChanges();
+    void freshDeviceTakesAWholeCalendar_data() { serverRows(); }
+    void freshDeviceTakesAWholeCalendar();
     void changesReachTheOtherSide_data();
     void changesReachTheOtherSide();
     void changedOnBothSidesKeepsBoth();
@@ -141,6 +143,36 @@ void SyncToolTest::firstSyncThenNothingChanges()
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("took: 4 added"), r.out);
     QCOMPARE(readAll(b), startSchedule());
+}
+
+// More events than one request asks for by name: the whole calendar comes in one answer.
+void SyncToolTest::freshDeviceTakesAWholeCalendar()
+{
+    QFETCH(ServerKind, kind);
+    CalendarServer server(kind);
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QByteArray schedule;
+    for (int i = 0; i < 260; ++i) {
+        const QByteArray date = QStringLiteral("2024/%1/%2")
+                                    .arg(1 + i / 28, 2, 10, QLatin1Char('0'))
+                                    .arg(1 + i % 28, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        schedule += line(date.constData(), i % 2 ? "仕事" : "",
+                         QByteArray("予定 " + QByteArray::number(i)).constData());
+    }
+    QVERIFY(writeAll(a, schedule));
+    davtest::ToolRun r = sync(a, server.url());
+    QVERIFY2(r.out.startsWith("sent: 260 added"), r.out + r.err);
+    const QString b = dir.filePath(QStringLiteral("b.txt"));
+    r = sync(b, server.url());
+    QVERIFY2(r.out.contains("took: 260 added, 0 changed, 0 deleted"), r.out + r.err);
+    QCOMPARE(readAll(b), schedule);
+    r = sync(b, server.url());
+    QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
+                              "deleted"),
+             r.out + r.err);
 }
 
 void SyncToolTest::changesReachTheOtherSide_data()
