@@ -728,8 +728,12 @@ bool Syncer::send(QList<SendOp> ops, QList<SyncRecord> &records)
                                                              QString::fromUtf8(op.rec.href));
             if (a.fault != Fault::None)
                 return fail(a, what);
-            const bool done = a.status >= 200 && a.status < 300;
-            if (op.kind == SendOp::Delete && (done || a.status == 404)) {
+            // A multistatus answer to a request on one event is a refusal with its reasons
+            // (Xandikos: the UID is taken by another event there).
+            const bool done = a.status >= 200 && a.status < 300 && a.status != 207;
+            if (op.kind == SendOp::PutNew && a.status == 207) {
+                again.append(putNew(op.entry)); // under a UID of its own
+            } else if (op.kind == SendOp::Delete && (done || a.status == 404)) {
                 ++c.sentDeleted;
             } else if (op.kind != SendOp::Delete && done) {
                 SyncRecord r = op.rec;

@@ -254,8 +254,10 @@ public:
     // Runs before a request is forwarded (another device writing in between, say).
     std::function<void(const QByteArray &verb, const QByteArray &path, int index)> before;
 
-    explicit FaultProxy(quint16 upstream)
+    // path: the calendar's on the server.
+    explicit FaultProxy(quint16 upstream, const QString &path = QStringLiteral("/u/cal/"))
         : m_upstream(upstream)
+        , m_path(path)
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -268,7 +270,7 @@ public:
     }
     QString url() const
     {
-        return QStringLiteral("http://127.0.0.1:%1/u/cal/").arg(m_server.serverPort());
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(m_path);
     }
     int requests() const { return m_count; }
     QList<QByteArray> log; // "VERB path" of each request
@@ -345,6 +347,7 @@ private:
 
     QTcpServer m_server;
     quint16 m_upstream;
+    QString m_path;
     int m_count = 0;
     QHash<QTcpSocket *, QByteArray> m_buffers;
 };

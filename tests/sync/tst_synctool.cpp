@@ -1,5 +1,6 @@
 #include "schedule/scheduleentry.h"
 #include "sync/davclient.h"
+#include "sync/syncengine.h"
 #include "sync/syncstate.h"
 
 #include "davserver.h"
@@ -91,6 +92,8 @@ private slots:
     void faultsLoseAndDoubleNothing_data();
     void faultsLoseAndDoubleNothing();
     void deletionOfAnEventChangedMeanwhileKeepsTheChange();
+    void uidTakenMeanwhile_data() { serverRows(); }
+    void uidTakenMeanwhile();
     void eventSentThenChangedThere_data();
     void eventSentThenChangedThere();
     void tokenTheServerDoesNotKnow_data() { serverRows(); }
@@ -372,6 +375,48 @@ void SyncToolTest::deletionOfAnEventChangedMeanwhileKeepsTheChange()
     QVERIFY(proxy.log.contains("DELETE " + server.url().mid(22).toUtf8() + name.toUtf8()));
     QCOMPARE(readAll(a), line("2024/05/03", "", "代休"));
     QCOMPARE(server.eventFiles(), QStringList{name});
+}
+
+// Another device writes an event under the UID ours is about to take, just before our upload.
+void SyncToolTest::uidTakenMeanwhile()
+{
+    QFETCH(ServerKind, kind);
+    CalendarServer server(kind);
+    QVERIFY(server.up());
+    FaultProxy proxy(server.port(), server.path());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QByteArray holiday = line("2024/05/03", "", "休み");
+    QVERIFY(writeAll(a, holiday));
+    const QByteArray uid = caldav::newEventUid(MakeEntry("2024/05/03", "        ", sj("休み")), 0);
+    bool written = false;
+    proxy.before = [&](const QByteArray &v, const QByteArray &, int) {
+        if (v != "PUT" || written)
+            return;
+        written = true;
+        const int status = putEvent(server.url(), "theirs.ics",
+                                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+                                    "BEGIN:VEVENT\r\nUID:" +
+                                        uid +
+                                        "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:"
+                                        "20240506\r\nSUMMARY:代休\r\nEND:VEVENT\r\n"
+                                        "END:VCALENDAR\r\n");
+        QVERIFY2(status == 201, QByteArray::number(status));
+    };
+    // The sync completes, or fails and the next one does; each event is on the server once.
+    davtest::ToolRun r = sync(a, proxy.url());
+    if (r.status != 0)
+        r = sync(a, proxy.url());
+    QVERIFY2(r.status == 0, r.out + r.err);
+    QVERIFY(written);
+    QCOMPARE(server.eventFiles().size(), 2);
+    r = sync(a, server.url());
+    QVERIFY2(r.status == 0, r.out + r.err);
+    QCOMPARE(readAll(a), holiday + line("2024/05/06", "", "代休"));
+    QCOMPARE(server.eventFiles().size(), 2);
+    const QString c = dir.filePath(QStringLiteral("c.txt"));
+    QCOMPARE(sync(c, server.url()).status, 0);
+    QCOMPARE(readAll(c), holiday + line("2024/05/06", "", "代休"));
 }
 
 void SyncToolTest::eventSentThenChangedThere_data()
