@@ -86,6 +86,8 @@ enum class Remote
 struct Work
 {
     SyncRecord rec;
+    bool writtenAfterToken = false; // by the last sync, after the token it kept
+    bool unlisted = false;          // such an event the changes since the token leave out
     Local local = Local::Same;
     QByteArray changedTo; // Local::Changed
     Remote remote = Remote::Same;
@@ -221,10 +223,12 @@ bool Syncer::listChanges()
                     DavResponse{0, Fault::Server, QStringLiteral("not a multistatus"), {}, {}},
                     QStringLiteral("REPORT sync-collection"));
             const QByteArray self = key(m_client.collection().path().toUtf8());
+            QSet<QByteArray> listed;
             for (const DavItem &it : ms.items) {
                 const QByteArray k = key(it.href);
                 if (k == self || it.collection)
                     continue;
+                listed.insert(k);
                 const auto w = m_byKey.constFind(k);
                 if (it.status == 404) {
                     if (w != m_byKey.cend())
@@ -238,13 +242,25 @@ bool Syncer::listChanges()
                     m_remoteNew.append(RemoteNew{it.href, it.etag, {}, {}});
                 }
             }
+            // An event the last sync wrote after the token and that the server does not list
+            // may be gone or back to what it held at the token: it is fetched to know.
+            for (Work &w : m_work) {
+                if (w.writtenAfterToken && w.remote == Remote::Same &&
+                    !listed.contains(key(w.rec.href))) {
+                    w.remote = Remote::Changed;
+                    w.newEtag.clear();
+                    w.unlisted = true;
+                }
+            }
             m_newToken = ms.syncToken;
             m_tokenValid = true;
             return true;
         }
         // An expired or unknown token (403 or 409 with valid-sync-token, some servers 400 or
-        // 404): list everything.
-        if (r.status >= 500 || r.status == 401)
+        // 404, and some 500: Xandikos, when the token names no state of the calendar it has,
+        // as after the calendar was made anew): list everything. A server that fails every
+        // request fails the listing too.
+        if (r.status == 401)
             return fail(r, QStringLiteral("REPORT sync-collection"));
     }
     return fullListing();
@@ -396,6 +412,8 @@ void Syncer::compareWithState(const QList<QByteArray> &entries)
     for (const SyncRecord &r : std::as_const(m_state.records)) {
         Work w;
         w.rec = r;
+        w.writtenAfterToken = r.written;
+        w.rec.written = false; // the token this sync keeps comes after it
         if (!r.entries.isEmpty() && !bag.takeAll(r.entries))
             w.local = Local::Gone;
         m_uids.insert(r.uid);
@@ -461,6 +479,10 @@ bool Syncer::fetchChanged()
         const auto it = fetched.constFind(key(w.rec.href));
         if (it == fetched.cend() || it->status == 404) {
             w.remote = Remote::Removed;
+            continue;
+        }
+        if (w.unlisted && !it->etag.isEmpty() && it->etag == w.rec.etag) {
+            w.remote = Remote::Same; // as it was written
             continue;
         }
         w.newEtag = it->etag;
@@ -679,6 +701,7 @@ bool Syncer::send(QList<SendOp> ops, QList<SyncRecord> &records)
                 SyncRecord r = op.rec;
                 r.etag = a.etag;
                 r.entries = {op.entry};
+                r.written = true;
                 records.append(r);
                 ++(op.kind == SendOp::PutNew ? c.sentAdded : c.sentChanged);
             } else if (a.status == 412 || (op.kind == SendOp::PutChange && a.status == 404)) {
@@ -719,6 +742,7 @@ bool Syncer::lookAgain(const QList<SendOp> &looks, QList<SendOp> &again, QList<S
         const EventEntries there = eventEntries(it->calendarData);
         SyncRecord r = op.rec;
         r.etag = it->etag;
+        r.written = true; // looked at after the token
         r.entries = there.refusals.isEmpty() ? there.entries : QList<QByteArray>{};
         if (op.kind == SendOp::PutNew && there.entries == QList{op.entry}) {
             // Ours already, from a sync that did not finish.

@@ -3,7 +3,9 @@
 //
 // The state of the last sync tells what changed on each side since: an entry no event holds
 // was added here, an event whose entries are gone was deleted (or changed) here, and the
-// server's sync token (RFC 6578; else its ctag and the ETags) tells what changed there. Each
+// server's sync token (RFC 6578; else its ctag and the ETags) tells what changed there (the
+// token kept is the one given before this side's writes, and an event written after it that
+// the server then leaves out of the changes is fetched: it may be gone, or back as it was). Each
 // side gets the other's additions, changes and deletions. When both sides changed the same
 // event, both versions are kept: the server's as an entry of its own, ours as a new event. A
 // deletion here of an event changed there keeps the changed event.

@@ -41,7 +41,8 @@ QByteArray syncStateData(const SyncState &state)
     out += "token " + b64(state.syncToken) + '\n';
     out += "ctag " + b64(state.ctag) + '\n';
     for (const SyncRecord &r : state.records) {
-        out += "event " + b64(r.href) + ' ' + b64(r.etag) + ' ' + b64(r.uid);
+        out +=
+            (r.written ? "wrote " : "event ") + b64(r.href) + ' ' + b64(r.etag) + ' ' + b64(r.uid);
         for (const QByteArray &e : r.entries)
             out += ' ' + b64(e);
         out += '\n';
@@ -68,8 +69,9 @@ bool parseSyncState(const QByteArray &data, SyncState &state)
             state.syncToken = v;
         } else if (f[0] == "ctag" && f.size() == 2 && unb64(f[1], v)) {
             state.ctag = v;
-        } else if (f[0] == "event" && f.size() >= 4) {
+        } else if ((f[0] == "event" || f[0] == "wrote") && f.size() >= 4) {
             SyncRecord r;
+            r.written = f[0] == "wrote";
             if (!unb64(f[1], r.href) || !unb64(f[2], r.etag) || !unb64(f[3], r.uid))
                 return false;
             for (qsizetype k = 4; k < f.size(); ++k) {

@@ -21,6 +21,10 @@ struct SyncRecord
     // over several days gives one per day). Empty for an event the schedule cannot hold (a
     // repeating one, say): it stays on the server untouched.
     QList<QByteArray> entries;
+    // Written by the sync that kept this state, after the server gave its sync token: a server
+    // may list no change since that token of an event that came and went, or went back to what
+    // it held, after it.
+    bool written = false;
 
     bool operator==(const SyncRecord &) const = default;
 };

@@ -1,7 +1,8 @@
 #pragma once
-// A real calendar server for the sync tests: Radicale on a free loopback port, with a storage
-// folder of its own and one calendar collection, optionally behind a login or on TLS with a
-// certificate of its own making (one no client can verify); stopped by its PID.
+// A real calendar server for the sync tests on a free loopback port, with a storage folder of
+// its own and one calendar collection, stopped by its PID: Radicale, optionally behind a login
+// or on TLS with a certificate of its own making (one no client can verify), or Xandikos (a
+// server that keeps each calendar in a git repository, with no login of its own).
 // And a small HTTP proxy in front of it that can answer a chosen request with a fault.
 
 #include <QByteArray>
@@ -55,7 +56,18 @@ inline bool listensOn(qint64 pid, quint16 port)
     return false;
 }
 
-class Radicale
+enum class ServerKind
+{
+    Radicale,
+    Xandikos,
+};
+
+inline const char *serverName(ServerKind kind)
+{
+    return kind == ServerKind::Radicale ? "Radicale" : "Xandikos";
+}
+
+class CalendarServer
 {
 public:
     enum class Tls
@@ -63,10 +75,17 @@ public:
         Off,
         SelfSigned, // https, a certificate for 127.0.0.1 signed by itself
     };
-    // With a user, the server asks for a login (htpasswd, plain).
-    explicit Radicale(const QString &user = {}, const QString &password = {}, Tls tls = Tls::Off)
-        : m_tls(tls)
+    // With a user, the server asks for a login (htpasswd, plain; Radicale only, as is TLS).
+    explicit CalendarServer(ServerKind kind, const QString &user = {}, const QString &password = {},
+                            Tls tls = Tls::Off)
+        : m_kind(kind)
+        , m_tls(tls)
     {
+        if (kind == ServerKind::Xandikos) {
+            if (user.isEmpty() && tls == Tls::Off)
+                startXandikos();
+            return;
+        }
         const QString root = m_dir.path() + QStringLiteral("/collections/collection-root/");
         QDir().mkpath(root + QStringLiteral("u/cal"));
         write(root + QStringLiteral("u/cal/.Radicale.props"), R"({"tag": "VCALENDAR"})");
@@ -95,17 +114,81 @@ public:
             server = "ssl = True\ncertificate = " + QFile::encodeName(cert) +
                      "\nkey = " + QFile::encodeName(key) + '\n';
         }
-        for (int attempt = 0; attempt < 5 && !m_up; ++attempt) {
-            m_port = freePort();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        start([&](quint16 port) {
             write(m_dir.path() + QStringLiteral("/config"),
-                  "[server]\nhosts = 127.0.0.1:" + QByteArray::number(m_port) + '\n' + server +
+                  "[server]\nhosts = 127.0.0.1:" + QByteArray::number(port) + '\n' + server +
                       "[auth]\n" + auth +
                       "[rights]\ntype = authenticated\n[storage]\nfilesystem_folder = " +
                       QFile::encodeName(m_dir.path()) +
                       "/collections\n[logging]\nlevel = warning\n");
-            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            m_process.start(QStringLiteral("radicale"),
-                            {QStringLiteral("-C"), m_dir.path() + QStringLiteral("/config")});
+            return std::pair{
+                QStringLiteral("radicale"),
+                QStringList{QStringLiteral("-C"), m_dir.path() + QStringLiteral("/config")}};
+        });
+    }
+    ~CalendarServer() { stop(); }
+
+    ServerKind kind() const { return m_kind; }
+    bool up() const { return m_up; }
+    quint16 port() const { return m_port; }
+    // The calendar's path on the server.
+    QString path() const
+    {
+        return m_kind == ServerKind::Radicale ? QStringLiteral("/u/cal/")
+                                              : QStringLiteral("/user/calendars/calendar/");
+    }
+    QString url() const
+    {
+        return QStringLiteral("%1://127.0.0.1:%2%3")
+            .arg(m_tls == Tls::Off ? QStringLiteral("http") : QStringLiteral("https"))
+            .arg(m_port)
+            .arg(path());
+    }
+    // The folder that holds one .ics file per event (for Xandikos, the work tree of the
+    // calendar's repository).
+    QString calendarFolder() const
+    {
+        return m_kind == ServerKind::Radicale
+                   ? m_dir.path() + QStringLiteral("/collections/collection-root/u/cal")
+                   : m_dir.path() + QStringLiteral("/store/user/calendars/calendar");
+    }
+    QStringList eventFiles() const
+    {
+        return QDir(calendarFolder()).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+    }
+
+private:
+    static void write(const QString &path, const QByteArray &data)
+    {
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(data);
+    }
+    void startXandikos()
+    {
+        // Its log (a line per request) goes to a file of its own; it makes the calendar
+        // "calendar" of the user "user" at its first start.
+        m_process.setStandardOutputFile(m_dir.filePath(QStringLiteral("server.log")),
+                                        QIODevice::Append);
+        m_process.setStandardErrorFile(m_dir.filePath(QStringLiteral("server.log")),
+                                       QIODevice::Append);
+        start([&](quint16 port) {
+            return std::pair{QStringLiteral("xandikos"),
+                             QStringList{QStringLiteral("-d"),
+                                         m_dir.filePath(QStringLiteral("store")),
+                                         QStringLiteral("--defaults"), QStringLiteral("-l"),
+                                         QStringLiteral("127.0.0.1"), QStringLiteral("-p"),
+                                         QString::number(port)}};
+        });
+    }
+    // Starts the server on a free port that command(port) names, and waits until it listens.
+    template<typename Command> void start(Command command)
+    {
+        for (int attempt = 0; attempt < 5 && !m_up; ++attempt) {
+            m_port = freePort();
+            const auto [program, args] = command(m_port);
+            m_process.start(program, args);
             if (!m_process.waitForStarted(10000))
                 return;
             for (int i = 0; i < 200 && m_process.state() == QProcess::Running; ++i) {
@@ -123,33 +206,6 @@ public:
                 stop();
         }
     }
-    ~Radicale() { stop(); }
-
-    bool up() const { return m_up; }
-    quint16 port() const { return m_port; }
-    QString url() const
-    {
-        return QStringLiteral("%1://127.0.0.1:%2/u/cal/")
-            .arg(m_tls == Tls::Off ? QStringLiteral("http") : QStringLiteral("https"))
-            .arg(m_port);
-    }
-    // The folder that holds one .ics file per event.
-    QString calendarFolder() const
-    {
-        return m_dir.path() + QStringLiteral("/collections/collection-root/u/cal");
-    }
-    QStringList eventFiles() const
-    {
-        return QDir(calendarFolder()).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
-    }
-
-private:
-    static void write(const QString &path, const QByteArray &data)
-    {
-        QFile f(path);
-        f.open(QIODevice::WriteOnly);
-        f.write(data);
-    }
     void stop()
     {
         if (m_process.state() != QProcess::NotRunning) {
@@ -163,9 +219,18 @@ private:
 
     QTemporaryDir m_dir;
     QProcess m_process;
+    ServerKind m_kind;
     Tls m_tls;
     quint16 m_port = 0;
     bool m_up = false;
+};
+
+class Radicale : public CalendarServer
+{
+public:
+    explicit Radicale(const QString &user = {}, const QString &password = {}, Tls tls = Tls::Off)
+        : CalendarServer(ServerKind::Radicale, user, password, tls)
+    {}
 };
 
 // Forwards HTTP/1.1 requests one by one to the server; `fault` may turn any of them into a

@@ -14,9 +14,12 @@
 #include <QTest>
 
 Q_DECLARE_METATYPE(caldav::Carry)
+Q_DECLARE_METATYPE(davtest::ServerKind)
 
+using davtest::CalendarServer;
 using davtest::FaultProxy;
 using davtest::Radicale;
+using davtest::ServerKind;
 using testfiles::readAll;
 using testfiles::writeAll;
 
@@ -60,12 +63,25 @@ int putEvent(const QString &url, const QByteArray &name, const QByteArray &ics,
     return client.run(q).status;
 }
 
+// A row per calendar server the sync is tried with.
+void serverRows(const char *what = nullptr)
+{
+    QTest::addColumn<ServerKind>("kind");
+    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+        if (what)
+            QTest::addRow("%s, %s", what, davtest::serverName(kind)) << kind;
+        else
+            QTest::addRow("%s", davtest::serverName(kind)) << kind;
+    }
+}
+
 } // namespace
 
 class SyncToolTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void firstSyncThenNothingChanges_data() { serverRows(); }
     void firstSyncThenNothingChanges();
     void changesReachTheOtherSide_data();
     void changesReachTheOtherSide();
@@ -73,6 +89,10 @@ private slots:
     void faultsLoseAndDoubleNothing_data();
     void faultsLoseAndDoubleNothing();
     void deletionOfAnEventChangedMeanwhileKeepsTheChange();
+    void eventSentThenChangedThere_data();
+    void eventSentThenChangedThere();
+    void tokenTheServerDoesNotKnow_data() { serverRows(); }
+    void tokenTheServerDoesNotKnow();
     void login_data();
     void login();
     void passwordFromTheSecretStore();
@@ -83,7 +103,8 @@ private slots:
 
 void SyncToolTest::firstSyncThenNothingChanges()
 {
-    Radicale server;
+    QFETCH(ServerKind, kind);
+    CalendarServer server(kind);
     QVERIFY(server.up());
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("velda.txt"));
@@ -124,30 +145,37 @@ void SyncToolTest::firstSyncThenNothingChanges()
 
 void SyncToolTest::changesReachTheOtherSide_data()
 {
+    QTest::addColumn<ServerKind>("kind");
     QTest::addColumn<QByteArray>("edited");  // A's schedule after the edit
     QTest::addColumn<QByteArray>("summary"); // A's summary line
     // The edit as the organizer keeps it in the state file until a sync sends it.
     QTest::addColumn<caldav::Carry>("carried");
-    QTest::newRow("added") << startSchedule() + line("2024/05/09", "仕事", "AM9:30 出張")
-                           << QByteArray("sent: 1 added, 0 changed, 0 deleted") << caldav::Carry{};
-    QTest::newRow("deleted") << line("2024/05/02", "仕事", "PM3:00 会議") +
-                                    line("2024/05/04", "家", "買い物") +
-                                    line("2024/05/04", "家", "買い物")
-                             << QByteArray("sent: 0 added, 0 changed, 1 deleted")
-                             << caldav::Carry{};
-    QTest::newRow("one of two alike deleted")
-        << line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/03", "", "休み") +
-               line("2024/05/04", "家", "買い物")
-        << QByteArray("sent: 0 added, 0 changed, 1 deleted") << caldav::Carry{};
     const QByteArray changed = line("2024/05/02", "仕事", "PM4:00 会議") +
                                line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物") +
                                line("2024/05/04", "家", "買い物");
-    QTest::newRow("changed by another program")
-        << changed << QByteArray("sent: 1 added, 0 changed, 1 deleted") << caldav::Carry{};
-    QTest::newRow("changed in the organizer")
-        << changed << QByteArray("sent: 0 added, 1 changed, 0 deleted")
-        << caldav::Carry{MakeEntry("2024/05/02", sj("仕事"), sj("PM3:00 会議")),
-                         MakeEntry("2024/05/02", sj("仕事"), sj("PM4:00 会議"))};
+    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+        const char *server = davtest::serverName(kind);
+        QTest::addRow("added, %s", server)
+            << kind << startSchedule() + line("2024/05/09", "仕事", "AM9:30 出張")
+            << QByteArray("sent: 1 added, 0 changed, 0 deleted") << caldav::Carry{};
+        QTest::addRow("deleted, %s", server)
+            << kind
+            << line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/04", "家", "買い物") +
+                   line("2024/05/04", "家", "買い物")
+            << QByteArray("sent: 0 added, 0 changed, 1 deleted") << caldav::Carry{};
+        QTest::addRow("one of two alike deleted, %s", server)
+            << kind
+            << line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/03", "", "休み") +
+                   line("2024/05/04", "家", "買い物")
+            << QByteArray("sent: 0 added, 0 changed, 1 deleted") << caldav::Carry{};
+        QTest::addRow("changed by another program, %s", server)
+            << kind << changed << QByteArray("sent: 1 added, 0 changed, 1 deleted")
+            << caldav::Carry{};
+        QTest::addRow("changed in the organizer, %s", server)
+            << kind << changed << QByteArray("sent: 0 added, 1 changed, 0 deleted")
+            << caldav::Carry{MakeEntry("2024/05/02", sj("仕事"), sj("PM3:00 会議")),
+                             MakeEntry("2024/05/02", sj("仕事"), sj("PM4:00 会議"))};
+    }
 }
 
 void SyncToolTest::changesReachTheOtherSide()
@@ -155,7 +183,8 @@ void SyncToolTest::changesReachTheOtherSide()
     QFETCH(QByteArray, edited);
     QFETCH(QByteArray, summary);
     QFETCH(caldav::Carry, carried);
-    Radicale server;
+    QFETCH(ServerKind, kind);
+    CalendarServer server(kind);
     QVERIFY(server.up());
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt")),
@@ -219,24 +248,33 @@ void SyncToolTest::changedOnBothSidesKeepsBoth()
 
 void SyncToolTest::faultsLoseAndDoubleNothing_data()
 {
-    QTest::addColumn<QByteArray>("verb");
-    QTest::addColumn<int>("nth"); // of the requests with that verb
+    QTest::addColumn<QByteArray>("verbs"); // one or several, as "REPORT|PROPFIND"
+    QTest::addColumn<int>("nth");          // of the requests with those verbs; -1: every one
     QTest::addColumn<int>("fault");
+    // What the faulty sync does: 1 fails; 0 completes; -1 either (Qt sends a request again
+    // once when a kept-alive connection closes under it, so a cut connection may heal).
+    QTest::addColumn<int>("status");
     using F = FaultProxy::Fault;
-    QTest::newRow("500 on the listing") << QByteArray("REPORT") << 0 << int(F::Answer500);
-    QTest::newRow("500 on an upload") << QByteArray("PUT") << 1 << int(F::Answer500);
-    QTest::newRow("upload times out") << QByteArray("PUT") << 0 << int(F::Hang);
-    QTest::newRow("cut before an upload") << QByteArray("PUT") << 2 << int(F::CutBefore);
-    QTest::newRow("cut after an upload") << QByteArray("PUT") << 0 << int(F::CutAfter);
-    QTest::newRow("cut after a delete") << QByteArray("DELETE") << 0 << int(F::CutAfter);
-    QTest::newRow("500 on a delete") << QByteArray("DELETE") << 0 << int(F::Answer500);
+    QTest::newRow("500 on every listing")
+        << QByteArray("REPORT|PROPFIND") << -1 << int(F::Answer500) << 1;
+    // A server that fails the changes since the token may no longer know the token: it is
+    // listed whole instead.
+    QTest::newRow("500 on the changes since the token")
+        << QByteArray("REPORT") << 0 << int(F::Answer500) << 0;
+    QTest::newRow("500 on an upload") << QByteArray("PUT") << 1 << int(F::Answer500) << 1;
+    QTest::newRow("upload times out") << QByteArray("PUT") << 0 << int(F::Hang) << 1;
+    QTest::newRow("cut before an upload") << QByteArray("PUT") << 2 << int(F::CutBefore) << -1;
+    QTest::newRow("cut after an upload") << QByteArray("PUT") << 0 << int(F::CutAfter) << -1;
+    QTest::newRow("cut after a delete") << QByteArray("DELETE") << 0 << int(F::CutAfter) << -1;
+    QTest::newRow("500 on a delete") << QByteArray("DELETE") << 0 << int(F::Answer500) << 1;
 }
 
 void SyncToolTest::faultsLoseAndDoubleNothing()
 {
-    QFETCH(QByteArray, verb);
+    QFETCH(QByteArray, verbs);
     QFETCH(int, nth);
     QFETCH(int, fault);
+    QFETCH(int, status);
     Radicale server;
     QVERIFY(server.up());
     QTemporaryDir dir;
@@ -250,14 +288,16 @@ void SyncToolTest::faultsLoseAndDoubleNothing()
     const QByteArray stateBefore = readAll(a + QStringLiteral(".sync"));
 
     int seen = 0;
+    const QList<QByteArray> faulty = verbs.split('|');
     proxy.fault = [&](const QByteArray &v, const QByteArray &, int) {
-        return v == verb && seen++ == nth ? FaultProxy::Fault(fault) : FaultProxy::Fault::Pass;
+        if (!faulty.contains(v))
+            return FaultProxy::Fault::Pass;
+        const int n = seen++;
+        return nth < 0 || n == nth ? FaultProxy::Fault(fault) : FaultProxy::Fault::Pass;
     };
     davtest::ToolRun r = sync(a, proxy.url(), {QStringLiteral("--timeout"), QStringLiteral("1")});
-    // (Qt sends a request again once when a kept-alive connection closes under it, so a cut
-    // connection may heal within the sync.)
-    QVERIFY2(r.status == 1 || (r.status == 0 && fault >= int(FaultProxy::Fault::CutBefore)),
-             r.out + r.err);
+    QVERIFY2(status < 0 ? r.status == 0 || r.status == 1 : r.status == status,
+             r.out + r.err + proxy.log.join('\n'));
     if (r.status == 1) {
         QVERIFY2(r.err.contains("failed"), r.err);
         QCOMPARE(readAll(a), edited);
@@ -300,6 +340,118 @@ void SyncToolTest::deletionOfAnEventChangedMeanwhileKeepsTheChange()
     QVERIFY(proxy.log.contains("DELETE " + server.url().mid(22).toUtf8() + name.toUtf8()));
     QCOMPARE(readAll(a), line("2024/05/03", "", "代休"));
     QCOMPARE(server.eventFiles(), QStringList{name});
+}
+
+void SyncToolTest::eventSentThenChangedThere_data()
+{
+    QTest::addColumn<ServerKind>("kind");
+    QTest::addColumn<bool>("deleted"); // else put back there as it was before our change
+    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+        QTest::addRow("deleted, %s", davtest::serverName(kind)) << kind << true;
+        QTest::addRow("put back as it was, %s", davtest::serverName(kind)) << kind << false;
+    }
+}
+
+// Another device deletes an event this side wrote, or puts back what it held before, before
+// the next sync: the server lists no change since the token of a sync that came before the
+// write, yet the next sync takes it.
+void SyncToolTest::eventSentThenChangedThere()
+{
+    QFETCH(ServerKind, kind);
+    QFETCH(bool, deleted);
+    CalendarServer server(kind);
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    const QByteArray kept = line("2024/05/04", "家", "買い物");
+    const QByteArray holiday = line("2024/05/03", "", "休み");
+    QVERIFY(writeAll(a, holiday + kept));
+    QCOMPARE(sync(a, server.url()).status, 0);
+    QString name;
+    for (const QString &f : server.eventFiles()) {
+        if (readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("休み"))
+            name = f;
+    }
+    QVERIFY(!name.isEmpty());
+    const QByteArray before = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    caldav::DavClient other{QUrl(server.url()), {}, {}};
+    if (deleted) {
+        const int status = other.run({"DELETE", other.resolve(name.toUtf8()), {}, {}, {}}).status;
+        QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
+    } else {
+        // Changed here in the organizer and sent; the other device writes back its own copy.
+        QCOMPARE(sync(a, server.url()).status, 0);
+        QVERIFY(writeAll(a, line("2024/05/03", "", "代休") + kept));
+        caldav::SyncState state;
+        QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
+        state.carried.append({MakeEntry("2024/05/03", "        ", sj("休み")),
+                              MakeEntry("2024/05/03", "        ", sj("代休"))});
+        QVERIFY(caldav::writeSyncState(caldav::stateFilePath(a), state));
+        const davtest::ToolRun r = sync(a, server.url());
+        QVERIFY2(r.out.startsWith("sent: 0 added, 1 changed"), r.out + r.err);
+        const int status = putEvent(server.url(), name.toUtf8(), before);
+        QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
+    }
+
+    const davtest::ToolRun r = sync(a, server.url());
+    QVERIFY2(r.status == 0, r.out + r.err);
+    QVERIFY2(r.out.startsWith(deleted ? "sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 "
+                                        "changed, 1 deleted"
+                                      : "sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 1 "
+                                        "changed, 0 deleted"),
+             r.out);
+    QCOMPARE(readAll(a), deleted ? kept : holiday + kept);
+}
+
+void SyncToolTest::tokenTheServerDoesNotKnow()
+{
+    QFETCH(ServerKind, kind);
+    CalendarServer server(kind);
+    QVERIFY(server.up());
+    QTemporaryDir dir;
+    const QString a = dir.filePath(QStringLiteral("a.txt"));
+    QVERIFY(writeAll(a, line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物")));
+    QCOMPARE(sync(a, server.url()).status, 0);
+    QCOMPARE(sync(a, server.url()).status, 0);
+    // The token kept names no state of the calendar the server has (one restored from a backup
+    // or made anew): its last digit is another.
+    caldav::SyncState state;
+    QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
+    QVERIFY(!state.syncToken.isEmpty());
+    QByteArray &token = state.syncToken;
+    token.back() = token.back() == '0' ? '1' : '0';
+    QVERIFY(caldav::writeSyncState(caldav::stateFilePath(a), state));
+    // Meanwhile another device renames one event, and an entry is added here.
+    QString name;
+    for (const QString &f : server.eventFiles()) {
+        if (readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("休み"))
+            name = f;
+    }
+    QVERIFY(!name.isEmpty());
+    QByteArray ics = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    ics.replace("SUMMARY:休み", "SUMMARY:代休");
+    const int put = putEvent(server.url(), name.toUtf8(), ics);
+    QVERIFY2(put >= 200 && put < 300, QByteArray::number(put));
+    const QByteArray edited = line("2024/05/03", "", "代休") + line("2024/05/04", "家", "買い物") +
+                              line("2024/05/09", "仕事", "AM9:30 出張");
+    QVERIFY(writeAll(a, line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物") +
+                            line("2024/05/09", "仕事", "AM9:30 出張")));
+
+    // Everything is listed once more; the sync completes with a token the server knows.
+    davtest::ToolRun r = sync(a, server.url());
+    QVERIFY2(r.status == 0, r.out + r.err);
+    QVERIFY2(r.out.startsWith("sent: 1 added, 0 changed, 0 deleted\ntook: 0 added, 1 changed, 0 "
+                              "deleted\nconflicts kept: 0"),
+             r.out);
+    QCOMPARE(readAll(a), edited);
+    QVERIFY(!syncToken(a).isEmpty() && syncToken(a) != token);
+    r = sync(a, server.url());
+    QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
+                              "deleted"),
+             r.out + r.err);
+    const QString c = dir.filePath(QStringLiteral("c.txt"));
+    QCOMPARE(sync(c, server.url()).status, 0);
+    QCOMPARE(readAll(c), edited);
 }
 
 void SyncToolTest::login_data()
