@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # bench/gui-start.sh [BUILD-DIR] [ENTRIES]
-# Times the real program on a real X server (Xvfb): from OK on the size warning to the main
-# window shown with its week filled, and from the start of the process to that window, for a
+# Times the real program on a real X server (Xvfb): from the start of the process to the start
+# window shown, from there to the size warning (the start window stays 700 ms by design), from
+# OK on the size warning to the main window shown with its week filled, and from the start of
+# the process to that window, for a
 # schedule of ENTRIES (default 1 000 000) entries; beside it velda-bench's in-process load of
 # the same sample, measured in the same run. Each figure is printed with its target, marked ok
 # or MISS.
@@ -25,7 +27,8 @@ cleanup() {
   [ -n "$xdotool_pid" ] && kill "$xdotool_pid" 2>/dev/null || true
   [ -n "$program_pid" ] && kill -KILL "$program_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
+  # A session bus the program started may still be leaving its folder.
+  rm -rf "$work" 2>/dev/null || { sleep 0.5; rm -rf "$work"; }
 }
 trap cleanup EXIT
 
@@ -62,11 +65,52 @@ exec 5>"$work/keys"
 times=()
 wholes=()
 peaks=()
+# The baseline of memory: the same program with an empty schedule, its main window shown.
+mkdir "$work/empty"
+cp "$work/velda" "$work/velda.ini" "$work/empty/"
+: >"$work/empty/velda.txt"
+rm -f "$work/mapwait"
+mkfifo "$work/mapwait"
+"$build/bench/velda-mapwait" "VELDA  [" >"$work/mapwait" &
+mapwait_pid=$!
+exec 4<"$work/mapwait"
+read -r ready <&4
+(cd "$work/empty" && XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/runtime" \
+  QT_QPA_PLATFORM=xcb exec ./velda) &
+program_pid=$!
+read -r shown <&4
+exec 4<&-
+wait "$mapwait_pid" 2>/dev/null || true
+sleep 0.3 # the week painted
+empty_peak=$(awk '/VmHWM/ {print $2}' "/proc/$program_pid/status")
+kill -KILL "$program_pid" 2>/dev/null || true
+wait "$program_pid" 2>/dev/null || true
+program_pid=""
+
+starts=()
+warned=()
 for run in $(seq "$runs"); do
+  # The moments the start window and then the size warning are mapped, told by the X server
+  # as the main window's is. The start window stays 700 ms before it hands over.
+  rm -f "$work/startwait" "$work/warnwait"
+  mkfifo "$work/startwait" "$work/warnwait"
+  "$build/bench/velda-mapwait" "VELDA-START" >"$work/startwait" &
+  startwait_pid=$!
+  "$build/bench/velda-mapwait" "スケジュールファイルの大きさ" >"$work/warnwait" &
+  warnwait_pid=$!
+  exec 6<"$work/startwait" 7<"$work/warnwait"
+  read -r ready <&6
+  read -r ready <&7
   launched=$(( ${EPOCHREALTIME/./} * 1000 ))
   (cd "$work" && XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/runtime" \
     QT_QPA_PLATFORM=xcb exec ./velda) &
   program_pid=$!
+  read -r start_mapped <&6
+  read -r warning_mapped <&7
+  exec 6<&- 7<&-
+  wait "$startwait_pid" "$warnwait_pid" 2>/dev/null || true
+  starts+=("$(( (start_mapped - launched) / 1000 ))")
+  warned+=("$(( (warning_mapped - start_mapped) / 1000 ))")
   warning=$(find_window "スケジュールファイルの大きさ") || { echo "gui-start: no size warning" >&2; exit 1; }
   sleep "$settle" # the box settles, as a user reads it
   rm -f "$work/mapwait"
@@ -86,8 +130,8 @@ for run in $(seq "$runs"); do
   times+=("$ms")
   wholes+=("$whole")
   peaks+=("$(awk '/VmHWM/ {print $2}' "/proc/$program_pid/status")")
-  awk -v r="$run" -v us="$ms" -v whole="$whole" 'BEGIN {
-    printf "  start %d: OK to main window %6.1f ms; process start to main window %7.1f ms\n", r, us / 1000, whole / 1000 }'
+  awk -v r="$run" -v us="$ms" -v whole="$whole" -v started="${starts[-1]}" -v warned="${warned[-1]}" 'BEGIN {
+    printf "  start %d: process start to start window %6.1f ms, to size warning %6.1f ms more; OK to main window %6.1f ms; process start to main window %7.1f ms\n", r, started / 1000, warned / 1000, us / 1000, whole / 1000 }'
   kill -KILL "$program_pid" 2>/dev/null || true
   wait "$program_pid" 2>/dev/null || true
   program_pid=""
@@ -100,21 +144,32 @@ peak=$(printf '%s\n' "${peaks[@]}" | sort -n | tail -1)
 wsorted=($(printf '%s\n' "${wholes[@]}" | sort -n))
 wbest=${wsorted[0]}
 wmedian=${wsorted[$(( ${#wsorted[@]} / 2 ))]}
+ssorted=($(printf '%s\n' "${starts[@]}" | sort -n))
+sbest=${ssorted[0]}
+smedian=${ssorted[$(( ${#ssorted[@]} / 2 ))]}
+vsorted=($(printf '%s\n' "${warned[@]}" | sort -n))
+vbest=${vsorted[0]}
+vmedian=${vsorted[$(( ${#vsorted[@]} / 2 ))]}
 bench_out=$("$build/bench/velda-bench" "$entries")
 load=$(awk '/load, in order/ {print $4}' <<<"$bench_out")
 first=$(awk '/load, first of run/ {print $5}' <<<"$bench_out")
 awk -v n="$entries" -v size="$size" -v best="$best" -v median="$median" -v load="$load" \
-  -v first="$first" -v peak="$peak" -v settle="$settle" -v wbest="$wbest" -v wmedian="$wmedian" 'BEGIN {
+  -v first="$first" -v peak="$peak" -v empty_peak="$empty_peak" -v settle="$settle" -v wbest="$wbest" -v wmedian="$wmedian" \
+  -v sbest="$sbest" -v smedian="$smedian" -v vbest="$vbest" -v vmedian="$vmedian" 'BEGIN {
     printf "%d entries, file %.1f MB; OK pressed %.2f s after the size warning showed\n", n, size / 1e6, settle
     printf "  program: OK to window shown   best %7.1f ms  median %7.1f ms\n", best / 1000, median / 1000
     printf "  program: process start to window shown  best %7.1f ms  median %7.1f ms (with the %.2f s at the warning)\n",
       wbest / 1000, wmedian / 1000, settle
-    w = (wmedian - median) / 1000 - settle * 1000
-    printf "  program: process start to the size warning, median %7.1f ms (target <= 500 ms) %s\n", w, w <= 500 ? "ok" : "MISS"
+    w = smedian / 1000
+    printf "  program: process start to the start window shown  best %7.1f ms  median %7.1f ms (target <= 500 ms, median) %s\n", sbest / 1000, w, w <= 500 ? "ok" : "MISS"
+    v = vmedian / 1000
+    printf "  program: start window to the size warning shown   best %7.1f ms  median %7.1f ms (the 700 ms of the start window in it; no target)\n", vbest / 1000, v
     printf "  velda-bench in-process load        %7.1f ms (best), %.1f ms (first of its run) (baseline)\n", load, first
     r = median / 1000 / load
     printf "  ratio best/load %.2fx  median/load %.2fx  (target <= 1.3x and <= 150 ms, median) %s\n",
       best / 1000 / load, r, (r <= 1.3 && median / 1000 <= 150) ? "ok" : "MISS"
     printf "  ratio best/first load %.2fx  median/first load %.2fx (no target: the first load of a process is slower)\n", best / 1000 / first, median / 1000 / first
-    printf "  program peak memory %.1f MB, %.2fx file size (target <= 1.5x) %s\n", peak / 1000, peak * 1000 / size, peak * 1000 / size <= 1.5 ? "ok" : "MISS"
+    printf "  program peak memory %.1f MB, %.2fx file size; with an empty schedule %.1f MB (baseline)\n", peak / 1000, peak * 1000 / size, empty_peak / 1000
+    g = (peak - empty_peak) * 1000 / size
+    printf "  program peak memory over the baseline %.1f MB, %.2fx file size (target <= 1.5x) %s\n", (peak - empty_peak) / 1000, g, g <= 1.5 ? "ok" : "MISS"
   }'

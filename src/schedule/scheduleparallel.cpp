@@ -44,6 +44,9 @@ namespace {
 // fields), and the general reader is never shown a built line's bytes. A part looks at no
 // byte outside its range, so no part sees another at work.
 constexpr qsizetype MinPartBytes = 2 * 1024 * 1024;
+// A look at one day does little with each byte: past a few parts, more of them only add the
+// work of starting them.
+constexpr qsizetype DayPartBytes = 8 * 1024 * 1024;
 
 struct PartNote
 {
@@ -455,7 +458,7 @@ ScheduleReadResult ReadScheduleDay(const QString &path, const Date &day, Schedul
         // The parts look at the lines that start in their share of the file, the last one on to
         // the file's end; their finds, one after the other, are the day's lines in file order.
         const qint64 size = st.st_size;
-        const int parts = parallel::partsFor(size_t(std::max<qint64>(size, 0)), MinPartBytes);
+        const int parts = parallel::partsFor(size_t(std::max<qint64>(size, 0)), DayPartBytes);
         std::vector<ScheduleList> found(static_cast<size_t>(parts));
         std::vector<char> fine(static_cast<size_t>(parts), 0);
         parallel::run(parts, [&](int k) {
