@@ -92,7 +92,7 @@ QList<DavResponse> DavClient::run(const QList<DavRequest> &requests, int paralle
             const qsizetype i = next++;
             const DavRequest &q = requests[i];
             QNetworkRequest req(q.url);
-            req.setTransferTimeout(m_timeoutMs);
+            req.setTransferTimeout(q.timeoutMs > 0 ? q.timeoutMs : m_timeoutMs);
             req.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
             req.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                              QNetworkRequest::AlwaysNetwork);

@@ -24,6 +24,7 @@ struct DavRequest
     QByteArray body;
     QByteArray contentType;
     QList<std::pair<QByteArray, QByteArray>> headers;
+    int timeoutMs = 0; // a request that moves no byte for so long is given up; 0: the client's
 };
 
 // Why a request gave no HTTP answer, or gave one that ends the sync.
@@ -54,6 +55,7 @@ public:
     ~DavClient();
 
     const QUrl &collection() const { return m_collection; }
+    int timeoutMs() const { return m_timeoutMs; }
     QUrl resolve(const QByteArray &href) const;
 
     // Runs the requests, at most `parallel` at a time, and returns their answers in order.

@@ -159,7 +159,7 @@ private:
     bool fullListing();
     void takeListing(const QList<DavItem> &items);
     bool fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &out);
-    bool fetchWhole(QHash<QByteArray, DavItem> &out, bool &done);
+    bool fetchWhole(qsizetype wanted, QHash<QByteArray, DavItem> &out, bool &done);
     void compareWithState(const QList<QByteArray> &entries);
     void applyCarries(const QList<Carry> &edits);
     bool fetchChanged();
@@ -360,7 +360,7 @@ void Syncer::takeListing(const QList<DavItem> &items)
     }
 }
 
-bool Syncer::fetchWhole(QHash<QByteArray, DavItem> &out, bool &done)
+bool Syncer::fetchWhole(qsizetype wanted, QHash<QByteArray, DavItem> &out, bool &done)
 {
     const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
                             "<C:calendar-query xmlns:D=\"DAV:\" "
@@ -368,10 +368,18 @@ bool Syncer::fetchWhole(QHash<QByteArray, DavItem> &out, bool &done)
                             "<D:prop><D:getetag/><C:calendar-data/></D:prop>"
                             "<C:filter><C:comp-filter name=\"VCALENDAR\"/></C:filter>"
                             "</C:calendar-query>";
-    const DavResponse r = m_client.run(DavRequest{
-        "REPORT", m_client.collection(), body, "application/xml; charset=utf-8", {{"Depth", "1"}}});
-    if (r.fault != Fault::None)
+    // It does the work of a multiget per batch, and a server may write no byte of it before it
+    // has read every event (Radicale, 10 000 events not read before: 30 s): it waits longer
+    // than one request, up to ten times as long.
+    const qsizetype batches = (wanted + MultigetBatch - 1) / MultigetBatch;
+    DavRequest q{
+        "REPORT", m_client.collection(), body, "application/xml; charset=utf-8", {{"Depth", "1"}}};
+    q.timeoutMs = int(qint64(m_client.timeoutMs()) * std::clamp<qsizetype>(batches, 1, 10));
+    const DavResponse r = m_client.run(q);
+    if (r.fault == Fault::Login || r.fault == Fault::Certificate)
         return fail(r, QStringLiteral("REPORT calendar-query"));
+    // Any other answer than the events (given up, a proxy in front that gave up waiting, a
+    // server without the query): they are asked for by href.
     const Multistatus ms = r.status == 207 ? parseMultistatus(r.body) : Multistatus{};
     done = ms.valid;
     for (const DavItem &it : ms.items) {
@@ -390,7 +398,7 @@ bool Syncer::fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &o
     if (hrefs.size() > MultigetBatch &&
         hrefs.size() * 2 >= qsizetype(m_work.size() + m_remoteNew.size())) {
         bool whole = false;
-        if (!fetchWhole(out, whole))
+        if (!fetchWhole(hrefs.size(), out, whole))
             return false;
         if (whole)
             rest.removeIf([&](const QByteArray &h) { return out.contains(key(h)); });

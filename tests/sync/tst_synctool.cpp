@@ -84,7 +84,7 @@ class SyncToolTest : public QObject
 private slots:
     void firstSyncThenNothingChanges_data() { serverRows(); }
     void firstSyncThenNothingChanges();
-    void freshDeviceTakesAWholeCalendar_data() { serverRows(); }
+    void freshDeviceTakesAWholeCalendar_data();
     void freshDeviceTakesAWholeCalendar();
     void changesReachTheOtherSide_data();
     void changesReachTheOtherSide();
@@ -148,12 +148,30 @@ void SyncToolTest::firstSyncThenNothingChanges()
     QCOMPARE(readAll(b), startSchedule());
 }
 
-// More events than one request asks for by name: the whole calendar comes in one answer.
+void SyncToolTest::freshDeviceTakesAWholeCalendar_data()
+{
+    QTest::addColumn<ServerKind>("kind");
+    QTest::addColumn<bool>("refused"); // the whole calendar in one answer is answered 500
+    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos})
+        QTest::addRow("%s", davtest::serverName(kind)) << kind << false;
+    QTest::newRow("Radicale, the whole calendar refused") << ServerKind::Radicale << true;
+}
+
+// More events than one request asks for by name: the whole calendar comes in one answer, or,
+// where that fails, by name.
 void SyncToolTest::freshDeviceTakesAWholeCalendar()
 {
     QFETCH(ServerKind, kind);
+    QFETCH(bool, refused);
     CalendarServer server(kind);
     QVERIFY(server.up());
+    FaultProxy proxy(server.port(), server.path());
+    int reports = 0;
+    proxy.fault = [&](const QByteArray &verb, const QByteArray &, int) {
+        // The first is the listing.
+        return refused && verb == "REPORT" && reports++ == 1 ? FaultProxy::Fault::Answer500
+                                                             : FaultProxy::Fault::Pass;
+    };
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
     QByteArray schedule;
@@ -169,8 +187,10 @@ void SyncToolTest::freshDeviceTakesAWholeCalendar()
     davtest::ToolRun r = sync(a, server.url());
     QVERIFY2(r.out.startsWith("sent: 260 added"), r.out + r.err);
     const QString b = dir.filePath(QStringLiteral("b.txt"));
-    r = sync(b, server.url());
+    r = sync(b, proxy.url());
     QVERIFY2(r.out.contains("took: 260 added, 0 changed, 0 deleted"), r.out + r.err);
+    // The listing, the whole calendar, and after a refusal two requests by name.
+    QCOMPARE(proxy.requests(), refused ? 4 : 2);
     QCOMPARE(readAll(b), schedule);
     r = sync(b, server.url());
     QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
