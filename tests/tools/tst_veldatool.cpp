@@ -137,6 +137,13 @@ void TestVeldaTool::badArguments_data()
     QTest::newRow("unreadable day") << QStringList{"day", "/nonexistent/v.txt"};
     QTest::newRow("unwritable output")
         << QStringList{"normalize", golden("roundtrip.txt"), golden("roundtrip.txt") + "/x.txt"};
+    // Through the exchange program, with the arguments it is handed.
+    QTest::newRow("export-ics without output")
+        << QStringList{"export-ics", golden("roundtrip.txt")};
+    QTest::newRow("print without week")
+        << QStringList{"print", golden("roundtrip.txt"), "/nonexistent/w.pdf"};
+    QTest::newRow("unreadable export-ics")
+        << QStringList{"export-ics", "/nonexistent/v.txt", "/nonexistent/v.ics"};
 }
 
 void TestVeldaTool::badArguments()
