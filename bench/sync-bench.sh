@@ -10,7 +10,8 @@
 #  2. on a calendar of LARGE (default 10 000) events, a sync after one entry changed in the
 #     file: the requests it made (counted in the server's log) and its time, beside a sync with
 #     nothing changed and velda-tool's start with a read of the same file; then a sync after
-#     an entry changed as the organizer changes it (sent as a change of the same event). The
+#     an entry changed as the organizer changes it (sent as a change of the same event), and
+#     after an event changed on the server by another device. The
 #     calendar is filled by writing the events straight into the server's storage (for
 #     Xandikos, committed to the calendar's git repository); the first sync then finds each
 #     entry's event there and sends nothing.
@@ -298,6 +299,33 @@ edit=$took edit_requests=$asked edit_busy=$busy edit_own=$own
 edit_answers=$(answers "$mark")
 grep -q "^sent: 0 added, 1 changed, 0 deleted" "$work/edit.out" ||
   fail "the organizer's edit did not go as a change: $(head -1 "$work/edit.out")"
+# An event changed on the server by another device (its summary, sent with the ETag it had):
+# the sync takes it as a change of that entry.
+/usr/bin/python3 - "$port" "${url#http://127.0.0.1:$port}/large/$(( large / 2 + 7 )).ics" <<'PY'
+import http.client, sys
+c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
+c.request("GET", sys.argv[2])
+r = c.getresponse()
+body = r.read()
+if r.status != 200:
+    sys.exit("sync-bench: GET %s: HTTP %d" % (sys.argv[2], r.status))
+etag = r.getheader("ETag")
+lines = body.split(b"\r\n")
+i = next(n for n, l in enumerate(lines) if l.startswith(b"SUMMARY:"))
+lines[i] += b" there"
+c.request("PUT", sys.argv[2], b"\r\n".join(lines),
+          {"Content-Type": "text/calendar", "If-Match": etag})
+r = c.getresponse()
+r.read()
+if r.status not in (201, 204):
+    sys.exit("sync-bench: PUT %s: HTTP %d" % (sys.argv[2], r.status))
+PY
+mark=$(requests)
+timed_sync "$work/there.out" "$work/large.txt" --url "$url/large/"
+there=$took there_requests=$asked there_busy=$busy there_own=$own
+there_answers=$(answers "$mark")
+grep -q "^took: 0 added, 1 changed, 0 deleted" "$work/there.out" ||
+  fail "the change on the server did not come as a change: $(sed -n 2p "$work/there.out")"
 [ "$(on_server large)" = "$large" ] || fail "the large calendar holds $(on_server large) events"
 # velda-tool's start and a read of the same file, without the network.
 t0=$(now)
@@ -324,4 +352,9 @@ printf "  requests         %5d (target <= 5) %s\n" "$edit_requests" "$(verdict "
 printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$edit" "$(verdict "$edit <= 0.5")"
 split "$edit_busy" "$edit_own"
 [ -z "$edit_answers" ] || echo "$edit_answers"
+echo "$server: one event changed on the server by another device ($(sed -n 2p "$work/there.out"))"
+printf "  requests         %5d (target <= 5) %s\n" "$there_requests" "$(verdict "$there_requests <= 5")"
+printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$there" "$(verdict "$there <= 0.5")"
+split "$there_busy" "$there_own"
+[ -z "$there_answers" ] || echo "$there_answers"
 printf "  (filling: first sync with every event already on the server %.2f s)\n" "$setup"
