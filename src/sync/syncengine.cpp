@@ -92,6 +92,7 @@ struct Work
     QByteArray changedTo; // Local::Changed
     Remote remote = Remote::Same;
     QByteArray newEtag;
+    QByteArray newData;         // as the changes since the token gave it, with newEtag
     EventEntries remoteEntries; // Remote::Changed
 };
 
@@ -100,6 +101,7 @@ struct RemoteNew
     QByteArray href, etag;
     EventEntries entries;
     QByteArray uid;
+    QByteArray calendarData; // as the changes since the token gave it, with the ETag
 };
 
 QByteArray eventUid(const QByteArray &ics)
@@ -206,13 +208,17 @@ QByteArray Syncer::freshUid(QByteArrayView entry)
 
 bool Syncer::listChanges()
 {
-    // What changed since the token, in one request.
+    // What changed since the token, in one request, with the events changed there: where the
+    // server gives their data in the answer (Radicale does, Xandikos does not), they need no
+    // request of their own. Only here: without a token every event would come.
     if (!m_state.syncToken.isEmpty()) {
         const QByteArray body = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-                                "<D:sync-collection xmlns:D=\"DAV:\"><D:sync-token>" +
+                                "<D:sync-collection xmlns:D=\"DAV:\" "
+                                "xmlns:C=\"urn:ietf:params:xml:ns:caldav\"><D:sync-token>" +
                                 xmlEscaped(m_state.syncToken) +
                                 "</D:sync-token><D:sync-level>1</D:sync-level>"
-                                "<D:prop><D:getetag/></D:prop></D:sync-collection>";
+                                "<D:prop><D:getetag/><C:calendar-data/></D:prop>"
+                                "</D:sync-collection>";
         const DavResponse r = m_client.run(DavRequest{
             "REPORT", m_client.collection(), body, "application/xml; charset=utf-8", {}});
         if (r.fault != Fault::None)
@@ -238,9 +244,15 @@ bool Syncer::listChanges()
                     if (it.etag.isEmpty() || it.etag != m_work[*w].rec.etag) {
                         m_work[*w].remote = Remote::Changed;
                         m_work[*w].newEtag = it.etag;
+                        m_work[*w].newData = it.etag.isEmpty() ? QByteArray() : it.calendarData;
                     }
                 } else if (it.calendarResource) {
-                    m_remoteNew.append(RemoteNew{it.href, it.etag, {}, {}});
+                    m_remoteNew.append(
+                        RemoteNew{it.href,
+                                  it.etag,
+                                  {},
+                                  {},
+                                  it.etag.isEmpty() ? QByteArray() : it.calendarData});
                 }
             }
             // An event the last sync wrote after the token and that the server does not list
@@ -351,7 +363,7 @@ void Syncer::takeListing(const QList<DavItem> &items)
                 m_work[*w].newEtag = it.etag;
             }
         } else {
-            m_remoteNew.append(RemoteNew{it.href, it.etag, {}, {}});
+            m_remoteNew.append(RemoteNew{it.href, it.etag, {}, {}, {}});
         }
     }
     for (Work &w : m_work) {
@@ -505,14 +517,26 @@ EventEntries entriesOfObject(const QByteArray &calendarData)
 // That side: the events changed or new there, fetched.
 bool Syncer::fetchChanged()
 {
-    QList<QByteArray> wanted;
-    for (const Work &w : std::as_const(m_work)) {
-        if (w.remote == Remote::Changed)
-            wanted.append(w.rec.href);
-    }
-    for (const RemoteNew &n : std::as_const(m_remoteNew))
-        wanted.append(n.href);
+    // What the changes since the token gave with its ETag is taken as it is; the rest is asked
+    // for.
     QHash<QByteArray, DavItem> fetched;
+    QList<QByteArray> wanted;
+    for (Work &w : m_work) {
+        if (w.remote != Remote::Changed)
+            continue;
+        if (w.newData.isEmpty())
+            wanted.append(w.rec.href);
+        else
+            fetched.insert(key(w.rec.href), DavItem{w.rec.href, 200, w.newEtag,
+                                                    std::exchange(w.newData, {}), false, true});
+    }
+    for (RemoteNew &n : m_remoteNew) {
+        if (n.calendarData.isEmpty())
+            wanted.append(n.href);
+        else
+            fetched.insert(key(n.href), DavItem{n.href, 200, n.etag,
+                                                std::exchange(n.calendarData, {}), false, true});
+    }
     if (!wanted.isEmpty() && !fetch(wanted, fetched))
         return false;
     for (Work &w : m_work) {

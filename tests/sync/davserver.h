@@ -253,6 +253,10 @@ public:
     std::function<Fault(const QByteArray &verb, const QByteArray &path, int index)> fault;
     // Runs before a request is forwarded (another device writing in between, say).
     std::function<void(const QByteArray &verb, const QByteArray &path, int index)> before;
+    // Gives the body of an answer as it goes back, from the request (head and body) and the body
+    // the server sent: a server that leaves something out, say. While it is set, no request
+    // asks for a compressed answer.
+    std::function<QByteArray(const QByteArray &request, const QByteArray &body)> rewrite;
 
     // path: the calendar's on the server.
     explicit FaultProxy(quint16 upstream, const QString &path = QStringLiteral("/u/cal/"))
@@ -316,7 +320,9 @@ private:
             }
             if (before)
                 before(verb, path, index);
-            const QByteArray answer = forward(request);
+            QByteArray answer = forward(request);
+            if (rewrite && !answer.isEmpty())
+                answer = rewritten(request, answer);
             if (f == Fault::CutAfter || answer.isEmpty()) {
                 c->abort();
                 return;
@@ -330,8 +336,14 @@ private:
         const qsizetype headEnd = request.indexOf("\r\n\r\n");
         QByteArray head = request.left(headEnd);
         QList<QByteArray> lines = head.split('\n');
-        lines.removeIf([](const QByteArray &l) { return l.toLower().startsWith("connection:"); });
-        head = lines.join('\n') + "\r\nConnection: close";
+        lines.removeIf([this](const QByteArray &l) {
+            const QByteArray name = l.toLower();
+            return name.startsWith("connection:") ||
+                   (rewrite && name.startsWith("accept-encoding:"));
+        });
+        for (QByteArray &l : lines)
+            l = l.trimmed();
+        head = lines.join("\r\n") + "\r\nConnection: close";
         request = head + request.mid(headEnd);
         QTcpSocket up;
         up.connectToHost(QHostAddress::LocalHost, m_upstream);
@@ -343,6 +355,42 @@ private:
             answer += up.readAll();
         answer += up.readAll();
         return answer;
+    }
+
+    // The answer with its body as rewrite gives it, sent whole with its length.
+    QByteArray rewritten(const QByteArray &request, const QByteArray &answer) const
+    {
+        const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+        if (headEnd < 0)
+            return answer;
+        QList<QByteArray> lines = answer.left(headEnd).split('\n');
+        QByteArray body = answer.mid(headEnd + 4);
+        bool chunked = false;
+        lines.removeIf([&](const QByteArray &l) {
+            const QByteArray name = l.toLower();
+            chunked =
+                chunked || (name.startsWith("transfer-encoding:") && name.contains("chunked"));
+            return name.startsWith("content-length:") || name.startsWith("transfer-encoding:");
+        });
+        if (chunked) {
+            QByteArray whole;
+            for (qsizetype at = 0;;) {
+                const qsizetype end = body.indexOf("\r\n", at);
+                bool ok = false;
+                const qsizetype size =
+                    body.mid(at, end - at).split(';').first().toLongLong(&ok, 16);
+                if (end < 0 || !ok || size == 0)
+                    break;
+                whole += body.mid(end + 2, size);
+                at = end + 2 + size + 2;
+            }
+            body = whole;
+        }
+        body = rewrite(request, body);
+        for (QByteArray &l : lines)
+            l = l.trimmed();
+        return lines.join("\r\n") + "\r\nContent-Length: " + QByteArray::number(body.size()) +
+               "\r\n\r\n" + body;
     }
 
     QTcpServer m_server;

@@ -10,6 +10,7 @@
 #include "fakes/testtext.h"
 
 #include <QDir>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -205,33 +206,64 @@ void SyncToolTest::changesReachTheOtherSide_data()
     QTest::addColumn<QByteArray>("summary"); // A's summary line
     // The edit as the organizer keeps it in the state file until a sync sends it.
     QTest::addColumn<caldav::Carry>("carried");
+    // The events' data left out of the answer with the changes since the token (as a server
+    // may): they are asked for on their own.
+    QTest::addColumn<bool>("dataLeftOut");
+    // The requests of the other device's sync that takes the change: the changes since the
+    // token, with the data of the events changed there where the server gives it (Radicale
+    // does, Xandikos answers 404 for it), and else a request for those events.
+    QTest::addColumn<int>("requests");
     const QByteArray changed = line("2024/05/02", "仕事", "PM4:00 会議") +
                                line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物") +
                                line("2024/05/04", "家", "買い物");
-    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
-        const char *server = davtest::serverName(kind);
-        QTest::addRow("added, %s", server)
-            << kind << startSchedule() + line("2024/05/09", "仕事", "AM9:30 出張")
-            << QByteArray("sent: 1 added, 0 changed, 0 deleted") << caldav::Carry{};
-        QTest::addRow("deleted, %s", server)
-            << kind
-            << line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/04", "家", "買い物") +
-                   line("2024/05/04", "家", "買い物")
-            << QByteArray("sent: 0 added, 0 changed, 1 deleted") << caldav::Carry{};
-        QTest::addRow("one of two alike deleted, %s", server)
-            << kind
-            << line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/03", "", "休み") +
-                   line("2024/05/04", "家", "買い物")
-            << QByteArray("sent: 0 added, 0 changed, 1 deleted") << caldav::Carry{};
-        QTest::addRow("changed by another program, %s", server)
-            << kind << changed << QByteArray("sent: 1 added, 0 changed, 1 deleted")
-            << caldav::Carry{};
-        QTest::addRow("changed in the organizer, %s", server)
-            << kind << changed << QByteArray("sent: 0 added, 1 changed, 0 deleted")
-            << caldav::Carry{MakeEntry("2024/05/02", sj("仕事"), sj("PM3:00 会議")),
+    const QByteArray deleted = line("2024/05/02", "仕事", "PM3:00 会議") +
+                               line("2024/05/04", "家", "買い物") +
+                               line("2024/05/04", "家", "買い物");
+    const QByteArray oneOfTwo = line("2024/05/02", "仕事", "PM3:00 会議") +
+                                line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物");
+    const caldav::Carry edit{MakeEntry("2024/05/02", sj("仕事"), sj("PM3:00 会議")),
                              MakeEntry("2024/05/02", sj("仕事"), sj("PM4:00 会議"))};
+    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+        for (bool leftOut : {false, true}) {
+            if (leftOut && kind == ServerKind::Xandikos)
+                continue; // it gives no data there anyway
+            const QByteArray server =
+                QByteArray(davtest::serverName(kind)) + (leftOut ? ", data left out" : "");
+            const int fetched = kind == ServerKind::Radicale && !leftOut ? 1 : 2;
+            QTest::addRow("added, %s", server.constData())
+                << kind << startSchedule() + line("2024/05/09", "仕事", "AM9:30 出張")
+                << QByteArray("sent: 1 added, 0 changed, 0 deleted") << caldav::Carry{} << leftOut
+                << fetched;
+            if (!leftOut) { // a deletion has no data
+                QTest::addRow("deleted, %s", server.constData())
+                    << kind << deleted << QByteArray("sent: 0 added, 0 changed, 1 deleted")
+                    << caldav::Carry{} << false << 1;
+                QTest::addRow("one of two alike deleted, %s", server.constData())
+                    << kind << oneOfTwo << QByteArray("sent: 0 added, 0 changed, 1 deleted")
+                    << caldav::Carry{} << false << 1;
+            }
+            QTest::addRow("changed by another program, %s", server.constData())
+                << kind << changed << QByteArray("sent: 1 added, 0 changed, 1 deleted")
+                << caldav::Carry{} << leftOut << fetched;
+            QTest::addRow("changed in the organizer, %s", server.constData())
+                << kind << changed << QByteArray("sent: 0 added, 1 changed, 0 deleted") << edit
+                << leftOut << fetched;
+        }
     }
 }
+
+namespace {
+
+// The answer without the events' data (each calendar-data element taken out of its prop).
+QByteArray withoutCalendarData(const QByteArray &answer)
+{
+    static const QRegularExpression data(
+        QStringLiteral("<([A-Za-z0-9]+:)?calendar-data\\b[^>]*?(/>|>.*?</\\1calendar-data>)"),
+        QRegularExpression::DotMatchesEverythingOption);
+    return QString::fromUtf8(answer).remove(data).toUtf8();
+}
+
+} // namespace
 
 void SyncToolTest::changesReachTheOtherSide()
 {
@@ -239,14 +271,26 @@ void SyncToolTest::changesReachTheOtherSide()
     QFETCH(QByteArray, summary);
     QFETCH(caldav::Carry, carried);
     QFETCH(ServerKind, kind);
+    QFETCH(bool, dataLeftOut);
+    QFETCH(int, requests);
     CalendarServer server(kind);
     QVERIFY(server.up());
+    FaultProxy proxy(server.port(), server.path());
+    int changesLeftOut = 0;
+    if (dataLeftOut) {
+        proxy.rewrite = [&](const QByteArray &request, const QByteArray &body) {
+            if (!request.contains("sync-collection") || !body.contains("calendar-data>"))
+                return body;
+            ++changesLeftOut;
+            return withoutCalendarData(body);
+        };
+    }
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt")),
                   b = dir.filePath(QStringLiteral("b.txt"));
     QVERIFY(writeAll(a, startSchedule()));
     QCOMPARE(sync(a, server.url()).status, 0);
-    QCOMPARE(sync(b, server.url()).status, 0);
+    QCOMPARE(sync(b, proxy.url()).status, 0); // B, another device, syncs through the proxy
     QCOMPARE(readAll(b), startSchedule());
 
     QVERIFY(writeAll(a, edited));
@@ -266,9 +310,12 @@ void SyncToolTest::changesReachTheOtherSide()
         QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
         QVERIFY(state.carried.isEmpty());
     }
-    r = sync(b, server.url());
-    QCOMPARE(r.status, 0);
+    const qsizetype mark = proxy.log.size();
+    r = sync(b, proxy.url());
+    QVERIFY2(r.status == 0, r.out + r.err);
     QCOMPARE(readAll(b), edited);
+    QVERIFY2(proxy.log.size() - mark == requests, proxy.log.mid(mark).join('\n'));
+    QCOMPARE(changesLeftOut, dataLeftOut && requests > 1 ? 1 : 0);
     // And back: nothing more to do on either side.
     r = sync(a, server.url());
     QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
