@@ -65,22 +65,38 @@ exec 5>"$work/keys"
 times=()
 wholes=()
 peaks=()
+# Watches for a window whose title begins with TITLE to be mapped: velda-mapwait's answer will
+# come on file descriptor FD. Returns once it listens.
+watch_map() { # FD TITLE
+  rm -f "$work/mapwait$1"
+  mkfifo "$work/mapwait$1"
+  "$build/bench/velda-mapwait" "$2" >"$work/mapwait$1" &
+  mapwait_pids+=($!)
+  eval "exec $1<\"\$work/mapwait$1\""
+  local ready
+  read -r -u "$1" ready
+}
+# Sets VAR to the moment (ns) the window watched on FD was mapped, once it is.
+mapped_at() { # FD VAR
+  read -r -u "$1" "$2"
+  eval "exec $1<&-"
+}
+# The velda-mapwait started so far, once they have answered.
+end_watches() {
+  wait "${mapwait_pids[@]}" 2>/dev/null || true
+  mapwait_pids=()
+}
+mapwait_pids=()
 # The baseline of memory: the same program with an empty schedule, its main window shown.
 mkdir "$work/empty"
 cp "$work/velda" "$work/velda.ini" "$work/empty/"
 : >"$work/empty/velda.txt"
-rm -f "$work/mapwait"
-mkfifo "$work/mapwait"
-"$build/bench/velda-mapwait" "VELDA  [" >"$work/mapwait" &
-mapwait_pid=$!
-exec 4<"$work/mapwait"
-read -r ready <&4
+watch_map 4 "VELDA  ["
 (cd "$work/empty" && XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/runtime" \
   QT_QPA_PLATFORM=xcb exec ./velda) &
 program_pid=$!
-read -r shown <&4
-exec 4<&-
-wait "$mapwait_pid" 2>/dev/null || true
+mapped_at 4 shown
+end_watches
 sleep 0.3 # the week painted
 empty_peak=$(awk '/VmHWM/ {print $2}' "/proc/$program_pid/status")
 kill -KILL "$program_pid" 2>/dev/null || true
@@ -92,39 +108,25 @@ warned=()
 for run in $(seq "$runs"); do
   # The moments the start window and then the size warning are mapped, told by the X server
   # as the main window's is. The start window stays 700 ms before it hands over.
-  rm -f "$work/startwait" "$work/warnwait"
-  mkfifo "$work/startwait" "$work/warnwait"
-  "$build/bench/velda-mapwait" "VELDA-START" >"$work/startwait" &
-  startwait_pid=$!
-  "$build/bench/velda-mapwait" "スケジュールファイルの大きさ" >"$work/warnwait" &
-  warnwait_pid=$!
-  exec 6<"$work/startwait" 7<"$work/warnwait"
-  read -r ready <&6
-  read -r ready <&7
+  watch_map 6 "VELDA-START"
+  watch_map 7 "スケジュールファイルの大きさ"
   launched=$(( ${EPOCHREALTIME/./} * 1000 ))
   (cd "$work" && XDG_RUNTIME_DIR="$work/runtime" XDG_DATA_HOME="$work/runtime" \
     QT_QPA_PLATFORM=xcb exec ./velda) &
   program_pid=$!
-  read -r start_mapped <&6
-  read -r warning_mapped <&7
-  exec 6<&- 7<&-
-  wait "$startwait_pid" "$warnwait_pid" 2>/dev/null || true
+  mapped_at 6 start_mapped
+  mapped_at 7 warning_mapped
+  end_watches
   starts+=("$(( (start_mapped - launched) / 1000 ))")
   warned+=("$(( (warning_mapped - start_mapped) / 1000 ))")
   warning=$(find_window "スケジュールファイルの大きさ") || { echo "gui-start: no size warning" >&2; exit 1; }
   sleep "$settle" # the box settles, as a user reads it
-  rm -f "$work/mapwait"
-  mkfifo "$work/mapwait"
-  "$build/bench/velda-mapwait" "VELDA  [" >"$work/mapwait" &
-  mapwait_pid=$!
-  exec 4<"$work/mapwait"
-  read -r ready <&4
+  watch_map 4 "VELDA  ["
   xdotool windowfocus --sync "$warning"
   start=$(( ${EPOCHREALTIME/./} * 1000 ))
   echo "key --clearmodifiers Return" >&5
-  read -r shown <&4
-  exec 4<&-
-  wait "$mapwait_pid" 2>/dev/null || true
+  mapped_at 4 shown
+  end_watches
   ms=$(( (shown - start) / 1000 ))
   whole=$(( (shown - launched) / 1000 ))
   times+=("$ms")
