@@ -148,6 +148,18 @@ timed_sync() {
   busy=$(echo "$(server_cpu) - $cpu0" | bc)
   own=$(echo "${times% *} + ${times#* }" | bc)
 }
+# One sync of the large calendar, its output in $work/NAME.out and its figures kept as NAME
+# (seconds), NAME_requests, NAME_busy, NAME_own and NAME_answers.
+large_sync() { # NAME
+  local mark
+  mark=$(requests)
+  timed_sync "$work/$1.out" "$work/large.txt" --url "$url/large/"
+  printf -v "$1" %s "$took"
+  printf -v "$1_requests" %s "$asked"
+  printf -v "$1_busy" %s "$busy"
+  printf -v "$1_own" %s "$own"
+  printf -v "$1_answers" %s "$(answers "$mark")"
+}
 # What the server's log says of the requests after the first n: each one's verb and seconds,
 # then the time the server kept the sync waiting (the first answer alone, then the longest of
 # those sent together after it: the server takes one write at a time, so the last of them
@@ -259,10 +271,7 @@ setup=$(since "$t0")
 grep -q "^sent: 0 added, 0 changed, 0 deleted" "$work/setup.out" ||
   fail "the first sync of the large calendar sent events: $(head -2 "$work/setup.out")"
 
-mark=$(requests)
-timed_sync /dev/null "$work/large.txt" --url "$url/large/"
-same=$took same_requests=$asked same_busy=$busy same_own=$own
-same_answers=$(answers "$mark")
+large_sync same
 # One entry changed (its text), as another program would change the file: the event goes as a
 # deletion and an addition.
 /usr/bin/python3 - "$work/large.txt" <<'PY'
@@ -273,10 +282,7 @@ mid = len(data) // 2
 data[mid] = data[mid][:-1] + b' changed"'
 open(p, "wb").write(b"\r\n".join(data))
 PY
-mark=$(requests)
-timed_sync "$work/one.out" "$work/large.txt" --url "$url/large/"
-one=$took one_requests=$asked one_busy=$busy one_own=$own
-one_answers=$(answers "$mark")
+large_sync one
 # Another entry changed as the organizer changes it: the edit (old entry, new entry) waits in
 # the state file beside the schedule until a sync sends it as a change of the same event.
 /usr/bin/python3 - "$work/large.txt" <<'PY'
@@ -293,10 +299,7 @@ open(p, "wb").write(data.replace(line, line[:-1] + b' edited"', 1))
 lines.append(b"carry " + base64.b64encode(old) + b" " + base64.b64encode(old + b" edited"))
 open(p + ".sync", "wb").write(b"\n".join(lines) + b"\n")
 PY
-mark=$(requests)
-timed_sync "$work/edit.out" "$work/large.txt" --url "$url/large/"
-edit=$took edit_requests=$asked edit_busy=$busy edit_own=$own
-edit_answers=$(answers "$mark")
+large_sync edit
 grep -q "^sent: 0 added, 1 changed, 0 deleted" "$work/edit.out" ||
   fail "the organizer's edit did not go as a change: $(head -1 "$work/edit.out")"
 # An event changed on the server by another device (its summary, sent with the ETag it had):
@@ -320,10 +323,7 @@ r.read()
 if r.status not in (201, 204):
     sys.exit("sync-bench: PUT %s: HTTP %d" % (sys.argv[2], r.status))
 PY
-mark=$(requests)
-timed_sync "$work/there.out" "$work/large.txt" --url "$url/large/"
-there=$took there_requests=$asked there_busy=$busy there_own=$own
-there_answers=$(answers "$mark")
+large_sync there
 grep -q "^took: 0 added, 1 changed, 0 deleted" "$work/there.out" ||
   fail "the change on the server did not come as a change: $(sed -n 2p "$work/there.out")"
 [ "$(on_server large)" = "$large" ] || fail "the large calendar holds $(on_server large) events"
@@ -337,24 +337,23 @@ start=$(since "$t0")
 split() {
   printf "    CPU: the server %.3f s, velda-tool %.3f s\n" "$1" "$2"
 }
+# The figures of the sync NAME (large_sync) against the target for one change.
+report_change() { # NAME
+  local requests="$1_requests" busy="$1_busy" own="$1_own" answers="$1_answers"
+  printf "  requests         %5d (target <= 5) %s\n" "${!requests}" "$(verdict "${!requests} <= 5")"
+  printf "  time             %8.3f s (target <= 0.5 s) %s\n" "${!1}" "$(verdict "${!1} <= 0.5")"
+  split "${!busy}" "${!own}"
+  [ -z "${!answers}" ] || echo "${!answers}"
+}
 echo "$server: one change on a calendar of $large events ($(head -1 "$work/one.out"))"
-printf "  requests         %5d (target <= 5) %s\n" "$one_requests" "$(verdict "$one_requests <= 5")"
-printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$one" "$(verdict "$one <= 0.5")"
-split "$one_busy" "$one_own"
-[ -z "$one_answers" ] || echo "$one_answers"
+report_change one
 printf "    velda-tool's start and a read of the file %.3f s (velda-tool day)\n" "$start"
 printf "  nothing changed  %8.3f s, %d requests; ratio one change / nothing changed %.2fx\n" \
   "$same" "$same_requests" "$(echo "$one / $same" | bc -l)"
 split "$same_busy" "$same_own"
 [ -z "$same_answers" ] || echo "$same_answers"
 echo "$server: one change made in the organizer on the same calendar ($(head -1 "$work/edit.out"))"
-printf "  requests         %5d (target <= 5) %s\n" "$edit_requests" "$(verdict "$edit_requests <= 5")"
-printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$edit" "$(verdict "$edit <= 0.5")"
-split "$edit_busy" "$edit_own"
-[ -z "$edit_answers" ] || echo "$edit_answers"
+report_change edit
 echo "$server: one event changed on the server by another device ($(sed -n 2p "$work/there.out"))"
-printf "  requests         %5d (target <= 5) %s\n" "$there_requests" "$(verdict "$there_requests <= 5")"
-printf "  time             %8.3f s (target <= 0.5 s) %s\n" "$there" "$(verdict "$there <= 0.5")"
-split "$there_busy" "$there_own"
-[ -z "$there_answers" ] || echo "$there_answers"
+report_change there
 printf "  (filling: first sync with every event already on the server %.2f s)\n" "$setup"
