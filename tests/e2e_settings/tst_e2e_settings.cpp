@@ -52,6 +52,18 @@ bool framedAt(const XSession &x, const QString &window, QPoint frame)
            frameOf(x, window) == frame;
 }
 
+// What a failed wait for framedAt says: where the window's frame stands instead.
+QString framedElsewhere(const XSession &x, const QString &window, const char *what, QPoint frame)
+{
+    const QPoint at = frameOf(x, window);
+    return QStringLiteral("%1 framed at %2,%3, not %4,%5")
+        .arg(QLatin1String(what))
+        .arg(at.x())
+        .arg(at.y())
+        .arg(frame.x())
+        .arg(frame.y());
+}
+
 } // namespace
 
 class SettingsEndToEndTest : public QObject
@@ -83,11 +95,7 @@ private slots:
             QVERIFY(QTest::qWaitFor([&] { return x.windows("^VELDA  \\[").isEmpty(); }, 10000));
             // It opens where the main window was.
             QVERIFY2(QTest::qWaitFor([&] { return framedAt(x, dialog, expected); }, 10000),
-                     qPrintable(QStringLiteral("dialog framed at %1,%2, not %3,%4")
-                                    .arg(frameOf(x, dialog).x())
-                                    .arg(frameOf(x, dialog).y())
-                                    .arg(expected.x())
-                                    .arg(expected.y())));
+                     qPrintable(framedElsewhere(x, dialog, "dialog", expected)));
             if (round == 0) {
                 // The user moves the dialog first.
                 QCOMPARE(x.xdotool({"windowmove", "--sync", dialog, "240", "180"}), 0);
@@ -100,11 +108,7 @@ private slots:
             main = x.waitForMainWindow();
             QVERIFY(!main.isEmpty());
             QVERIFY2(QTest::qWaitFor([&] { return framedAt(x, main, expected); }, 10000),
-                     qPrintable(QStringLiteral("main window framed at %1,%2, not %3,%4")
-                                    .arg(frameOf(x, main).x())
-                                    .arg(frameOf(x, main).y())
-                                    .arg(expected.x())
-                                    .arg(expected.y())));
+                     qPrintable(framedElsewhere(x, main, "main window", expected)));
         }
 
         QVERIFY(x.click("Label15", main)); // Close

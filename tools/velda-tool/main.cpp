@@ -154,16 +154,14 @@ int runExchange(char **argv)
     const QByteArray installed = QFile::encodeName(
         QDir::cleanPath(dir + QStringLiteral("/" VELDA_EXCHANGE_DIR "/velda-tool-exchange")));
     const QByteArray beside = QFile::encodeName(dir + QStringLiteral("/velda-tool-exchange"));
-    for (const QByteArray &path : {installed, beside}) {
-        if (::access(path.constData(), X_OK) == 0) {
-            ::execv(path.constData(), argv);
-            err(QStringLiteral("velda-tool: cannot start %1: %2\n")
-                    .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
-            return 2;
-        }
-    }
+    // The installed one unless only the build tree's is there; what fails to start says why.
+    const QByteArray &path =
+        ::access(installed.constData(), X_OK) != 0 && ::access(beside.constData(), X_OK) == 0
+            ? beside
+            : installed;
+    ::execv(path.constData(), argv);
     err(QStringLiteral("velda-tool: cannot start %1: %2\n")
-            .arg(QFile::decodeName(installed), QString::fromLocal8Bit(std::strerror(ENOENT))));
+            .arg(QFile::decodeName(path), QString::fromLocal8Bit(std::strerror(errno))));
     return 2;
 }
 
