@@ -158,6 +158,7 @@ private:
         return false;
     }
     bool listChanges();
+    bool wholeCalendar(const QList<DavItem> &items, const QByteArray &self) const;
     bool fullListing();
     void takeListing(const QList<DavItem> &items);
     bool fetch(const QList<QByteArray> &hrefs, QHash<QByteArray, DavItem> &out);
@@ -230,6 +231,8 @@ bool Syncer::listChanges()
                     DavResponse{0, Fault::Server, QStringLiteral("not a multistatus"), {}, {}},
                     QStringLiteral("REPORT sync-collection"));
             const QByteArray self = key(m_client.collection().path().toUtf8());
+            if (wholeCalendar(ms.items, self))
+                return fullListing();
             QSet<QByteArray> listed;
             for (const DavItem &it : ms.items) {
                 const QByteArray k = key(it.href);
@@ -277,6 +280,28 @@ bool Syncer::listChanges()
             return fail(r, QStringLiteral("REPORT sync-collection"));
     }
     return fullListing();
+}
+
+// Whether an answer to the changes since the token is the whole calendar instead: a server
+// that does not know the token may give that rather than refuse it (DAViCal, for a token it
+// forgot after a week or never gave), and it leaves out what was deleted there. It lists events
+// that did not change since the token: the ETag they had at the last sync, which did not write
+// them after its token. DAViCal lists one such event in the changes anyway (the write that made
+// the token and the token share one time), so it takes two. (Events changed there and back
+// again do it too; the calendar is then listed once more for nothing.)
+bool Syncer::wholeCalendar(const QList<DavItem> &items, const QByteArray &self) const
+{
+    int unchanged = 0;
+    for (const DavItem &it : items) {
+        const QByteArray k = key(it.href);
+        if (k == self || it.collection || it.status == 404 || it.etag.isEmpty())
+            continue;
+        const auto w = m_byKey.constFind(k);
+        if (w != m_byKey.cend() && !m_work[*w].writtenAfterToken &&
+            it.etag == m_work[*w].rec.etag && ++unchanged == 2)
+            return true;
+    }
+    return false;
 }
 
 bool Syncer::fullListing()

@@ -152,7 +152,7 @@ void SyncProgramTest::serverChangesArriveAsOneUndoableStep()
     // Saved, and only then the state beside it.
     QVERIFY(readAll(p.path()).contains("from there"));
     QVERIFY(QFile::exists(caldav::stateFilePath(p.path())));
-    QCOMPARE(server.eventFiles().size(), 3);
+    QCOMPARE(server.eventNames().size(), 3);
 
     // One undo takes the whole sync back.
     p.window().undoEdit();
@@ -166,7 +166,7 @@ void SyncProgramTest::changeHereStaysTheSameEvent()
     QVERIFY(server.up());
     Program p(server.url());
     QVERIFY(p.synced());
-    const QStringList names = server.eventFiles();
+    const QStringList names = server.eventNames();
     QCOMPARE(names.size(), 2);
 
     p.edit("2024/05/03", MakeEntry("2024/05/03", "A", "two later"));
@@ -174,11 +174,10 @@ void SyncProgramTest::changeHereStaysTheSameEvent()
     // The save after an edit starts a sync a little later.
     QVERIFY(p.synced([&] { p.timers.fire(SyncController::afterSaveMs); }));
 
-    QCOMPARE(server.eventFiles(), names);
+    QCOMPARE(server.eventNames(), names);
     bool found = false;
     for (const QString &f : names)
-        found =
-            found || readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("two later");
+        found = found || server.eventData(f).contains("two later");
     QVERIFY(found);
 }
 
@@ -196,27 +195,27 @@ void SyncProgramTest::changeStaysTheSameEventAcrossARestart()
     QVERIFY(server.up());
     Program p(server.url());
     QVERIFY(p.synced());
-    const QStringList names = server.eventFiles();
+    const QStringList names = server.eventNames();
     QCOMPARE(names.size(), 2);
     QString name;
     for (const QString &f : names) {
-        if (readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("SUMMARY:two"))
+        if (server.eventData(f).contains("SUMMARY:two"))
             name = f;
     }
     QVERIFY(!name.isEmpty());
-    const QByteArray before = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    const QByteArray before = server.eventData(name);
     const QByteArray uid = before.mid(before.indexOf("\nUID:") + 1).split('\r').first();
 
     p.edit("2024/05/03", MakeEntry("2024/05/03", "A", "two later"));
     if (!close)
         p.window().autoSaveNow();
     p.restart(close); // no sync in between
-    QCOMPARE(server.eventFiles(), names);
+    QCOMPARE(server.eventNames(), names);
     QVERIFY(readAll(p.path()).contains("two later"));
 
     QVERIFY(p.synced()); // the sync at start
-    QCOMPARE(server.eventFiles(), names);
-    const QByteArray after = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    QCOMPARE(server.eventNames(), names);
+    const QByteArray after = server.eventData(name);
     QVERIFY2(after.contains("two later"), after);
     QVERIFY2(after.contains(uid), uid);
     QCOMPARE(p.entries().count(MakeEntry("2024/05/03", "A", "two later")), 1);
@@ -266,12 +265,12 @@ void SyncProgramTest::unverifiedCertificateIsSaidOnceAndSyncStops()
     p.timers.fire(SyncController::periodMs);
     QVERIFY(!p.sync().busy());
     QCOMPARE(p.prompter.messages.size(), 1);
-    QCOMPARE(server.eventFiles().size(), 0);
+    QCOMPARE(server.eventNames().size(), 0);
     QVERIFY(!QFile::exists(caldav::stateFilePath(p.path())));
     // Settings given anew: tried once more, and refused once more.
     QVERIFY(!p.synced([&] { p.sync().setSettings(server.url(), {}, {}); }));
     QCOMPARE(p.prompter.messages.size(), 2);
-    QCOMPARE(server.eventFiles().size(), 0);
+    QCOMPARE(server.eventNames().size(), 0);
 }
 
 void SyncProgramTest::refusedLoginIsSaidOnceAndSyncStops()
@@ -288,7 +287,7 @@ void SyncProgramTest::refusedLoginIsSaidOnceAndSyncStops()
     p.sync().syncNow();
     QVERIFY(!p.sync().busy());
     QCOMPARE(p.prompter.messages.size(), 1);
-    QCOMPARE(server.eventFiles().size(), 0);
+    QCOMPARE(server.eventNames().size(), 0);
     QCOMPARE(readAll(p.path()), Schedule);
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tests/sync/davical-server.sh start DIR | stop DIR
+# tests/sync/davical-server.sh start DIR [OWNER_PID] | stop DIR
 # A DAViCal calendar server of its own on a free loopback port, for the sync tests and
 # bench/sync-bench.sh: a private PostgreSQL cluster in DIR (reached only through a socket in a
 # folder of its own, no TCP), DAViCal's database made there by its own script, and PHP's web
@@ -9,11 +9,13 @@
 #   start: prints the principal's address, http://127.0.0.1:PORT/caldav.php/admin/; the
 #     user admin's password is in DIR/password (a new random one each time), the server's
 #     log (a line per request) in DIR/server.log. Calendars are made there with MKCALENDAR.
+#     With OWNER_PID, it also stops by itself within a second after that process has ended
+#     without stopping it (a test that crashed).
 #   stop: stops both by their PIDs.
 set -euo pipefail
-what=${1:-} dir=${2:-}
+what=${1:-} dir=${2:-} owner=${3:-}
 [ -n "$dir" ] && { [ "$what" = start ] || [ "$what" = stop ]; } ||
-  { echo "usage: davical-server.sh start|stop DIR" >&2; exit 2; }
+  { echo "usage: davical-server.sh start DIR [OWNER_PID] | stop DIR" >&2; exit 2; }
 pgbin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1)
 htdocs=/usr/share/davical/htdocs
 as_owner() {
@@ -72,6 +74,13 @@ c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]), timeout=5)
 c.request("OPTIONS", "/caldav.php/admin/")
 c.getresponse().read()' "$port" 2> /dev/null && grep -q "OPTIONS /caldav.php/admin/" "$dir/server.log"; then
       echo "$port" > "$dir/port"
+      if [ -n "$owner" ]; then
+        # Ends as soon as the server is stopped; stops it once its owner is gone.
+        setsid bash -c 'while [ -f "$2/php.pid" ]; do
+            kill -0 "$1" 2> /dev/null || exec bash "$3" stop "$2"
+            sleep 1
+          done' watch "$owner" "$dir" "$0" > /dev/null 2>&1 < /dev/null &
+      fi
       echo "http://127.0.0.1:$port/caldav.php/admin/"
       exit 0
     fi

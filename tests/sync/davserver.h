@@ -1,21 +1,30 @@
 #pragma once
-// A real calendar server for the sync tests on a free loopback port, with a storage folder of
-// its own and one calendar collection, stopped by its PID: Radicale, optionally behind a login
-// or on TLS with a certificate of its own making (one no client can verify), or Xandikos (a
-// server that keeps each calendar in a git repository, with no login of its own).
+// A real calendar server for the sync tests on a free loopback port, with a storage of its own
+// and one calendar collection, stopped by its PID: Radicale, optionally behind a login or on
+// TLS with a certificate of its own making (one no client can verify), Xandikos (a server that
+// keeps each calendar in a git repository, with no login of its own), or DAViCal (PHP over
+// PostgreSQL, always behind a login; one server for the whole test program, a calendar of its
+// own for each CalendarServer). The events are read and written over HTTP, as another device
+// would, whatever the server keeps them in.
 // And a small HTTP proxy in front of it that can answer a chosen request with a fault.
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <QXmlStreamReader>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <unistd.h>
 
@@ -56,16 +65,167 @@ inline bool listensOn(qint64 pid, quint16 port)
     return false;
 }
 
+// The body of an HTTP/1.1 answer as it was sent, put together when it came in chunks.
+inline QByteArray dechunked(const QByteArray &body)
+{
+    QByteArray whole;
+    for (qsizetype at = 0;;) {
+        const qsizetype end = body.indexOf("\r\n", at);
+        bool ok = false;
+        const qsizetype size = body.mid(at, end - at).split(';').first().toLongLong(&ok, 16);
+        if (end < 0 || !ok || size == 0)
+            break;
+        whole += body.mid(end + 2, size);
+        at = end + 2 + size + 2;
+    }
+    return whole;
+}
+
+struct HttpAnswer
+{
+    int status = 0; // 0: no answer
+    QByteArray body;
+};
+
+// Where a server is, and the login it asks for (empty: none).
+struct HttpPeer
+{
+    quint16 port = 0;
+    QString caFile; // https, with this certificate taken as the authority; empty: http
+    QByteArray user, password;
+};
+
+// One request on a connection of its own, waited for without an event loop: a proxy's callback
+// may send it while the client under test waits on the proxy.
+inline HttpAnswer httpRequest(const HttpPeer &peer, const QByteArray &verb, const QByteArray &path,
+                              const QByteArray &body = {},
+                              std::initializer_list<std::pair<QByteArray, QByteArray>> headers = {})
+{
+    std::unique_ptr<QTcpSocket> s;
+    if (peer.caFile.isEmpty()) {
+        s = std::make_unique<QTcpSocket>();
+        s->connectToHost(QHostAddress::LocalHost, peer.port);
+        if (!s->waitForConnected(10000))
+            return {};
+    } else {
+        auto tls = std::make_unique<QSslSocket>();
+        QSslConfiguration config = tls->sslConfiguration();
+        config.setCaCertificates(QSslCertificate::fromPath(peer.caFile));
+        tls->setSslConfiguration(config);
+        tls->connectToHostEncrypted(QStringLiteral("127.0.0.1"), peer.port);
+        if (!tls->waitForEncrypted(10000))
+            return {};
+        s = std::move(tls);
+    }
+    QByteArray request =
+        verb + ' ' + path + " HTTP/1.1\r\nHost: 127.0.0.1:" + QByteArray::number(peer.port) +
+        "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
+    if (!peer.user.isEmpty())
+        request += "Authorization: Basic " + (peer.user + ':' + peer.password).toBase64() + "\r\n";
+    for (const auto &[name, value] : headers)
+        request += name + ": " + value + "\r\n";
+    s->write(request + "\r\n" + body);
+    QByteArray answer;
+    while (s->waitForReadyRead(30000) || s->bytesAvailable())
+        answer += s->readAll();
+    const qsizetype headEnd = answer.indexOf("\r\n\r\n");
+    if (headEnd < 0)
+        return {};
+    const QByteArray head = answer.left(headEnd).toLower();
+    HttpAnswer a;
+    a.status = head.left(head.indexOf('\r')).split(' ').value(1).toInt();
+    a.body = answer.mid(headEnd + 4);
+    if (head.contains("\ntransfer-encoding: chunked"))
+        a.body = dechunked(a.body);
+    return a;
+}
+
 enum class ServerKind
 {
     Radicale,
     Xandikos,
+    Davical,
 };
 
 inline const char *serverName(ServerKind kind)
 {
-    return kind == ServerKind::Radicale ? "Radicale" : "Xandikos";
+    switch (kind) {
+    case ServerKind::Radicale:
+        return "Radicale";
+    case ServerKind::Xandikos:
+        return "Xandikos";
+    case ServerKind::Davical:
+        break;
+    }
+    return "DAViCal";
 }
+
+// The one DAViCal of the test program: started at its first use (a database cluster of its own
+// takes seconds to start) and stopped by its PIDs when the program ends, by the start script's
+// own watch on this process where it ends without (a crash).
+class Davical
+{
+public:
+    static Davical &shared()
+    {
+        static Davical server;
+        return server;
+    }
+    bool up() const { return m_up; }
+    quint16 port() const { return m_port; }
+    QString passwordFile() const { return m_dir.filePath(QStringLiteral("password")); }
+    QByteArray password() const { return m_password; }
+    // A calendar of its own, its path; empty when it could not be made.
+    QString makeCalendar()
+    {
+        const QString path = QStringLiteral("/caldav.php/admin/cal%1/").arg(++m_calendars);
+        const int status =
+            httpRequest({m_port, {}, "admin", m_password}, "MKCALENDAR", path.toUtf8()).status;
+        return status == 201 ? path : QString();
+    }
+
+private:
+    static QString scriptPath()
+    {
+        return QStringLiteral(VELDA_TEST_DATA "/../sync/davical-server.sh");
+    }
+    Davical()
+    {
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        script.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("start"), m_dir.path(),
+                                              QString::number(::getpid())});
+        m_started = true;
+        if (!script.waitForFinished(120000) || script.exitCode() != 0)
+            return;
+        QFile port(m_dir.filePath(QStringLiteral("port"))), password(passwordFile());
+        if (!port.open(QIODevice::ReadOnly) || !password.open(QIODevice::ReadOnly))
+            return;
+        m_port = port.readAll().trimmed().toUShort();
+        m_password = password.readAll().trimmed();
+        m_up = m_port != 0 && !m_password.isEmpty();
+
+        // Stopped while the application is still there, and once more (nothing left to do)
+        // where there is none.
+        qAddPostRoutine([] { shared().stop(); });
+    }
+    ~Davical() { stop(); }
+    void stop()
+    {
+        if (!std::exchange(m_started, false))
+            return;
+        QProcess script;
+        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        script.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("stop"), m_dir.path()});
+        script.waitForFinished(60000);
+    }
+
+    QTemporaryDir m_dir;
+    quint16 m_port = 0;
+    QByteArray m_password;
+    bool m_started = false, m_up = false;
+    int m_calendars = 0;
+};
 
 class CalendarServer
 {
@@ -76,16 +236,31 @@ public:
         SelfSigned, // https, a certificate for 127.0.0.1 signed by itself
     };
     // With a user, the server asks for a login (htpasswd, plain; Radicale only, as is TLS).
+    // DAViCal always asks for one: its user admin, with a password of its own.
     explicit CalendarServer(ServerKind kind, const QString &user = {}, const QString &password = {},
                             Tls tls = Tls::Off)
         : m_kind(kind)
         , m_tls(tls)
     {
+        if (kind == ServerKind::Davical) {
+            Davical &davical = Davical::shared();
+            if (user.isEmpty() && tls == Tls::Off && davical.up()) {
+                m_path = davical.makeCalendar();
+                m_port = davical.port();
+                m_user = "admin";
+                m_password = davical.password();
+                m_passwordFile = davical.passwordFile();
+                m_up = !m_path.isEmpty();
+            }
+            return;
+        }
         if (kind == ServerKind::Xandikos) {
+            m_path = QStringLiteral("/user/calendars/calendar/");
             if (user.isEmpty() && tls == Tls::Off)
                 startXandikos();
             return;
         }
+        m_path = QStringLiteral("/u/cal/");
         const QString root = m_dir.path() + QStringLiteral("/collections/collection-root/");
         QDir().mkpath(root + QStringLiteral("u/cal"));
         write(root + QStringLiteral("u/cal/.Radicale.props"), R"({"tag": "VCALENDAR"})");
@@ -94,10 +269,14 @@ public:
             write(m_dir.path() + QStringLiteral("/users"), (user + ':' + password + '\n').toUtf8());
             auth = "type = htpasswd\nhtpasswd_filename = " + QFile::encodeName(m_dir.path()) +
                    "/users\nhtpasswd_encryption = plain\ndelay = 0\n";
+            m_user = user.toUtf8();
+            m_password = password.toUtf8();
+            m_passwordFile = m_dir.filePath(QStringLiteral("password"));
+            write(m_passwordFile, m_password + '\n');
         }
         QByteArray server;
         if (tls == Tls::SelfSigned) {
-            const QString cert = m_dir.filePath(QStringLiteral("cert.pem"));
+            m_certificate = m_dir.filePath(QStringLiteral("cert.pem"));
             const QString key = m_dir.filePath(QStringLiteral("key.pem"));
             QProcess openssl;
             openssl.setStandardOutputFile(QProcess::nullDevice());
@@ -108,10 +287,10 @@ public:
                            QStringLiteral("-nodes"), QStringLiteral("-days"), QStringLiteral("2"),
                            QStringLiteral("-subj"), QStringLiteral("/CN=127.0.0.1"),
                            QStringLiteral("-addext"), QStringLiteral("subjectAltName=IP:127.0.0.1"),
-                           QStringLiteral("-keyout"), key, QStringLiteral("-out"), cert});
+                           QStringLiteral("-keyout"), key, QStringLiteral("-out"), m_certificate});
             if (!openssl.waitForFinished(60000) || openssl.exitCode() != 0)
                 return;
-            server = "ssl = True\ncertificate = " + QFile::encodeName(cert) +
+            server = "ssl = True\ncertificate = " + QFile::encodeName(m_certificate) +
                      "\nkey = " + QFile::encodeName(key) + '\n';
         }
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -133,32 +312,85 @@ public:
     bool up() const { return m_up; }
     quint16 port() const { return m_port; }
     // The calendar's path on the server.
-    QString path() const
-    {
-        return m_kind == ServerKind::Radicale ? QStringLiteral("/u/cal/")
-                                              : QStringLiteral("/user/calendars/calendar/");
-    }
+    QString path() const { return m_path; }
     QString url() const
     {
         return QStringLiteral("%1://127.0.0.1:%2%3")
             .arg(m_tls == Tls::Off ? QStringLiteral("http") : QStringLiteral("https"))
             .arg(m_port)
-            .arg(path());
+            .arg(m_path);
     }
-    // The folder that holds one .ics file per event (for Xandikos, the work tree of the
-    // calendar's repository).
-    QString calendarFolder() const
+    // The login, where the server asks for one.
+    QString user() const { return QString::fromUtf8(m_user); }
+    QString password() const { return QString::fromUtf8(m_password); }
+    QString passwordFile() const { return m_passwordFile; }
+    // What velda-tool sync needs besides the address: the login where there is one.
+    QStringList clientArguments() const
     {
-        return m_kind == ServerKind::Radicale
-                   ? m_dir.path() + QStringLiteral("/collections/collection-root/u/cal")
-                   : m_dir.path() + QStringLiteral("/store/user/calendars/calendar");
+        if (m_user.isEmpty())
+            return {};
+        return {QStringLiteral("--user"), user(), QStringLiteral("--password-command"),
+                QStringLiteral("cat '%1'").arg(m_passwordFile)};
     }
-    QStringList eventFiles() const
+
+    // The names of the calendar's events (the last part of each one's href), in order.
+    QStringList eventNames() const
     {
-        return QDir(calendarFolder()).entryList({QStringLiteral("*.ics")}, QDir::Files, QDir::Name);
+        const HttpAnswer a = request("PROPFIND", m_path.toUtf8(),
+                                     "<?xml version=\"1.0\"?><D:propfind xmlns:D=\"DAV:\"><D:prop>"
+                                     "<D:resourcetype/></D:prop></D:propfind>",
+                                     {{"Depth", "1"}, {"Content-Type", "application/xml"}});
+        QStringList names;
+        QXmlStreamReader xml(a.body);
+        QString href;
+        bool collection = false;
+        while (!xml.atEnd()) {
+            xml.readNext();
+            if (xml.isStartElement() && xml.namespaceUri() == u"DAV:") {
+                if (xml.name() == u"response") {
+                    href.clear();
+                    collection = false;
+                } else if (xml.name() == u"href") {
+                    href = xml.readElementText().trimmed();
+                } else if (xml.name() == u"collection") {
+                    collection = true;
+                }
+            } else if (xml.isEndElement() && xml.namespaceUri() == u"DAV:" &&
+                       xml.name() == u"response" && !collection && !href.endsWith(u'/')) {
+                names.append(href.section(u'/', -1));
+            }
+        }
+        names.sort();
+        return names;
+    }
+    // An event as the server gives it; empty when there is none.
+    QByteArray eventData(const QString &name) const
+    {
+        const HttpAnswer a = request("GET", (m_path + name).toUtf8());
+        return a.status == 200 ? a.body : QByteArray();
+    }
+    // Another device writes or deletes an event; the answer's status.
+    int putEvent(const QString &name, const QByteArray &ics, const QByteArray &ifMatch = {}) const
+    {
+        if (ifMatch.isEmpty())
+            return request("PUT", (m_path + name).toUtf8(), ics,
+                           {{"Content-Type", "text/calendar; charset=utf-8"}})
+                .status;
+        return request("PUT", (m_path + name).toUtf8(), ics,
+                       {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-Match", ifMatch}})
+            .status;
+    }
+    int deleteEvent(const QString &name) const
+    {
+        return request("DELETE", (m_path + name).toUtf8()).status;
     }
 
 private:
+    HttpAnswer request(const QByteArray &verb, const QByteArray &path, const QByteArray &body = {},
+                       std::initializer_list<std::pair<QByteArray, QByteArray>> headers = {}) const
+    {
+        return httpRequest({m_port, m_certificate, m_user, m_password}, verb, path, body, headers);
+    }
     static void write(const QString &path, const QByteArray &data)
     {
         QFile f(path);
@@ -221,7 +453,10 @@ private:
     QProcess m_process;
     ServerKind m_kind;
     Tls m_tls;
+    QString m_path;
     quint16 m_port = 0;
+    QByteArray m_user, m_password;
+    QString m_passwordFile, m_certificate;
     bool m_up = false;
 };
 
@@ -328,7 +563,19 @@ private:
                 return;
             }
             c->write(answer);
+            if (endsAtClose(answer)) { // as the server ended it (DAViCal's answer to a PUT)
+                c->disconnectFromHost();
+                return;
+            }
         }
+    }
+    // An answer whose end the closing of the connection marks: no length, not in chunks.
+    static bool endsAtClose(const QByteArray &answer)
+    {
+        const QByteArray head = answer.left(answer.indexOf("\r\n\r\n")).toLower();
+        const int status = head.left(head.indexOf('\r')).split(' ').value(1).toInt();
+        return status >= 200 && status != 204 && status != 304 &&
+               !head.contains("\ncontent-length:") && !head.contains("\ntransfer-encoding:");
     }
     // One request on a connection of its own; the answer as the server sent it, made to close.
     QByteArray forward(QByteArray request)
@@ -372,20 +619,8 @@ private:
                 chunked || (name.startsWith("transfer-encoding:") && name.contains("chunked"));
             return name.startsWith("content-length:") || name.startsWith("transfer-encoding:");
         });
-        if (chunked) {
-            QByteArray whole;
-            for (qsizetype at = 0;;) {
-                const qsizetype end = body.indexOf("\r\n", at);
-                bool ok = false;
-                const qsizetype size =
-                    body.mid(at, end - at).split(';').first().toLongLong(&ok, 16);
-                if (end < 0 || !ok || size == 0)
-                    break;
-                whole += body.mid(end + 2, size);
-                at = end + 2 + size + 2;
-            }
-            body = whole;
-        }
+        if (chunked)
+            body = dechunked(body);
         body = rewrite(request, body);
         for (QByteArray &l : lines)
             l = l.trimmed();

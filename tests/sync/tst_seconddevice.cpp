@@ -231,7 +231,7 @@ void SecondDeviceTest::deletionsGoBothWays()
     }
     QVERIFY(QFile::remove(m_device->events() + QLatin1Char('/') + holiday));
     QVERIFY(m_device->sync());
-    QCOMPARE(m_server->eventFiles().size(), 1);
+    QCOMPARE(m_server->eventNames().size(), 1);
     r = syncFile(m_file, m_server->url());
     QVERIFY2(r.out.contains("took: 0 added, 0 changed, 1 deleted"), r.out);
     QCOMPARE(readAll(m_file), shopping);

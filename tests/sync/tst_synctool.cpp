@@ -1,5 +1,4 @@
 #include "schedule/scheduleentry.h"
-#include "sync/davclient.h"
 #include "sync/syncengine.h"
 #include "sync/syncstate.h"
 
@@ -47,6 +46,14 @@ davtest::ToolRun sync(const QString &file, const QString &url, QStringList more 
         Tool, QStringList{QStringLiteral("sync"), file, QStringLiteral("--url"), url} + more);
 }
 
+// A sync with the server's calendar, with its login where it asks for one; through url (a
+// proxy in front of it) where one is given.
+davtest::ToolRun sync(const QString &file, const CalendarServer &server, const QString &url = {},
+                      const QStringList &more = {})
+{
+    return sync(file, url.isEmpty() ? server.url() : url, server.clientArguments() + more);
+}
+
 QByteArray syncToken(const QString &file)
 {
     caldav::SyncState s;
@@ -54,22 +61,15 @@ QByteArray syncToken(const QString &file)
     return s.syncToken;
 }
 
-// Another device writes an event straight to the server.
-int putEvent(const QString &url, const QByteArray &name, const QByteArray &ics,
-             const QByteArray &ifMatch = {})
-{
-    caldav::DavClient client{QUrl(url), {}, {}};
-    caldav::DavRequest q{"PUT", client.resolve(name), ics, "text/calendar; charset=utf-8", {}};
-    if (!ifMatch.isEmpty())
-        q.headers.append({QByteArray("If-Match"), ifMatch});
-    return client.run(q).status;
-}
+// The calendar servers the sync is tried with.
+constexpr ServerKind EveryServer[] = {ServerKind::Radicale, ServerKind::Xandikos,
+                                      ServerKind::Davical};
 
-// A row per calendar server the sync is tried with.
+// A row per calendar server.
 void serverRows(const char *what = nullptr)
 {
     QTest::addColumn<ServerKind>("kind");
-    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+    for (ServerKind kind : EveryServer) {
         if (what)
             QTest::addRow("%s, %s", what, davtest::serverName(kind)) << kind;
         else
@@ -118,32 +118,32 @@ void SyncToolTest::firstSyncThenNothingChanges()
     const QByteArray schedule = startSchedule() + "\"2024/13/40\",\"x\",\"odd\"\r\n";
     QVERIFY(writeAll(a, schedule));
 
-    davtest::ToolRun r = sync(a, server.url());
+    davtest::ToolRun r = sync(a, server);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("sent: 4 added, 0 changed, 0 deleted"), r.out + r.err);
-    QCOMPARE(server.eventFiles().size(), 4);
+    QCOMPARE(server.eventNames().size(), 4);
     QCOMPARE(readAll(a), schedule);
     QVERIFY(QFile::exists(a + QStringLiteral(".sync")));
 
     // Once more with nothing changed: the file byte for byte, no event written again.
     QHash<QString, QByteArray> events;
-    for (const QString &f : server.eventFiles())
-        events.insert(f, readAll(server.calendarFolder() + QLatin1Char('/') + f));
-    r = sync(a, server.url());
+    for (const QString &f : server.eventNames())
+        events.insert(f, server.eventData(f));
+    r = sync(a, server);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
                             "deleted\nconflicts kept: 0"),
              r.out);
     QCOMPARE(readAll(a), schedule);
     const QByteArray token = syncToken(a);
-    r = sync(a, server.url());
+    r = sync(a, server);
     QCOMPARE(syncToken(a), token);
-    for (const QString &f : server.eventFiles())
-        QCOMPARE(readAll(server.calendarFolder() + QLatin1Char('/') + f), events.value(f));
+    for (const QString &f : server.eventNames())
+        QCOMPARE(server.eventData(f), events.value(f));
 
     // A second device starting empty gets the same schedule, less what was kept aside.
     const QString b = dir.filePath(QStringLiteral("b.txt"));
-    r = sync(b, server.url());
+    r = sync(b, server);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("took: 4 added"), r.out);
     QCOMPARE(readAll(b), startSchedule());
@@ -153,7 +153,7 @@ void SyncToolTest::freshDeviceTakesAWholeCalendar_data()
 {
     QTest::addColumn<ServerKind>("kind");
     QTest::addColumn<bool>("refused"); // the whole calendar in one answer is answered 500
-    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos})
+    for (ServerKind kind : EveryServer)
         QTest::addRow("%s", davtest::serverName(kind)) << kind << false;
     QTest::newRow("Radicale, the whole calendar refused") << ServerKind::Radicale << true;
 }
@@ -185,15 +185,15 @@ void SyncToolTest::freshDeviceTakesAWholeCalendar()
                          QByteArray("予定 " + QByteArray::number(i)).constData());
     }
     QVERIFY(writeAll(a, schedule));
-    davtest::ToolRun r = sync(a, server.url());
+    davtest::ToolRun r = sync(a, server);
     QVERIFY2(r.out.startsWith("sent: 260 added"), r.out + r.err);
     const QString b = dir.filePath(QStringLiteral("b.txt"));
-    r = sync(b, proxy.url());
+    r = sync(b, server, proxy.url());
     QVERIFY2(r.out.contains("took: 260 added, 0 changed, 0 deleted"), r.out + r.err);
     // The listing, the whole calendar, and after a refusal two requests by name.
     QCOMPARE(proxy.requests(), refused ? 4 : 2);
     QCOMPARE(readAll(b), schedule);
-    r = sync(b, server.url());
+    r = sync(b, server);
     QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
                               "deleted"),
              r.out + r.err);
@@ -211,7 +211,7 @@ void SyncToolTest::changesReachTheOtherSide_data()
     QTest::addColumn<bool>("dataLeftOut");
     // The requests of the other device's sync that takes the change: the changes since the
     // token, with the data of the events changed there where the server gives it (Radicale
-    // does, Xandikos answers 404 for it), and else a request for those events.
+    // does; Xandikos and DAViCal answer 404 for it), and else a request for those events.
     QTest::addColumn<int>("requests");
     const QByteArray changed = line("2024/05/02", "仕事", "PM4:00 会議") +
                                line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物") +
@@ -223,10 +223,10 @@ void SyncToolTest::changesReachTheOtherSide_data()
                                 line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物");
     const caldav::Carry edit{MakeEntry("2024/05/02", sj("仕事"), sj("PM3:00 会議")),
                              MakeEntry("2024/05/02", sj("仕事"), sj("PM4:00 会議"))};
-    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+    for (ServerKind kind : EveryServer) {
         for (bool leftOut : {false, true}) {
-            if (leftOut && kind == ServerKind::Xandikos)
-                continue; // it gives no data there anyway
+            if (leftOut && kind != ServerKind::Radicale)
+                continue; // the others give no data there anyway
             const QByteArray server =
                 QByteArray(davtest::serverName(kind)) + (leftOut ? ", data left out" : "");
             const int fetched = kind == ServerKind::Radicale && !leftOut ? 1 : 2;
@@ -289,35 +289,35 @@ void SyncToolTest::changesReachTheOtherSide()
     const QString a = dir.filePath(QStringLiteral("a.txt")),
                   b = dir.filePath(QStringLiteral("b.txt"));
     QVERIFY(writeAll(a, startSchedule()));
-    QCOMPARE(sync(a, server.url()).status, 0);
-    QCOMPARE(sync(b, proxy.url()).status, 0); // B, another device, syncs through the proxy
+    QCOMPARE(sync(a, server).status, 0);
+    QCOMPARE(sync(b, server, proxy.url()).status, 0); // B, another device, syncs through the proxy
     QCOMPARE(readAll(b), startSchedule());
 
     QVERIFY(writeAll(a, edited));
-    const QStringList names = server.eventFiles();
+    const QStringList names = server.eventNames();
     if (!carried.from.isEmpty()) {
         caldav::SyncState state;
         QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
         state.carried.append(carried);
         QVERIFY(caldav::writeSyncState(caldav::stateFilePath(a), state));
     }
-    davtest::ToolRun r = sync(a, server.url());
+    davtest::ToolRun r = sync(a, server);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains(summary), r.out);
     if (!carried.from.isEmpty()) {
-        QCOMPARE(server.eventFiles(), names); // the same event, under its own name
+        QCOMPARE(server.eventNames(), names); // the same event, under its own name
         caldav::SyncState state;
         QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
         QVERIFY(state.carried.isEmpty());
     }
     const qsizetype mark = proxy.log.size();
-    r = sync(b, proxy.url());
+    r = sync(b, server, proxy.url());
     QVERIFY2(r.status == 0, r.out + r.err);
     QCOMPARE(readAll(b), edited);
     QVERIFY2(proxy.log.size() - mark == requests, proxy.log.mid(mark).join('\n'));
     QCOMPARE(changesLeftOut, dataLeftOut && requests > 1 ? 1 : 0);
     // And back: nothing more to do on either side.
-    r = sync(a, server.url());
+    r = sync(a, server);
     QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
                               "deleted"),
              r.out);
@@ -331,21 +331,21 @@ void SyncToolTest::changedOnBothSidesKeepsBoth()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
     QVERIFY(writeAll(a, line("2024/05/03", "", "休み")));
-    QCOMPARE(sync(a, server.url()).status, 0);
-    const QString name = server.eventFiles().value(0);
+    QCOMPARE(sync(a, server).status, 0);
+    const QString name = server.eventNames().value(0);
     QVERIFY(!name.isEmpty());
     // Another calendar renames the event; here the entry is deleted meanwhile.
-    QByteArray ics = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    QByteArray ics = server.eventData(name);
     ics.replace("SUMMARY:休み", "SUMMARY:代休");
     QVERIFY(ics.contains("代休"));
-    QCOMPARE(putEvent(server.url(), name.toUtf8(), ics), 201);
+    QCOMPARE(server.putEvent(name, ics), 201);
     QVERIFY(writeAll(a, line("2024/05/03", "", "有休")));
 
-    const davtest::ToolRun r = sync(a, server.url());
+    const davtest::ToolRun r = sync(a, server);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("conflicts kept: 1"), r.out);
     QCOMPARE(readAll(a), line("2024/05/03", "", "代休") + line("2024/05/03", "", "有休"));
-    QCOMPARE(server.eventFiles().size(), 2);
+    QCOMPARE(server.eventNames().size(), 2);
 }
 
 void SyncToolTest::faultsLoseAndDoubleNothing_data()
@@ -384,7 +384,7 @@ void SyncToolTest::faultsLoseAndDoubleNothing()
     // One synced entry to delete and four new ones to upload.
     FaultProxy proxy(server.port());
     QVERIFY(writeAll(a, line("2024/04/01", "", "古い")));
-    QCOMPARE(sync(a, proxy.url()).status, 0);
+    QCOMPARE(sync(a, server, proxy.url()).status, 0);
     const QByteArray edited = startSchedule();
     QVERIFY(writeAll(a, edited));
     const QByteArray stateBefore = readAll(a + QStringLiteral(".sync"));
@@ -397,7 +397,8 @@ void SyncToolTest::faultsLoseAndDoubleNothing()
         const int n = seen++;
         return nth < 0 || n == nth ? FaultProxy::Fault(fault) : FaultProxy::Fault::Pass;
     };
-    davtest::ToolRun r = sync(a, proxy.url(), {QStringLiteral("--timeout"), QStringLiteral("1")});
+    davtest::ToolRun r =
+        sync(a, server, proxy.url(), {QStringLiteral("--timeout"), QStringLiteral("1")});
     QVERIFY2(status < 0 ? r.status == 0 || r.status == 1 : r.status == status,
              r.out + r.err + proxy.log.join('\n'));
     if (r.status == 1) {
@@ -408,12 +409,12 @@ void SyncToolTest::faultsLoseAndDoubleNothing()
 
     // The next sync completes; the server holds each entry once, as a fresh device sees.
     proxy.fault = {};
-    r = sync(a, proxy.url());
+    r = sync(a, server, proxy.url());
     QVERIFY2(r.status == 0, r.out + r.err + proxy.log.join('\n'));
     QCOMPARE(readAll(a), edited);
-    QCOMPARE(server.eventFiles().size(), 4);
+    QCOMPARE(server.eventNames().size(), 4);
     const QString c = dir.filePath(QStringLiteral("c.txt"));
-    QCOMPARE(sync(c, server.url()).status, 0);
+    QCOMPARE(sync(c, server).status, 0);
     QCOMPARE(readAll(c), edited);
 }
 
@@ -425,23 +426,23 @@ void SyncToolTest::deletionOfAnEventChangedMeanwhileKeepsTheChange()
     const QString a = dir.filePath(QStringLiteral("a.txt"));
     FaultProxy proxy(server.port());
     QVERIFY(writeAll(a, line("2024/05/03", "", "休み")));
-    QCOMPARE(sync(a, proxy.url()).status, 0);
-    const QString name = server.eventFiles().value(0);
+    QCOMPARE(sync(a, server, proxy.url()).status, 0);
+    const QString name = server.eventNames().value(0);
     QVERIFY(writeAll(a, QByteArray()));
 
     // Another device renames the event just before our DELETE reaches the server (412).
     proxy.before = [&](const QByteArray &v, const QByteArray &, int) {
         if (v != "DELETE")
             return;
-        QByteArray ics = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+        QByteArray ics = server.eventData(name);
         ics.replace("SUMMARY:休み", "SUMMARY:代休");
-        QCOMPARE(putEvent(server.url(), name.toUtf8(), ics), 201);
+        QCOMPARE(server.putEvent(name, ics), 201);
     };
-    const davtest::ToolRun r = sync(a, proxy.url());
+    const davtest::ToolRun r = sync(a, server, proxy.url());
     QCOMPARE(r.status, 0);
-    QVERIFY(proxy.log.contains("DELETE " + server.url().mid(22).toUtf8() + name.toUtf8()));
+    QVERIFY(proxy.log.contains("DELETE " + server.path().toUtf8() + name.toUtf8()));
     QCOMPARE(readAll(a), line("2024/05/03", "", "代休"));
-    QCOMPARE(server.eventFiles(), QStringList{name});
+    QCOMPARE(server.eventNames(), QStringList{name});
 }
 
 // Another device writes an event under the UID ours is about to take, just before our upload.
@@ -461,28 +462,29 @@ void SyncToolTest::uidTakenMeanwhile()
         if (v != "PUT" || written)
             return;
         written = true;
-        const int status = putEvent(server.url(), "theirs.ics",
-                                    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
-                                    "BEGIN:VEVENT\r\nUID:" +
-                                        uid +
-                                        "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:"
-                                        "20240506\r\nSUMMARY:代休\r\nEND:VEVENT\r\n"
-                                        "END:VCALENDAR\r\n");
+        const int status =
+            server.putEvent(QStringLiteral("theirs.ics"),
+                            "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//other//EN\r\n"
+                            "BEGIN:VEVENT\r\nUID:" +
+                                uid +
+                                "\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:"
+                                "20240506\r\nSUMMARY:代休\r\nEND:VEVENT\r\n"
+                                "END:VCALENDAR\r\n");
         QVERIFY2(status == 201, QByteArray::number(status));
     };
     // The sync completes, or fails and the next one does; each event is on the server once.
-    davtest::ToolRun r = sync(a, proxy.url());
+    davtest::ToolRun r = sync(a, server, proxy.url());
     if (r.status != 0)
-        r = sync(a, proxy.url());
+        r = sync(a, server, proxy.url());
     QVERIFY2(r.status == 0, r.out + r.err);
     QVERIFY(written);
-    QCOMPARE(server.eventFiles().size(), 2);
-    r = sync(a, server.url());
+    QCOMPARE(server.eventNames().size(), 2);
+    r = sync(a, server);
     QVERIFY2(r.status == 0, r.out + r.err);
     QCOMPARE(readAll(a), holiday + line("2024/05/06", "", "代休"));
-    QCOMPARE(server.eventFiles().size(), 2);
+    QCOMPARE(server.eventNames().size(), 2);
     const QString c = dir.filePath(QStringLiteral("c.txt"));
-    QCOMPARE(sync(c, server.url()).status, 0);
+    QCOMPARE(sync(c, server).status, 0);
     QCOMPARE(readAll(c), holiday + line("2024/05/06", "", "代休"));
 }
 
@@ -490,7 +492,7 @@ void SyncToolTest::eventSentThenChangedThere_data()
 {
     QTest::addColumn<ServerKind>("kind");
     QTest::addColumn<bool>("deleted"); // else put back there as it was before our change
-    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Xandikos}) {
+    for (ServerKind kind : EveryServer) {
         QTest::addRow("deleted, %s", davtest::serverName(kind)) << kind << true;
         QTest::addRow("put back as it was, %s", davtest::serverName(kind)) << kind << false;
     }
@@ -510,34 +512,33 @@ void SyncToolTest::eventSentThenChangedThere()
     const QByteArray kept = line("2024/05/04", "家", "買い物");
     const QByteArray holiday = line("2024/05/03", "", "休み");
     QVERIFY(writeAll(a, holiday + kept));
-    QCOMPARE(sync(a, server.url()).status, 0);
+    QCOMPARE(sync(a, server).status, 0);
     QString name;
-    for (const QString &f : server.eventFiles()) {
-        if (readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("休み"))
+    for (const QString &f : server.eventNames()) {
+        if (server.eventData(f).contains("休み"))
             name = f;
     }
     QVERIFY(!name.isEmpty());
-    const QByteArray before = readAll(server.calendarFolder() + QLatin1Char('/') + name);
-    caldav::DavClient other{QUrl(server.url()), {}, {}};
+    const QByteArray before = server.eventData(name);
     if (deleted) {
-        const int status = other.run({"DELETE", other.resolve(name.toUtf8()), {}, {}, {}}).status;
+        const int status = server.deleteEvent(name);
         QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
     } else {
         // Changed here in the organizer and sent; the other device writes back its own copy.
-        QCOMPARE(sync(a, server.url()).status, 0);
+        QCOMPARE(sync(a, server).status, 0);
         QVERIFY(writeAll(a, line("2024/05/03", "", "代休") + kept));
         caldav::SyncState state;
         QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
         state.carried.append({MakeEntry("2024/05/03", "        ", sj("休み")),
                               MakeEntry("2024/05/03", "        ", sj("代休"))});
         QVERIFY(caldav::writeSyncState(caldav::stateFilePath(a), state));
-        const davtest::ToolRun r = sync(a, server.url());
+        const davtest::ToolRun r = sync(a, server);
         QVERIFY2(r.out.startsWith("sent: 0 added, 1 changed"), r.out + r.err);
-        const int status = putEvent(server.url(), name.toUtf8(), before);
+        const int status = server.putEvent(name, before);
         QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
     }
 
-    const davtest::ToolRun r = sync(a, server.url());
+    const davtest::ToolRun r = sync(a, server);
     QVERIFY2(r.status == 0, r.out + r.err);
     QVERIFY2(r.out.startsWith(deleted ? "sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 "
                                         "changed, 1 deleted"
@@ -554,47 +555,57 @@ void SyncToolTest::tokenTheServerDoesNotKnow()
     QVERIFY(server.up());
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
-    QVERIFY(writeAll(a, line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物")));
-    QCOMPARE(sync(a, server.url()).status, 0);
-    QCOMPARE(sync(a, server.url()).status, 0);
+    QVERIFY(writeAll(a, startSchedule()));
+    QCOMPARE(sync(a, server).status, 0);
+    QCOMPARE(sync(a, server).status, 0);
     // The token kept names no state of the calendar the server has (one restored from a backup
-    // or made anew): its last digit is another.
+    // or made anew, or one the server forgot since: DAViCal keeps a week of them): its last
+    // digit is another.
     caldav::SyncState state;
     QVERIFY(caldav::readSyncState(caldav::stateFilePath(a), state));
     QVERIFY(!state.syncToken.isEmpty());
     QByteArray &token = state.syncToken;
     token.back() = token.back() == '0' ? '1' : '0';
     QVERIFY(caldav::writeSyncState(caldav::stateFilePath(a), state));
-    // Meanwhile another device renames one event, and an entry is added here.
-    QString name;
-    for (const QString &f : server.eventFiles()) {
-        if (readAll(server.calendarFolder() + QLatin1Char('/') + f).contains("休み"))
-            name = f;
+    // Meanwhile another device renames one event and deletes another, and an entry is added
+    // here; the two alike stay as they were.
+    QString holiday, meeting;
+    for (const QString &f : server.eventNames()) {
+        const QByteArray data = server.eventData(f);
+        if (data.contains("休み"))
+            holiday = f;
+        else if (data.contains("会議"))
+            meeting = f;
     }
-    QVERIFY(!name.isEmpty());
-    QByteArray ics = readAll(server.calendarFolder() + QLatin1Char('/') + name);
+    QVERIFY(!holiday.isEmpty() && !meeting.isEmpty());
+    QByteArray ics = server.eventData(holiday);
     ics.replace("SUMMARY:休み", "SUMMARY:代休");
-    const int put = putEvent(server.url(), name.toUtf8(), ics);
+    const int put = server.putEvent(holiday, ics);
     QVERIFY2(put >= 200 && put < 300, QByteArray::number(put));
+    const int deleted = server.deleteEvent(meeting);
+    QVERIFY2(deleted >= 200 && deleted < 300, QByteArray::number(deleted));
+    const QByteArray trip = line("2024/05/09", "仕事", "AM9:30 出張");
     const QByteArray edited = line("2024/05/03", "", "代休") + line("2024/05/04", "家", "買い物") +
-                              line("2024/05/09", "仕事", "AM9:30 出張");
-    QVERIFY(writeAll(a, line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物") +
-                            line("2024/05/09", "仕事", "AM9:30 出張")));
+                              line("2024/05/04", "家", "買い物") + trip;
+    QVERIFY(writeAll(a, startSchedule() + trip));
 
-    // Everything is listed once more; the sync completes with a token the server knows.
-    davtest::ToolRun r = sync(a, server.url());
+    // Everything is listed once more (a server may answer the token with the whole calendar
+    // instead of refusing it: DAViCal), so the deletion there is seen too; the sync completes
+    // with a token the server knows.
+    davtest::ToolRun r = sync(a, server);
     QVERIFY2(r.status == 0, r.out + r.err);
-    QVERIFY2(r.out.startsWith("sent: 1 added, 0 changed, 0 deleted\ntook: 0 added, 1 changed, 0 "
+    QVERIFY2(r.out.startsWith("sent: 1 added, 0 changed, 0 deleted\ntook: 0 added, 1 changed, 1 "
                               "deleted\nconflicts kept: 0"),
              r.out);
     QCOMPARE(readAll(a), edited);
     QVERIFY(!syncToken(a).isEmpty() && syncToken(a) != token);
-    r = sync(a, server.url());
+    r = sync(a, server);
     QVERIFY2(r.out.startsWith("sent: 0 added, 0 changed, 0 deleted\ntook: 0 added, 0 changed, 0 "
                               "deleted"),
              r.out + r.err);
+    QCOMPARE(server.eventNames().size(), 4);
     const QString c = dir.filePath(QStringLiteral("c.txt"));
-    QCOMPARE(sync(c, server.url()).status, 0);
+    QCOMPARE(sync(c, server).status, 0);
     QCOMPARE(readAll(c), edited);
 }
 
@@ -621,7 +632,7 @@ void SyncToolTest::login()
                                     {QStringLiteral("--user"), QStringLiteral("u"),
                                      QStringLiteral("--password-command"), command});
     QCOMPARE(r.status, status);
-    QCOMPARE(server.eventFiles().size(), status == 0 ? 4 : 0);
+    QCOMPARE(server.eventNames().size(), status == 0 ? 4 : 0);
     QCOMPARE(QFile::exists(a + QStringLiteral(".sync")), status == 0);
     if (command.startsWith(QLatin1String("echo")))
         QVERIFY2(r.err.contains("refused the login"), r.err);
@@ -658,7 +669,7 @@ void SyncToolTest::passwordFromTheSecretStore()
         env);
     QVERIFY2(r.status == 0, r.out + r.err);
     QVERIFY2(r.out.contains("sent: 4 added"), r.out);
-    QCOMPARE(server.eventFiles().size(), 4);
+    QCOMPARE(server.eventNames().size(), 4);
     QVERIFY(!readAll(a + QStringLiteral(".sync")).contains("pa ss"));
 }
 
@@ -681,7 +692,7 @@ void SyncToolTest::loginGoesToNoOtherServer()
               QStringLiteral("echo 'pa ss'")});
     QCOMPARE(r.status, 1);
     QCOMPARE(other.requests(), 0);
-    QCOMPARE(server.eventFiles().size(), 0);
+    QCOMPARE(server.eventNames().size(), 0);
     QCOMPARE(readAll(a), startSchedule());
     QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
 }
@@ -709,13 +720,13 @@ void SyncToolTest::certificateThatDoesNotVerifyFails()
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
     QVERIFY(writeAll(a, startSchedule()));
-    const davtest::ToolRun r = sync(a, server.url());
+    const davtest::ToolRun r = sync(a, server);
     QCOMPARE(r.status, 1);
     QVERIFY2(r.err.contains("certificate does not verify") && r.err.contains("left as it was"),
              r.err);
     QCOMPARE(readAll(a), startSchedule());
     QVERIFY(!QFile::exists(a + QStringLiteral(".sync")));
-    QCOMPARE(server.eventFiles().size(), 0);
+    QCOMPARE(server.eventNames().size(), 0);
 }
 
 VELDA_REGISTER_TEST(SyncToolTest)
