@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# bench/sync-bench.sh [--server radicale|xandikos] [BUILD-DIR] [FIRST] [LARGE]
-# The CalDAV sync against a real server on loopback, Radicale (the default) or Xandikos (started
-# here with a storage folder of its own, stopped by its PID), with vdirsyncer as the baseline on
-# the same server in the same run:
+# bench/sync-bench.sh [--server radicale|xandikos|davical] [BUILD-DIR] [FIRST] [LARGE]
+# The CalDAV sync against a real server on loopback, Radicale (the default), Xandikos or DAViCal
+# (started here with a storage folder of its own, stopped by its PID; DAViCal through
+# tests/sync/davical-server.sh, with a login), with vdirsyncer as the baseline on the same
+# server in the same run:
 #  1. the first sync of FIRST (default 2 000) entries into an empty calendar with velda-tool
 #     sync, beside vdirsyncer sync uploading the same events (one .ics file each, as export-ics
 #     writes them, in a filesystem storage) into another empty calendar of the same server;
@@ -14,9 +15,11 @@
 #     after an event changed on the server by another device. The
 #     calendar is filled by writing the events straight into the server's storage (for
 #     Xandikos, committed to the calendar's git repository); the first sync then finds each
-#     entry's event there and sends nothing.
-# Of each sync's time, the server's CPU time (from /proc) and velda-tool's (user and system) are
-# told apart; with Radicale, also the time its log gives each answer.
+#     entry's event there and sends nothing. DAViCal keeps its events in PostgreSQL: there the
+#     first sync uploads them, and another sync follows before the timings.
+# Of each sync's time, the server's CPU time (from /proc: for DAViCal, PHP's workers and
+# PostgreSQL's processes) and velda-tool's (user and system) are told apart; with Radicale,
+# also the time its log gives each answer.
 set -euo pipefail
 server=radicale
 if [ "${1:-}" = --server ]; then
@@ -24,14 +27,17 @@ if [ "${1:-}" = --server ]; then
   shift 2
 fi
 case "$server" in
-  radicale | xandikos) ;;
-  *) echo "sync-bench: --server radicale or xandikos, not '$server'" >&2; exit 2 ;;
+  radicale | xandikos | davical) ;;
+  *) echo "sync-bench: --server radicale, xandikos or davical, not '$server'" >&2; exit 2 ;;
 esac
+here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "${1:-build}" && pwd)
 first=${2:-2000}
 large=${3:-10000}
 tool="$build/tools/velda-tool/velda-tool"
-for t in "$server" vdirsyncer bc git; do
+needs=(vdirsyncer bc git)
+if [ "$server" = davical ]; then needs+=(php); else needs+=("$server"); fi
+for t in "${needs[@]}"; do
   command -v "$t" >/dev/null || { echo "sync-bench: $t is missing" >&2; exit 2; }
 done
 [ -x "$tool" ] || { echo "sync-bench: $tool not built" >&2; exit 2; }
@@ -39,6 +45,7 @@ done
 work=$(mktemp -d)
 server_pid=""
 cleanup() {
+  [ "$server" != davical ] || "$here/../tests/sync/davical-server.sh" stop "$work/davical"
   if [ -n "$server_pid" ]; then
     kill "$server_pid" 2>/dev/null || true
     wait "$server_pid" 2>/dev/null || true
@@ -49,7 +56,16 @@ trap cleanup EXIT
 
 port=$(/usr/bin/python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
 calendars=(velda vdir large)
-if [ "$server" = radicale ]; then
+login=() # velda-tool's
+export SYNC_BENCH_AUTH="" # the login of this script's own requests (dav below)
+if [ "$server" = davical ]; then
+  base=$("$here/../tests/sync/davical-server.sh" start "$work/davical")
+  port=$(cat "$work/davical/port")
+  url=${base%/}
+  login=(--user admin --password-command "cat $work/davical/password")
+  SYNC_BENCH_AUTH="admin:$(cat "$work/davical/password")"
+  request_line="]: [A-Z]* /caldav.php/"
+elif [ "$server" = radicale ]; then
   root="$work/collections/collection-root/u"
   url="http://127.0.0.1:$port/u"
   for c in "${calendars[@]}"; do
@@ -85,17 +101,36 @@ for _ in $(seq 100); do
   (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && break
   sleep 0.1
 done
-if [ "$server" = xandikos ]; then
-  /usr/bin/python3 - "$port" "${calendars[@]}" <<'PY'
-import http.client, sys
-for name in sys.argv[2:]:
-    c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
-    c.request("MKCALENDAR", "/user/calendars/%s/" % name)
-    r = c.getresponse()
-    r.read()
-    if r.status != 201:
-        sys.exit("sync-bench: MKCALENDAR %s: HTTP %d" % (name, r.status))
+log="$work/server.log"
+[ "$server" != davical ] || log="$work/davical/server.log"
+path=${url#http://127.0.0.1:$port}
+# One request of this script's own: dav VERB PATH [HEADER: VALUE]..., with the body on stdin;
+# prints the answer's body, and fails unless its status is 2xx. With SYNC_BENCH_TIMED set, the
+# request's seconds go into $work/timed.
+cat > "$work/dav.py" <<'PY'
+import base64, http.client, os, sys, time
+verb, path, headers = sys.argv[2], sys.argv[3], dict(h.split(": ", 1) for h in sys.argv[4:])
+if os.environ.get("SYNC_BENCH_AUTH"):
+    headers["Authorization"] = "Basic " + base64.b64encode(
+        os.environ["SYNC_BENCH_AUTH"].encode()).decode()
+body = sys.stdin.buffer.read() or None
+c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
+t0 = time.monotonic()
+c.request(verb, path, body, headers)
+r = c.getresponse()
+answer = r.read()
+if os.environ.get("SYNC_BENCH_TIMED"): # the request's time, connection and all
+    open(os.path.join(os.path.dirname(sys.argv[0]), "timed"), "w").write(
+        "%.3f" % (time.monotonic() - t0))
+if not 200 <= r.status < 300:
+    sys.exit("sync-bench: %s %s: HTTP %d" % (verb, path, r.status))
+sys.stdout.buffer.write(answer)
 PY
+dav() { /usr/bin/python3 "$work/dav.py" "$port" "$@"; }
+if [ "$server" != radicale ]; then
+  for c in "${calendars[@]}"; do
+    dav MKCALENDAR "$path/$c/" < /dev/null > /dev/null
+  done
 fi
 
 # A schedule of n entries over a few years, some timed, as people keep them.
@@ -127,12 +162,28 @@ PY
 }
 now() { date +%s.%N; }
 since() { echo "$(now) - $1" | bc; }
-requests() { grep -c -- "$request_line" "$work/server.log" || true; }
-# The server's CPU time so far, in seconds (user and system, all its threads).
+requests() { grep -c -- "$request_line" "$log" || true; }
+# The server's CPU time so far, in seconds: user and system of all its threads, and of the
+# children it waited for (PostgreSQL's backend of each of DAViCal's requests).
 clock_ticks=$(getconf CLK_TCK)
+server_pids() {
+  if [ "$server" = davical ]; then
+    local postmaster
+    postmaster=$(head -1 "$(cat "$work/davical/cluster")/pg/postmaster.pid")
+    pgrep -g "$(cat "$work/davical/php.pid")" || true
+    echo "$postmaster"
+    pgrep -P "$postmaster" || true
+  else
+    echo "$server_pid"
+  fi
+}
 server_cpu() {
-  awk -v hz="$clock_ticks" '{ sub(/^.*\) /, ""); printf "%.3f", ($12 + $13) / hz }' \
-    "/proc/$server_pid/stat"
+  local stats=() p
+  for p in $(server_pids); do
+    [ -r "/proc/$p/stat" ] && stats+=("/proc/$p/stat")
+  done
+  cat "${stats[@]}" 2> /dev/null | awk -v hz="$clock_ticks" '{ sub(/^.*\) /, "")
+    t += $12 + $13 + $14 + $15 } END { printf "%.3f", t / hz }'
 }
 # Runs velda-tool sync ARGS... > OUT: sets took (wall seconds), own (velda-tool's CPU seconds),
 # asked (requests the server logged), busy (the server's CPU seconds).
@@ -142,7 +193,7 @@ timed_sync() {
   before=$(requests)
   cpu0=$(server_cpu)
   t0=$(now)
-  times=$( { TIMEFORMAT='%3U %3S'; time "$tool" sync "$@" > "$out"; } 2>&1 )
+  times=$( { TIMEFORMAT='%3U %3S'; time "$tool" sync "$@" "${login[@]}" > "$out"; } 2>&1 )
   took=$(since "$t0")
   asked=$(( $(requests) - before ))
   busy=$(echo "$(server_cpu) - $cpu0" | bc)
@@ -172,9 +223,17 @@ server_time() {
       }
       list = list sprintf("%s%s %.3f s", k++ ? ", " : "", verb, t)
       if (k == 1) first = t; else if (t > rest) rest = t
-    } END { printf "%.3f (%s)", first + rest, list }' "$work/server.log"
+    } END { printf "%.3f (%s)", first + rest, list }' "$log"
 }
-on_server() { find "$root/$1" -maxdepth 1 -name '*.ics' | wc -l; }
+# The paths of calendar $1's events, as the server lists them.
+hrefs() {
+  echo '<propfind xmlns="DAV:"><prop><getetag/></prop></propfind>' |
+    dav PROPFIND "$path/$1/" "Depth: 1" "Content-Type: application/xml" |
+    /usr/bin/python3 -c 'import re, sys, urllib.parse
+for h in re.findall(rb"<(?:\w+:)?href>([^<]*\.ics)</", sys.stdin.buffer.read()):
+    print(urllib.parse.urlsplit(h.decode()).path)'
+}
+on_server() { hrefs "$1" | wc -l; }
 # Where the log gives it (Radicale), the server's answers to the requests after the first n.
 answers() {
   if [ "$server" = radicale ]; then
@@ -229,6 +288,12 @@ fileext = ".ics"
 type = "caldav"
 url = "$url/vdir/"
 CONF
+if [ "$server" = davical ]; then
+  cat >> "$work/vdirsyncer.conf" <<CONF
+username = "admin"
+password.fetch = ["command", "cat", "$work/davical/password"]
+CONF
+fi
 export VDIRSYNCER_CONFIG="$work/vdirsyncer.conf"
 vdirsyncer discover > "$work/discover.log" 2>&1 || fail "vdirsyncer discover: $(tail -3 "$work/discover.log")"
 before=$(requests)
@@ -255,8 +320,10 @@ echo "  ratio velda-tool / vdirsyncer ${ratio}x (target <= 1x) $(verdict "$ratio
 # 2. One change on a calendar of LARGE events.
 schedule "$large" "$work/large.txt"
 "$tool" export-ics "$work/large.txt" "$work/large.ics" > /dev/null
-made=$(split_events "$work/large.ics" "$root/large")
-[ "$made" = "$large" ] || fail "export-ics gave $made events for $large entries"
+if [ "$server" != davical ]; then
+  made=$(split_events "$work/large.ics" "$root/large")
+  [ "$made" = "$large" ] || fail "export-ics gave $made events for $large entries"
+fi
 if [ "$server" = xandikos ]; then
   git -C "$root/large" -c user.name=sync-bench -c user.email=sync-bench@localhost add -A
   git -C "$root/large" -c user.name=sync-bench -c user.email=sync-bench@localhost commit -q -m fill
@@ -266,12 +333,27 @@ if [ "$server" = xandikos ]; then
 fi
 t0=$(now)
 # The server reads every event once here (it keeps what it read for later): no time limit.
-"$tool" sync "$work/large.txt" --url "$url/large/" --timeout 3600 > "$work/setup.out"
+"$tool" sync "$work/large.txt" --url "$url/large/" --timeout 3600 "${login[@]}" > "$work/setup.out"
 setup=$(since "$t0")
-grep -q "^sent: 0 added, 0 changed, 0 deleted" "$work/setup.out" ||
-  fail "the first sync of the large calendar sent events: $(head -2 "$work/setup.out")"
+if [ "$server" = davical ]; then
+  grep -q "^sent: $large added, 0 changed, 0 deleted" "$work/setup.out" ||
+    fail "the first sync of the large calendar: $(head -2 "$work/setup.out")"
+  # The changes since the token of before the upload are the whole upload: the next sync
+  # takes them in once.
+  "$tool" sync "$work/large.txt" --url "$url/large/" --timeout 3600 "${login[@]}" > "$work/settle.out"
+  grep -q "^sent: 0 added, 0 changed, 0 deleted" "$work/settle.out" ||
+    fail "the sync after the upload sent events: $(head -2 "$work/settle.out")"
+else
+  grep -q "^sent: 0 added, 0 changed, 0 deleted" "$work/setup.out" ||
+    fail "the first sync of the large calendar sent events: $(head -2 "$work/setup.out")"
+fi
 
 large_sync same
+# The cheapest question whether anything changed, this script's own request: the calendar's
+# ctag (PROPFIND, Depth 0). No sync can take less of the server than one such answer.
+echo '<propfind xmlns="DAV:" xmlns:CS="http://calendarserver.org/ns/"><prop><CS:getctag/></prop></propfind>' |
+  SYNC_BENCH_TIMED=1 dav PROPFIND "$path/large/" "Depth: 0" "Content-Type: application/xml" > /dev/null
+ask_ctag=$(cat "$work/timed")
 # One entry changed (its text), as another program would change the file: the event goes as a
 # deletion and an addition.
 /usr/bin/python3 - "$work/large.txt" <<'PY'
@@ -304,24 +386,29 @@ grep -q "^sent: 0 added, 1 changed, 0 deleted" "$work/edit.out" ||
   fail "the organizer's edit did not go as a change: $(head -1 "$work/edit.out")"
 # An event changed on the server by another device (its summary, sent with the ETag it had):
 # the sync takes it as a change of that entry.
-/usr/bin/python3 - "$port" "${url#http://127.0.0.1:$port}/large/$(( large / 2 + 7 )).ics" <<'PY'
-import http.client, sys
-c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
-c.request("GET", sys.argv[2])
+there=$(hrefs large | sort | sed -n "$(( large / 2 + 7 ))p")
+SYNC_BENCH_PORT=$port /usr/bin/python3 - "$there" <<'PY'
+import base64, http.client, os, sys
+headers = {}
+if os.environ.get("SYNC_BENCH_AUTH"):
+    headers["Authorization"] = "Basic " + base64.b64encode(
+        os.environ["SYNC_BENCH_AUTH"].encode()).decode()
+c = http.client.HTTPConnection("127.0.0.1", int(os.environ["SYNC_BENCH_PORT"]))
+c.request("GET", sys.argv[1], None, headers)
 r = c.getresponse()
 body = r.read()
 if r.status != 200:
-    sys.exit("sync-bench: GET %s: HTTP %d" % (sys.argv[2], r.status))
+    sys.exit("sync-bench: GET %s: HTTP %d" % (sys.argv[1], r.status))
 etag = r.getheader("ETag")
 lines = body.split(b"\r\n")
 i = next(n for n, l in enumerate(lines) if l.startswith(b"SUMMARY:"))
 lines[i] += b" there"
-c.request("PUT", sys.argv[2], b"\r\n".join(lines),
-          {"Content-Type": "text/calendar", "If-Match": etag})
+c.request("PUT", sys.argv[1], b"\r\n".join(lines),
+          {**headers, "Content-Type": "text/calendar", "If-Match": etag})
 r = c.getresponse()
 r.read()
 if r.status not in (201, 204):
-    sys.exit("sync-bench: PUT %s: HTTP %d" % (sys.argv[2], r.status))
+    sys.exit("sync-bench: PUT %s: HTTP %d" % (sys.argv[1], r.status))
 PY
 large_sync there
 grep -q "^took: 0 added, 1 changed, 0 deleted" "$work/there.out" ||
@@ -351,9 +438,14 @@ printf "    velda-tool's start and a read of the file %.3f s (velda-tool day)\n"
 printf "  nothing changed  %8.3f s, %d requests; ratio one change / nothing changed %.2fx\n" \
   "$same" "$same_requests" "$(echo "$one / $same" | bc -l)"
 split "$same_busy" "$same_own"
+printf "    one PROPFIND of the calendar's ctag alone (no sync) %.3f s\n" "$ask_ctag"
 [ -z "$same_answers" ] || echo "$same_answers"
 echo "$server: one change made in the organizer on the same calendar ($(head -1 "$work/edit.out"))"
 report_change edit
 echo "$server: one event changed on the server by another device ($(sed -n 2p "$work/there.out"))"
 report_change there
-printf "  (filling: first sync with every event already on the server %.2f s)\n" "$setup"
+if [ "$server" = davical ]; then
+  printf "  (filling: first sync uploading the %d events %.2f s)\n" "$large" "$setup"
+else
+  printf "  (filling: first sync with every event already on the server %.2f s)\n" "$setup"
+fi
