@@ -16,7 +16,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using davtest::Radicale;
+Q_DECLARE_METATYPE(davtest::ServerKind)
+
+using davtest::CalendarServer;
+using davtest::ServerKind;
 using testfiles::readAll;
 using testfiles::writeAll;
 
@@ -33,9 +36,15 @@ QByteArray line(const char *date, const char *item, const char *text)
 class Device
 {
 public:
-    explicit Device(const QString &url)
+    explicit Device(const CalendarServer &server)
     {
         const QString d = m_home.path();
+        // The login where the server asks for one, the password read from its file.
+        QByteArray login;
+        if (!server.user().isEmpty())
+            login = "username = \"" + server.user().toUtf8() +
+                    "\"\npassword.fetch = [\"command\", \"cat\", \"" +
+                    QFile::encodeName(server.passwordFile()) + "\"]\n";
         QDir().mkpath(d + QStringLiteral("/events"));
         writeAll(d + QStringLiteral("/vdirsyncer"),
                  "[general]\nstatus_path = \"" + QFile::encodeName(d) +
@@ -44,7 +53,7 @@ public:
                      QFile::encodeName(d) +
                      "/events/\"\nfileext = \".ics\"\n[storage remote]\ntype = \"caldav\"\nurl = "
                      "\"" +
-                     url.toUtf8() + "\"\n");
+                     server.url().toUtf8() + "\"\n" + login);
         writeAll(d + QStringLiteral("/khal"),
                  "[calendars]\n[[cal]]\npath = " + QFile::encodeName(d) +
                      "/events/\n[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\n"
@@ -95,9 +104,11 @@ private:
     bool m_ready = false;
 };
 
-davtest::ToolRun syncFile(const QString &file, const QString &url)
+davtest::ToolRun syncFile(const QString &file, const CalendarServer &server)
 {
-    return davtest::runTool(Tool, {QStringLiteral("sync"), file, QStringLiteral("--url"), url});
+    return davtest::runTool(
+        Tool, QStringList{QStringLiteral("sync"), file, QStringLiteral("--url"), server.url()} +
+                  server.clientArguments());
 }
 
 } // namespace
@@ -106,6 +117,7 @@ class SecondDeviceTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase_data();
     void init();
     void cleanup();
     void khalSeesOurEvents();
@@ -114,23 +126,32 @@ private slots:
     void deletionsGoBothWays();
 
 private:
-    std::unique_ptr<Radicale> m_server;
+    std::unique_ptr<CalendarServer> m_server;
     std::unique_ptr<Device> m_device;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_file;
 };
 
+// Each case with a server that needs no login and one that always asks for it.
+void SecondDeviceTest::initTestCase_data()
+{
+    QTest::addColumn<ServerKind>("kind");
+    for (ServerKind kind : {ServerKind::Radicale, ServerKind::Davical})
+        QTest::newRow(davtest::serverName(kind)) << kind;
+}
+
 void SecondDeviceTest::init()
 {
-    m_server = std::make_unique<Radicale>();
+    QFETCH_GLOBAL(ServerKind, kind);
+    m_server = std::make_unique<CalendarServer>(kind);
     QVERIFY(m_server->up());
-    m_device = std::make_unique<Device>(m_server->url());
+    m_device = std::make_unique<Device>(*m_server);
     QVERIFY(m_device->ready());
     m_dir = std::make_unique<QTemporaryDir>();
     m_file = m_dir->filePath(QStringLiteral("velda.txt"));
     QVERIFY(writeAll(m_file,
                      line("2024/05/02", "仕事", "PM3:00 会議") + line("2024/05/03", "", "休み")));
-    const davtest::ToolRun r = syncFile(m_file, m_server->url());
+    const davtest::ToolRun r = syncFile(m_file, *m_server);
     QVERIFY2(r.status == 0, r.err);
     QVERIFY(m_device->sync());
 }
@@ -165,7 +186,7 @@ void SecondDeviceTest::eventMadeInKhalArrives()
             .status,
         0);
     QVERIFY(m_device->sync());
-    const davtest::ToolRun r = syncFile(m_file, m_server->url());
+    const davtest::ToolRun r = syncFile(m_file, *m_server);
     QCOMPARE(r.status, 0);
     QVERIFY2(r.out.contains("took: 2 added"), r.out);
     const QByteArray expected = line("2024/05/02", "仕事", "PM3:00 会議") +
@@ -173,7 +194,7 @@ void SecondDeviceTest::eventMadeInKhalArrives()
                                 line("2024/05/06", "", "AM10:00 打ち合わせ");
     QCOMPARE(readAll(m_file), expected);
     // Taken as they are: the next syncs of both sides move nothing.
-    QVERIFY(syncFile(m_file, m_server->url())
+    QVERIFY(syncFile(m_file, *m_server)
                 .out.startsWith("sent: 0 added, 0 changed, 0 "
                                 "deleted\ntook: 0 added"));
     QVERIFY(m_device->sync());
@@ -189,7 +210,7 @@ void SecondDeviceTest::changeHereStaysTheSameEvent()
     const QStringList filesBefore = m_device->eventFiles();
     caldav::SyncState state;
     QVERIFY(caldav::readSyncState(caldav::stateFilePath(m_file), state));
-    caldav::DavClient client(QUrl(m_server->url()), {}, {});
+    caldav::DavClient client(QUrl(m_server->url()), m_server->user(), m_server->password());
     const caldav::SyncResult r = caldav::syncCalendar(
         client,
         {MakeEntry("2024/05/02", sj(QStringLiteral("仕事")), sj(QStringLiteral("PM3:00 会議"))),
@@ -210,13 +231,13 @@ void SecondDeviceTest::deletionsGoBothWays()
 {
     const QByteArray shopping = line("2024/05/04", "家", "買い物");
     QVERIFY(writeAll(m_file, readAll(m_file) + shopping));
-    QCOMPARE(syncFile(m_file, m_server->url()).status, 0);
+    QCOMPARE(syncFile(m_file, *m_server).status, 0);
     QVERIFY(m_device->sync());
     QCOMPARE(m_device->eventFiles().size(), 3);
 
     // Here: the timed entry goes.
     QVERIFY(writeAll(m_file, line("2024/05/03", "", "休み") + shopping));
-    davtest::ToolRun r = syncFile(m_file, m_server->url());
+    davtest::ToolRun r = syncFile(m_file, *m_server);
     QVERIFY2(r.out.contains("sent: 0 added, 0 changed, 1 deleted"), r.out);
     QVERIFY(m_device->sync());
     QCOMPARE(m_device->eventFiles().size(), 2);
@@ -232,7 +253,7 @@ void SecondDeviceTest::deletionsGoBothWays()
     QVERIFY(QFile::remove(m_device->events() + QLatin1Char('/') + holiday));
     QVERIFY(m_device->sync());
     QCOMPARE(m_server->eventNames().size(), 1);
-    r = syncFile(m_file, m_server->url());
+    r = syncFile(m_file, *m_server);
     QVERIFY2(r.out.contains("took: 0 added, 0 changed, 1 deleted"), r.out);
     QCOMPARE(readAll(m_file), shopping);
 }

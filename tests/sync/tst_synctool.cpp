@@ -61,6 +61,12 @@ QByteArray syncToken(const QString &file)
     return s.syncToken;
 }
 
+// Whether a write or a deletion was done (a server answers 201, 204 or 200).
+bool succeeded(int status)
+{
+    return status >= 200 && status < 300;
+}
+
 // The calendar servers the sync is tried with.
 constexpr ServerKind EveryServer[] = {ServerKind::Radicale, ServerKind::Xandikos,
                                       ServerKind::Davical};
@@ -89,9 +95,11 @@ private slots:
     void freshDeviceTakesAWholeCalendar();
     void changesReachTheOtherSide_data();
     void changesReachTheOtherSide();
+    void changedOnBothSidesKeepsBoth_data() { serverRows(); }
     void changedOnBothSidesKeepsBoth();
     void faultsLoseAndDoubleNothing_data();
     void faultsLoseAndDoubleNothing();
+    void deletionOfAnEventChangedMeanwhileKeepsTheChange_data() { serverRows(); }
     void deletionOfAnEventChangedMeanwhileKeepsTheChange();
     void uidTakenMeanwhile_data() { serverRows(); }
     void uidTakenMeanwhile();
@@ -326,7 +334,8 @@ void SyncToolTest::changesReachTheOtherSide()
 
 void SyncToolTest::changedOnBothSidesKeepsBoth()
 {
-    Radicale server;
+    QFETCH(ServerKind, kind);
+    CalendarServer server(kind);
     QVERIFY(server.up());
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
@@ -338,7 +347,7 @@ void SyncToolTest::changedOnBothSidesKeepsBoth()
     QByteArray ics = server.eventData(name);
     ics.replace("SUMMARY:休み", "SUMMARY:代休");
     QVERIFY(ics.contains("代休"));
-    QCOMPARE(server.putEvent(name, ics), 201);
+    QVERIFY(succeeded(server.putEvent(name, ics)));
     QVERIFY(writeAll(a, line("2024/05/03", "", "有休")));
 
     const davtest::ToolRun r = sync(a, server);
@@ -420,11 +429,12 @@ void SyncToolTest::faultsLoseAndDoubleNothing()
 
 void SyncToolTest::deletionOfAnEventChangedMeanwhileKeepsTheChange()
 {
-    Radicale server;
+    QFETCH(ServerKind, kind);
+    CalendarServer server(kind);
     QVERIFY(server.up());
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
-    FaultProxy proxy(server.port());
+    FaultProxy proxy(server.port(), server.path());
     QVERIFY(writeAll(a, line("2024/05/03", "", "休み")));
     QCOMPARE(sync(a, server, proxy.url()).status, 0);
     const QString name = server.eventNames().value(0);
@@ -436,7 +446,7 @@ void SyncToolTest::deletionOfAnEventChangedMeanwhileKeepsTheChange()
             return;
         QByteArray ics = server.eventData(name);
         ics.replace("SUMMARY:休み", "SUMMARY:代休");
-        QCOMPARE(server.putEvent(name, ics), 201);
+        QVERIFY(succeeded(server.putEvent(name, ics)));
     };
     const davtest::ToolRun r = sync(a, server, proxy.url());
     QCOMPARE(r.status, 0);
@@ -522,7 +532,7 @@ void SyncToolTest::eventSentThenChangedThere()
     const QByteArray before = server.eventData(name);
     if (deleted) {
         const int status = server.deleteEvent(name);
-        QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
+        QVERIFY2(succeeded(status), QByteArray::number(status));
     } else {
         // Changed here in the organizer and sent; the other device writes back its own copy.
         QCOMPARE(sync(a, server).status, 0);
@@ -535,7 +545,7 @@ void SyncToolTest::eventSentThenChangedThere()
         const davtest::ToolRun r = sync(a, server);
         QVERIFY2(r.out.startsWith("sent: 0 added, 1 changed"), r.out + r.err);
         const int status = server.putEvent(name, before);
-        QVERIFY2(status >= 200 && status < 300, QByteArray::number(status));
+        QVERIFY2(succeeded(status), QByteArray::number(status));
     }
 
     const davtest::ToolRun r = sync(a, server);
@@ -581,9 +591,9 @@ void SyncToolTest::tokenTheServerDoesNotKnow()
     QByteArray ics = server.eventData(holiday);
     ics.replace("SUMMARY:休み", "SUMMARY:代休");
     const int put = server.putEvent(holiday, ics);
-    QVERIFY2(put >= 200 && put < 300, QByteArray::number(put));
+    QVERIFY2(succeeded(put), QByteArray::number(put));
     const int deleted = server.deleteEvent(meeting);
-    QVERIFY2(deleted >= 200 && deleted < 300, QByteArray::number(deleted));
+    QVERIFY2(succeeded(deleted), QByteArray::number(deleted));
     const QByteArray trip = line("2024/05/09", "仕事", "AM9:30 出張");
     const QByteArray edited = line("2024/05/03", "", "代休") + line("2024/05/04", "家", "買い物") +
                               line("2024/05/04", "家", "買い物") + trip;
