@@ -11,6 +11,8 @@
 #     log (a line per request) in DIR/server.log. Calendars are made there with MKCALENDAR.
 #     With OWNER_PID, it also stops by itself within a second after that process has ended
 #     without stopping it (a test that crashed).
+#     With DAVICAL_NO_FSYNC=1 in the environment, the cluster writes nothing through to the
+#     disk (a test's calendars, gone at the stop anyway): it starts and writes sooner.
 #   stop: stops both by their PIDs.
 set -euo pipefail
 what=${1:-} dir=${2:-} owner=${3:-}
@@ -48,9 +50,12 @@ cluster=$dir
 [ "$(id -u)" = 0 ] && cluster=$(as_owner mktemp -d)
 echo "$cluster" > "$dir/cluster"
 as_owner mkdir -m 700 "$cluster/sock"
-as_owner "$pgbin/initdb" -D "$cluster/pg" -A trust -E UTF8 --locale=C.UTF-8 > "$dir/initdb.log" 2>&1 ||
+nosync= settings=
+[ "${DAVICAL_NO_FSYNC:-}" != 1 ] ||
+  { nosync=--no-sync settings=" -c fsync=off -c synchronous_commit=off -c full_page_writes=off"; }
+as_owner "$pgbin/initdb" $nosync -D "$cluster/pg" -A trust -E UTF8 --locale=C.UTF-8 > "$dir/initdb.log" 2>&1 ||
   { echo "davical-server.sh: initdb failed: $(tail -2 "$dir/initdb.log")" >&2; exit 1; }
-as_owner "$pgbin/pg_ctl" -D "$cluster/pg" -o "-k $cluster/sock -c listen_addresses=" \
+as_owner "$pgbin/pg_ctl" -D "$cluster/pg" -o "-k $cluster/sock -c listen_addresses=$settings" \
   -l "$cluster/postgres.log" -w start > /dev/null ||
   { echo "davical-server.sh: PostgreSQL did not start: $(tail -2 "$cluster/postgres.log")" >&2; exit 1; }
 export PGHOST="$cluster/sock"

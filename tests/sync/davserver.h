@@ -168,9 +168,14 @@ class Davical
 public:
     static Davical &shared()
     {
-        static Davical server;
+        Davical &server = instance();
+        server.wait();
         return server;
     }
+    // Starts it without waiting: a table of cases that needs it calls this, so that it starts
+    // while the cases before run.
+    static void prestart() { instance(); }
+
     bool up() const { return m_up; }
     quint16 port() const { return m_port; }
     QString passwordFile() const { return m_dir.filePath(QStringLiteral("password")); }
@@ -185,18 +190,37 @@ public:
     }
 
 private:
+    static Davical &instance()
+    {
+        static Davical server;
+        return server;
+    }
     static QString scriptPath()
     {
         return QStringLiteral(VELDA_TEST_DATA "/../sync/davical-server.sh");
     }
     Davical()
     {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        script.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("start"), m_dir.path(),
-                                              QString::number(::getpid())});
-        m_started = true;
-        if (!script.waitForFinished(120000) || script.exitCode() != 0)
+        m_script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_script.setStandardOutputFile(QProcess::nullDevice());
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DAVICAL_NO_FSYNC"), QStringLiteral("1"));
+        m_script.setProcessEnvironment(env);
+        m_script.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("start"), m_dir.path(),
+                                                QString::number(::getpid())});
+        // Stopped while the application is still there, and once more (nothing left to do)
+        // where there is none.
+        qAddPostRoutine([] { instance().stop(); });
+    }
+    ~Davical() { stop(); }
+    void wait()
+    {
+        if (std::exchange(m_waited, true))
+            return;
+        if (m_script.state() != QProcess::NotRunning) // else it ended while the cases before ran
+            m_script.waitForFinished(120000);
+        if (m_script.state() != QProcess::NotRunning ||
+            m_script.exitStatus() != QProcess::NormalExit || m_script.exitCode() != 0)
             return;
         QFile port(m_dir.filePath(QStringLiteral("port"))), password(passwordFile());
         if (!port.open(QIODevice::ReadOnly) || !password.open(QIODevice::ReadOnly))
@@ -204,16 +228,12 @@ private:
         m_port = port.readAll().trimmed().toUShort();
         m_password = password.readAll().trimmed();
         m_up = m_port != 0 && !m_password.isEmpty();
-
-        // Stopped while the application is still there, and once more (nothing left to do)
-        // where there is none.
-        qAddPostRoutine([] { shared().stop(); });
     }
-    ~Davical() { stop(); }
     void stop()
     {
-        if (!std::exchange(m_started, false))
+        if (std::exchange(m_stopped, true))
             return;
+        m_script.waitForFinished(120000); // a start under way ends first
         QProcess script;
         script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         script.start(QStringLiteral("bash"), {scriptPath(), QStringLiteral("stop"), m_dir.path()});
@@ -221,9 +241,10 @@ private:
     }
 
     QTemporaryDir m_dir;
+    QProcess m_script;
     quint16 m_port = 0;
     QByteArray m_password;
-    bool m_started = false, m_up = false;
+    bool m_waited = false, m_stopped = false, m_up = false;
     int m_calendars = 0;
 };
 

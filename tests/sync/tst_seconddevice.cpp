@@ -136,6 +136,7 @@ private:
 void SecondDeviceTest::initTestCase_data()
 {
     QTest::addColumn<ServerKind>("kind");
+    davtest::Davical::prestart(); // it starts while the first case runs
     for (ServerKind kind : {ServerKind::Radicale, ServerKind::Davical})
         QTest::newRow(davtest::serverName(kind)) << kind;
 }

@@ -67,15 +67,19 @@ bool succeeded(int status)
     return status >= 200 && status < 300;
 }
 
-// The calendar servers the sync is tried with.
-constexpr ServerKind EveryServer[] = {ServerKind::Radicale, ServerKind::Xandikos,
-                                      ServerKind::Davical};
+// The calendar servers the sync is tried with, for a table of cases; DAViCal, whose start takes
+// seconds, starts while the cases before its own run.
+QList<ServerKind> everyServer()
+{
+    davtest::Davical::prestart();
+    return {ServerKind::Radicale, ServerKind::Xandikos, ServerKind::Davical};
+}
 
 // A row per calendar server.
 void serverRows(const char *what = nullptr)
 {
     QTest::addColumn<ServerKind>("kind");
-    for (ServerKind kind : EveryServer) {
+    for (ServerKind kind : everyServer()) {
         if (what)
             QTest::addRow("%s, %s", what, davtest::serverName(kind)) << kind;
         else
@@ -161,7 +165,7 @@ void SyncToolTest::freshDeviceTakesAWholeCalendar_data()
 {
     QTest::addColumn<ServerKind>("kind");
     QTest::addColumn<bool>("refused"); // the whole calendar in one answer is answered 500
-    for (ServerKind kind : EveryServer)
+    for (ServerKind kind : everyServer())
         QTest::addRow("%s", davtest::serverName(kind)) << kind << false;
     QTest::newRow("Radicale, the whole calendar refused") << ServerKind::Radicale << true;
 }
@@ -231,7 +235,7 @@ void SyncToolTest::changesReachTheOtherSide_data()
                                 line("2024/05/03", "", "休み") + line("2024/05/04", "家", "買い物");
     const caldav::Carry edit{MakeEntry("2024/05/02", sj("仕事"), sj("PM3:00 会議")),
                              MakeEntry("2024/05/02", sj("仕事"), sj("PM4:00 会議"))};
-    for (ServerKind kind : EveryServer) {
+    for (ServerKind kind : everyServer()) {
         for (bool leftOut : {false, true}) {
             if (leftOut && kind != ServerKind::Radicale)
                 continue; // the others give no data there anyway
@@ -502,7 +506,7 @@ void SyncToolTest::eventSentThenChangedThere_data()
 {
     QTest::addColumn<ServerKind>("kind");
     QTest::addColumn<bool>("deleted"); // else put back there as it was before our change
-    for (ServerKind kind : EveryServer) {
+    for (ServerKind kind : everyServer()) {
         QTest::addRow("deleted, %s", davtest::serverName(kind)) << kind << true;
         QTest::addRow("put back as it was, %s", davtest::serverName(kind)) << kind << false;
     }
