@@ -625,33 +625,43 @@ void SyncToolTest::tokenTheServerDoesNotKnow()
 
 void SyncToolTest::login_data()
 {
+    QTest::addColumn<ServerKind>("kind");
+    // %1: the file that holds the server's password (DAViCal's, a random one of its own).
     QTest::addColumn<QString>("command");
     QTest::addColumn<int>("status");
-    QTest::newRow("right") << QStringLiteral("printf 'pa ss\\nsecond line\\n'") << 0;
-    QTest::newRow("wrong") << QStringLiteral("echo wrong") << 1;
-    QTest::newRow("command fails") << QStringLiteral("exit 3") << 1;
-    QTest::newRow("prints nothing") << QStringLiteral("true") << 1;
+    davtest::Davical::prestart(); // while the cases with Radicale run
+    QTest::newRow("right") << ServerKind::Radicale
+                           << QStringLiteral("printf 'pa ss\\nsecond line\\n'") << 0;
+    QTest::newRow("wrong") << ServerKind::Radicale << QStringLiteral("echo wrong") << 1;
+    QTest::newRow("command fails") << ServerKind::Radicale << QStringLiteral("exit 3") << 1;
+    QTest::newRow("prints nothing") << ServerKind::Radicale << QStringLiteral("true") << 1;
+    QTest::newRow("right, DAViCal") << ServerKind::Davical << QStringLiteral("cat '%1'") << 0;
+    QTest::newRow("wrong, DAViCal") << ServerKind::Davical << QStringLiteral("echo wrong") << 1;
 }
 
 void SyncToolTest::login()
 {
+    QFETCH(ServerKind, kind);
     QFETCH(QString, command);
     QFETCH(int, status);
-    Radicale server(QStringLiteral("u"), QStringLiteral("pa ss"));
+    // Radicale asks for the user u with the password "pa ss".
+    CalendarServer server(kind, kind == ServerKind::Radicale ? QStringLiteral("u") : QString(),
+                          QStringLiteral("pa ss"));
     QVERIFY(server.up());
+    command.replace(QLatin1String("%1"), server.passwordFile());
     QTemporaryDir dir;
     const QString a = dir.filePath(QStringLiteral("a.txt"));
     QVERIFY(writeAll(a, startSchedule()));
-    const davtest::ToolRun r = sync(a, server.url(),
-                                    {QStringLiteral("--user"), QStringLiteral("u"),
-                                     QStringLiteral("--password-command"), command});
+    const davtest::ToolRun r = sync(
+        a, server.url(),
+        {QStringLiteral("--user"), server.user(), QStringLiteral("--password-command"), command});
     QCOMPARE(r.status, status);
     QCOMPARE(server.eventNames().size(), status == 0 ? 4 : 0);
     QCOMPARE(QFile::exists(a + QStringLiteral(".sync")), status == 0);
     if (command.startsWith(QLatin1String("echo")))
         QVERIFY2(r.err.contains("refused the login"), r.err);
     for (const QByteArray &said : {r.out, r.err, readAll(a + QStringLiteral(".sync"))})
-        QVERIFY(!said.contains("pa ss") && !said.contains("wrong"));
+        QVERIFY(!said.contains(server.password().toUtf8()) && !said.contains("wrong"));
 }
 
 void SyncToolTest::passwordFromTheSecretStore()
