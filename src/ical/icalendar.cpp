@@ -453,14 +453,19 @@ void Importer::calendar(const Component &src, icalcomponent *cal)
                 e[entry::TextPos - 1] == '|')
                 m_list.appendUnsorted(entry::date(e), entry::item(e), entry::text(e));
         } else if (m_v1 && p.name == "TZ") {
-            // "+09:00", "-0500"
+            // "+09:00", "-0500", "+09"; any other value is no zone, and the times are read as
+            // they are written.
             QByteArray v = p.value.trimmed();
             v.replace(':', QByteArray());
-            bool ok = false;
-            const int hhmm = v.mid(1).toInt(&ok);
-            if (ok && (v.startsWith('+') || v.startsWith('-')))
-                m_v1Zone =
-                    QTimeZone((v[0] == '-' ? -1 : 1) * (hhmm / 100 * 3600 + hhmm % 100 * 60));
+            const QByteArray digits = v.mid(1);
+            const bool shape = (v.startsWith('+') || v.startsWith('-')) &&
+                               (digits.size() == 2 || digits.size() == 4) &&
+                               std::all_of(digits.begin(), digits.end(),
+                                           [](char c) { return c >= '0' && c <= '9'; });
+            const int hours = shape ? digits.left(2).toInt() : 0;
+            const int minutes = shape && digits.size() == 4 ? digits.mid(2).toInt() : 0;
+            if (shape && hours <= 14 && minutes < 60)
+                m_v1Zone = QTimeZone((v[0] == '-' ? -1 : 1) * (hours * 3600 + minutes * 60));
         }
     }
     QList<const Component *> events;

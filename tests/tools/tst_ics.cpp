@@ -460,10 +460,25 @@ void IcsTest::otherFormsOfTheFile_data()
                       "SUMMARY;CHARSET=UTF-8;QUOTED-PRINTABLE:=E4=BC=9A=E8=AD=B0 1\r\n"
                       "END:VEVENT\r\nEND:VCALENDAR\r\n")
         << QStringLiteral("\"2025/03/01\",\"\",\"AM9:00 会議 1\"\r\n");
-    QTest::newRow("vCalendar 1.0, its own zone")
-        << QByteArray("BEGIN:VCALENDAR\r\nVERSION:1.0\r\nTZ:-05:00\r\nBEGIN:VEVENT\r\n"
-                      "DTSTART:20250301T090000\r\nSUMMARY:x\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
-        << QStringLiteral("\"2025/03/01\",\"\",\"PM11:00 x\"\r\n");
+    // Its own zone moves the times into ours (+09:00); a zone that is none leaves them as
+    // written.
+    const struct
+    {
+        const char *name, *zone, *back;
+    } zones[] = {
+        {"vCalendar 1.0, its own zone", "-05:00", "PM11:00 x"},
+        {"vCalendar 1.0, its own zone without a colon", "+0100", "PM5:00 x"},
+        {"vCalendar 1.0, its own zone in hours", "+09", "AM9:00 x"},
+        {"vCalendar 1.0, a zone of too many digits", "+09:0090000", "AM9:00 x"},
+        {"vCalendar 1.0, a zone past 14 hours", "+99:00", "AM9:00 x"},
+        {"vCalendar 1.0, a zone of 60 minutes", "+09:60", "AM9:00 x"},
+        {"vCalendar 1.0, a zone without its sign", "0900", "AM9:00 x"},
+    };
+    for (const auto &z : zones)
+        QTest::newRow(z.name) << "BEGIN:VCALENDAR\r\nVERSION:1.0\r\nTZ:" + QByteArray(z.zone) +
+                                     "\r\nBEGIN:VEVENT\r\nDTSTART:20250301T090000\r\nSUMMARY:x\r\n"
+                                     "END:VEVENT\r\nEND:VCALENDAR\r\n"
+                              << "\"2025/03/01\",\"\",\"" + QString::fromUtf8(z.back) + "\"\r\n";
 }
 
 void IcsTest::otherFormsOfTheFile()
