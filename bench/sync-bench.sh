@@ -106,27 +106,35 @@ log="$work/server.log"
 path=${url#http://127.0.0.1:$port}
 # One request of this script's own: dav VERB PATH [HEADER: VALUE]..., with the body on stdin;
 # prints the answer's body, and fails unless its status is 2xx. With SYNC_BENCH_TIMED set, the
-# request's seconds go into $work/timed.
+# request's seconds go into $work/timed. The script's Python steps take request() from it.
 cat > "$work/dav.py" <<'PY'
 import base64, http.client, os, sys, time
-verb, path, headers = sys.argv[2], sys.argv[3], dict(h.split(": ", 1) for h in sys.argv[4:])
-if os.environ.get("SYNC_BENCH_AUTH"):
-    headers["Authorization"] = "Basic " + base64.b64encode(
-        os.environ["SYNC_BENCH_AUTH"].encode()).decode()
-body = sys.stdin.buffer.read() or None
-c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
-t0 = time.monotonic()
-c.request(verb, path, body, headers)
-r = c.getresponse()
-answer = r.read()
-if os.environ.get("SYNC_BENCH_TIMED"): # the request's time, connection and all
-    open(os.path.join(os.path.dirname(sys.argv[0]), "timed"), "w").write(
-        "%.3f" % (time.monotonic() - t0))
-if not 200 <= r.status < 300:
-    sys.exit("sync-bench: %s %s: HTTP %d" % (verb, path, r.status))
-sys.stdout.buffer.write(answer)
+
+def request(verb, path, body=None, headers={}, want=range(200, 300)):
+    """The answer to one request with the script's login, and its body."""
+    headers = dict(headers)
+    if os.environ.get("SYNC_BENCH_AUTH"):
+        headers["Authorization"] = "Basic " + base64.b64encode(
+            os.environ["SYNC_BENCH_AUTH"].encode()).decode()
+    c = http.client.HTTPConnection("127.0.0.1", int(os.environ["SYNC_BENCH_PORT"]))
+    t0 = time.monotonic()
+    c.request(verb, path, body, headers)
+    r = c.getresponse()
+    answer = r.read()
+    if os.environ.get("SYNC_BENCH_TIMED"): # the request's time, connection and all
+        with open(os.path.join(os.path.dirname(__file__), "timed"), "w") as f:
+            f.write("%.3f" % (time.monotonic() - t0))
+    if r.status not in want:
+        sys.exit("sync-bench: %s %s: HTTP %d" % (verb, path, r.status))
+    return r, answer
+
+if __name__ == "__main__":
+    _, answer = request(sys.argv[1], sys.argv[2], sys.stdin.buffer.read() or None,
+                           dict(h.split(": ", 1) for h in sys.argv[3:]))
+    sys.stdout.buffer.write(answer)
 PY
-dav() { /usr/bin/python3 "$work/dav.py" "$port" "$@"; }
+export SYNC_BENCH_PORT=$port PYTHONPATH="$work"
+dav() { /usr/bin/python3 "$work/dav.py" "$@"; }
 if [ "$server" != radicale ]; then
   for c in "${calendars[@]}"; do
     dav MKCALENDAR "$path/$c/" < /dev/null > /dev/null
@@ -244,19 +252,14 @@ answers() {
 }
 # Another client writes an event into calendar $1 and deletes it again.
 write_and_delete() {
-  /usr/bin/python3 - "$port" "$1" <<'PY'
-import http.client, sys
-c = http.client.HTTPConnection("127.0.0.1", int(sys.argv[1]))
-path = "/user/calendars/%s/sync-bench-warm.ics" % sys.argv[2]
+  /usr/bin/python3 - "$path/$1/sync-bench-warm.ics" <<'PY'
+import sys
+from dav import request
 ics = ("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:sync-bench\r\nBEGIN:VEVENT\r\n"
        "UID:sync-bench-warm\r\nDTSTAMP:20240101T000000Z\r\nDTSTART;VALUE=DATE:20240101\r\n"
        "SUMMARY:warm\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n")
-for verb, body, want in (("PUT", ics, 201), ("DELETE", None, 204)):
-    c.request(verb, path, body, {"Content-Type": "text/calendar"} if body else {})
-    r = c.getresponse()
-    r.read()
-    if r.status != want:
-        sys.exit("sync-bench: %s %s: HTTP %d" % (verb, path, r.status))
+request("PUT", sys.argv[1], ics, {"Content-Type": "text/calendar"}, want=(201,))
+request("DELETE", sys.argv[1], want=(204,))
 PY
 }
 verdict() { if [ "$(echo "$1" | bc)" = 1 ]; then echo ok; else echo MISS; fi; }
@@ -387,28 +390,15 @@ grep -q "^sent: 0 added, 1 changed, 0 deleted" "$work/edit.out" ||
 # An event changed on the server by another device (its summary, sent with the ETag it had):
 # the sync takes it as a change of that entry.
 there=$(hrefs large | sort | sed -n "$(( large / 2 + 7 ))p")
-SYNC_BENCH_PORT=$port /usr/bin/python3 - "$there" <<'PY'
-import base64, http.client, os, sys
-headers = {}
-if os.environ.get("SYNC_BENCH_AUTH"):
-    headers["Authorization"] = "Basic " + base64.b64encode(
-        os.environ["SYNC_BENCH_AUTH"].encode()).decode()
-c = http.client.HTTPConnection("127.0.0.1", int(os.environ["SYNC_BENCH_PORT"]))
-c.request("GET", sys.argv[1], None, headers)
-r = c.getresponse()
-body = r.read()
-if r.status != 200:
-    sys.exit("sync-bench: GET %s: HTTP %d" % (sys.argv[1], r.status))
-etag = r.getheader("ETag")
+/usr/bin/python3 - "$there" <<'PY'
+import sys
+from dav import request
+answer, body = request("GET", sys.argv[1], want=(200,))
 lines = body.split(b"\r\n")
 i = next(n for n, l in enumerate(lines) if l.startswith(b"SUMMARY:"))
 lines[i] += b" there"
-c.request("PUT", sys.argv[1], b"\r\n".join(lines),
-          {**headers, "Content-Type": "text/calendar", "If-Match": etag})
-r = c.getresponse()
-r.read()
-if r.status not in (201, 204):
-    sys.exit("sync-bench: PUT %s: HTTP %d" % (sys.argv[1], r.status))
+request("PUT", sys.argv[1], b"\r\n".join(lines),
+        {"Content-Type": "text/calendar", "If-Match": answer.getheader("ETag")}, want=(201, 204))
 PY
 large_sync there
 grep -q "^took: 0 added, 1 changed, 0 deleted" "$work/there.out" ||

@@ -81,6 +81,12 @@ inline QByteArray dechunked(const QByteArray &body)
     return whole;
 }
 
+// The status of an answer from its head (0 where it has none).
+inline int statusOf(const QByteArray &head)
+{
+    return head.left(head.indexOf('\r')).split(' ').value(1).toInt();
+}
+
 struct HttpAnswer
 {
     int status = 0; // 0: no answer
@@ -96,7 +102,8 @@ struct HttpPeer
 };
 
 // One request on a connection of its own, waited for without an event loop: a proxy's callback
-// may send it while the client under test waits on the proxy.
+// may send it while the client under test waits on the proxy. A header without a value is not
+// sent.
 inline HttpAnswer httpRequest(const HttpPeer &peer, const QByteArray &verb, const QByteArray &path,
                               const QByteArray &body = {},
                               std::initializer_list<std::pair<QByteArray, QByteArray>> headers = {})
@@ -122,8 +129,10 @@ inline HttpAnswer httpRequest(const HttpPeer &peer, const QByteArray &verb, cons
         "\r\nConnection: close\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n";
     if (!peer.user.isEmpty())
         request += "Authorization: Basic " + (peer.user + ':' + peer.password).toBase64() + "\r\n";
-    for (const auto &[name, value] : headers)
-        request += name + ": " + value + "\r\n";
+    for (const auto &[name, value] : headers) {
+        if (!value.isEmpty())
+            request += name + ": " + value + "\r\n";
+    }
     s->write(request + "\r\n" + body);
     QByteArray answer;
     while (s->waitForReadyRead(30000) || s->bytesAvailable())
@@ -133,7 +142,7 @@ inline HttpAnswer httpRequest(const HttpPeer &peer, const QByteArray &verb, cons
         return {};
     const QByteArray head = answer.left(headEnd).toLower();
     HttpAnswer a;
-    a.status = head.left(head.indexOf('\r')).split(' ').value(1).toInt();
+    a.status = statusOf(head);
     a.body = answer.mid(headEnd + 4);
     if (head.contains("\ntransfer-encoding: chunked"))
         a.body = dechunked(a.body);
@@ -393,10 +402,6 @@ public:
     // Another device writes or deletes an event; the answer's status.
     int putEvent(const QString &name, const QByteArray &ics, const QByteArray &ifMatch = {}) const
     {
-        if (ifMatch.isEmpty())
-            return request("PUT", (m_path + name).toUtf8(), ics,
-                           {{"Content-Type", "text/calendar; charset=utf-8"}})
-                .status;
         return request("PUT", (m_path + name).toUtf8(), ics,
                        {{"Content-Type", "text/calendar; charset=utf-8"}, {"If-Match", ifMatch}})
             .status;
@@ -594,7 +599,7 @@ private:
     static bool endsAtClose(const QByteArray &answer)
     {
         const QByteArray head = answer.left(answer.indexOf("\r\n\r\n")).toLower();
-        const int status = head.left(head.indexOf('\r')).split(' ').value(1).toInt();
+        const int status = statusOf(head);
         return status >= 200 && status != 204 && status != 304 &&
                !head.contains("\ncontent-length:") && !head.contains("\ntransfer-encoding:");
     }
